@@ -1,0 +1,5 @@
+#include <cstdio>
+int main() {
+    std::puts("pellwin-cli: being built.");
+    return 0;
+}

@@ -1,0 +1,221 @@
+#include "Coefficients.h"
+
+#include "TextForms.h"
+
+#include <cfloat>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+namespace pellwin {
+
+namespace {
+
+constexpr int kItemCount = 109;
+
+struct Field {
+    int column; // first column, counted from 1
+    int length;
+};
+
+// Columns of a main-channel line: Chan, Desc, c, b, a, Units.
+constexpr Field kMainChan{1, 2}, kMainDesc{7, 14}, kMainC{22, 12}, kMainB{35, 11},
+    kMainA{47, 11}, kMainUnits{59, 10};
+// Columns of a Can/Lan line: Chan, Desc, a..f, Units.
+constexpr Field kCanChan{1, 2}, kCanDesc{7, 14}, kCanA{22, 16}, kCanB{39, 14}, kCanC{54, 14},
+    kCanD{69, 11}, kCanE{81, 11}, kCanF{93, 9}, kCanUnits{103, 6};
+
+std::string_view Cut(std::string_view line, Field f) {
+    const auto start = static_cast<std::size_t>(f.column - 1);
+    if (start >= line.size())
+        return {};
+    return line.substr(start, static_cast<std::size_t>(f.length));
+}
+
+// Reads the next item: up to a line feed or a comma, leading blanks and tabs
+// dropped, a carriage return before the line feed and trailing blanks left out.
+bool NextItem(std::istream& in, std::string& item) {
+    item.clear();
+    int ch = in.get();
+    if (ch == std::char_traits<char>::eof())
+        return false;
+    bool leading = true;
+    while (ch != std::char_traits<char>::eof() && ch != '\n' && ch != ',') {
+        if (!(leading && (ch == ' ' || ch == '\t'))) {
+            leading = false;
+            item.push_back(static_cast<char>(ch));
+        }
+        ch = in.get();
+    }
+    if (ch == '\n' && !item.empty() && item.back() == '\r')
+        item.pop_back();
+    while (!item.empty() && item.back() == ' ')
+        item.pop_back();
+    return true;
+}
+
+void FillMain(CoeffRec& rec, std::string_view line) {
+    rec.Chan = std::string(Cut(line, kMainChan));
+    rec.Desc = TrimTrailingBlanks(Cut(line, kMainDesc));
+    rec.c = ParseCoefficient(Cut(line, kMainC));
+    rec.b = ParseCoefficient(Cut(line, kMainB));
+    rec.a = ParseCoefficient(Cut(line, kMainA));
+    rec.Units = std::string(Cut(line, kMainUnits));
+}
+
+void FillCanLan(CoeffRec& rec, std::string_view line) {
+    rec.Chan = std::string(Cut(line, kCanChan));
+    rec.Desc = TrimTrailingBlanks(Cut(line, kCanDesc));
+    rec.a = ParseCoefficient(Cut(line, kCanA));
+    rec.b = ParseCoefficient(Cut(line, kCanB));
+    rec.c = ParseCoefficient(Cut(line, kCanC));
+    rec.d = ParseCoefficient(Cut(line, kCanD));
+    rec.e = ParseCoefficient(Cut(line, kCanE));
+    rec.f = ParseCoefficient(Cut(line, kCanF));
+    rec.Units = std::string(Cut(line, kCanUnits));
+}
+
+// Opens a regular file for reading; a folder of that name does not count.
+void OpenTextFile(std::ifstream& in, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return;
+    in.open(path, std::ios::binary);
+}
+
+} // namespace
+
+std::string JoinPath(const std::string& folder, std::string_view name) {
+#ifdef _WIN32
+    constexpr char sep = '\\';
+    const bool ends = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+#else
+    constexpr char sep = '/';
+    const bool ends = !folder.empty() && folder.back() == '/';
+#endif
+    std::string path = folder;
+    if (!folder.empty() && !ends)
+        path.push_back(sep);
+    path.append(name);
+    return path;
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    return std::string(text.substr(0, end));
+}
+
+double ParseCoefficient(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char ch : text)
+        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
+            s.push_back(ch);
+
+    // The longest leading decimal number: sign, digits, point, digits, exponent.
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    const std::size_t mantissaStart = i;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    }
+    if (digits == 0)
+        return 0.0;
+    std::size_t end = i;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        const std::size_t expDigits = j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+            ++j;
+        if (j > expDigits)
+            end = j;
+    }
+    std::string number = s.substr(mantissaStart, end - mantissaStart);
+    if (number.size() > 1 && number.back() == '.')
+        number.pop_back();
+    if (number.front() == '.')
+        number.insert(0, "0");
+    // from_chars takes no '+' in the exponent on every library; drop it.
+    if (auto p = number.find("E+"); p != std::string::npos) number.erase(p + 1, 1);
+    if (auto p = number.find("e+"); p != std::string::npos) number.erase(p + 1, 1);
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large gives the largest double, too small gives 0.
+        const bool huge = number.find_first_of("Ee") != std::string::npos &&
+                          number[number.find_first_of("Ee") + 1] != '-';
+        value = huge ? DBL_MAX : 0.0;
+    } else if (ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+int ReadCoefficientItems(ModGlobal& g, std::istream& in) {
+    std::string item;
+    int item_no = 0;
+    for (int n = 1; n <= kItemCount; ++n) {
+        if (!NextItem(in, item))
+            break;
+        item_no = n;
+        if ((n >= 1 && n <= 17) || (n >= 67 && n <= 82))
+            item.insert(0, " ");
+        if (n >= 2 && n <= 48)
+            FillMain(g.CoefA[static_cast<std::size_t>(n - 2)], item);
+        else if (n >= 50 && n <= 65)
+            FillCanLan(g.CoefA[static_cast<std::size_t>(n - 3)], item);
+        else if (n >= 67 && n <= 92)
+            FillMain(g.CoefB[static_cast<std::size_t>(n - 67)], item);
+        else if (n >= 94 && n <= 109)
+            FillCanLan(g.CoefB[static_cast<std::size_t>(n - 68)], item);
+    }
+    return item_no;
+}
+
+void LoadCoefficients(ModGlobal& g, const std::string& programFolder, Host& host) {
+    g.cdDataFile.filter = "All Files (*.*)|*.*";
+    g.cdDataFile.fileName = JoinPath(programFolder, "rudcoefx");
+    std::ifstream in;
+    OpenTextFile(in, g.cdDataFile.fileName);
+    if (!in.is_open()) {
+        g.cdDataFile.fileName = JoinPath(programFolder, "rudcoefx.txt");
+        OpenTextFile(in, g.cdDataFile.fileName);
+    }
+    if (!in.is_open()) {
+        host.ask({std::string(kCoeffMissingText), std::string(kCoeffMissingTitle), Buttons::Ok, Icon::Error},
+                 Topic::Notice);
+        return;
+    }
+    const int items = ReadCoefficientItems(g, in);
+    if (items < kItemCount) {
+        host.ask({"The coefficient file " + g.cdDataFile.fileName + " ends after item " + IntText(items) +
+                      " of 109.  The channels it does not reach have no calibration and convert to 0.",
+                  std::string(kCoeffMissingTitle), Buttons::Ok, Icon::Warning},
+                 Topic::Notice);
+    }
+    g.coeffLoaded = true;
+    g.cdDataFile.fileName.clear();
+}
+
+bool StartUp(ModGlobal& g, const std::string& programFolder, Host& host) {
+    g.helpFilePath = JoinPath(programFolder, "Pellwin.hlp");
+    g.coeffLoaded = false;
+    LoadCoefficients(g, programFolder, host);
+    if (!g.coeffLoaded)
+        return false;
+    g.dataLoaded = false;
+    g.selectedPayload = "A";
+    return true;
+}
+
+} // namespace pellwin

@@ -1,0 +1,40 @@
+// The coefficient file rudcoefx and the two coefficient tables.
+#pragma once
+
+#include "Host.h"
+#include "modGlobal.h"
+
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace pellwin {
+
+inline constexpr std::string_view kCoeffMissingText =
+    "RUDCOEFX file is not located in the Program Directory.  This file must be added for Data to be analyzed";
+inline constexpr std::string_view kCoeffMissingTitle = "Coefficient File Read Error";
+
+// Folder and file name joined with the platform's separator.
+std::string JoinPath(const std::string& folder, std::string_view name);
+
+// Reads rudcoefx, else rudcoefx.txt, from `programFolder` into CoefA and
+// CoefB and sets coeffLoaded. When neither opens, asks `host` to show the
+// coefficient message and leaves the tables empty.
+void LoadCoefficients(ModGlobal& g, const std::string& programFolder, Host& host);
+
+// Fills the tables from an open coefficient text. Returns the number of items
+// that the text held (at most 109); items it did not hold stay empty and zero.
+int ReadCoefficientItems(ModGlobal& g, std::istream& in);
+
+// The text without its trailing blanks (" " only).
+std::string TrimTrailingBlanks(std::string_view text);
+
+// A coefficient as the file writes it: blanks, tabs and line feeds inside are
+// ignored; the longest leading decimal number gives the value; else 0.
+double ParseCoefficient(std::string_view text);
+
+// Runs the start-up sequence: help-file path, coefficients, initial payload.
+// Returns whether the file commands are available.
+bool StartUp(ModGlobal& g, const std::string& programFolder, Host& host);
+
+} // namespace pellwin

@@ -1,0 +1,39 @@
+// Writing the loaded WOD file as a comma-delimited text file beside it.
+#pragma once
+
+#include "Host.h"
+#include "TextForms.h"
+#include "modGlobal.h"
+
+#include <optional>
+#include <string>
+
+namespace pellwin {
+
+enum class ExportOutcome { Written, NoData, Cancelled, Failed };
+
+struct ExportReport {
+    ExportOutcome outcome = ExportOutcome::Failed;
+    std::string outputPath;
+    std::string error;
+};
+
+// The output name: the input name without its last four characters, then
+// "_ss.txt". Empty when no such name can be formed in the input's folder.
+std::string ExportFileName(const std::string& inputFileName);
+
+// The expected record count from the header times and the interval, or no
+// value when the interval is 0.
+std::optional<std::int64_t> ExpectedRecordCount(const ModGlobal& g);
+
+// Writes the export. `rudakA` and `rudakB` are the states of the main
+// window's payload buttons. The file is written beside the WOD file under a
+// temporary name and moved into place only when all of it was written, so an
+// earlier file of that name survives any failure.
+ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Host& host,
+                                     const LocaleSeparators& loc = {});
+
+// The whole export text, as the file would hold it.
+std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc = {});
+
+} // namespace pellwin

@@ -1,0 +1,162 @@
+#include "Graph.h"
+
+#include "TextForms.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace pellwin {
+
+namespace {
+
+void AppendTwo(std::string& out, std::int64_t v) {
+    if (v < 10)
+        out.push_back('0');
+    out += std::to_string(v);
+}
+
+std::string WholeText(double value) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0);
+    std::string s(buf, res.ptr);
+    return s == "-0" ? "0" : s;
+}
+
+} // namespace
+
+std::string GraphDateTimeText(double days) {
+    const DateTimeFields f = SplitDateTime(days);
+    std::string out;
+    AppendTwo(out, f.day);
+    out.push_back('.');
+    AppendTwo(out, f.month);
+    out.push_back('.');
+    AppendTwo(out, f.year);
+    out += "- ";
+    AppendTwo(out, f.hour);
+    out.push_back(':');
+    AppendTwo(out, f.minute);
+    return out;
+}
+
+std::string GraphClockText(double days) {
+    const DateTimeFields f = SplitDateTime(days);
+    std::string out;
+    AppendTwo(out, f.hour);
+    out.push_back(':');
+    AppendTwo(out, f.minute);
+    return out;
+}
+
+std::string GraphValueText(double value, const std::string& decimalPoint) {
+    // One decimal, rounded half away from zero.
+    double rounded = std::fabs(value) < 1e15 ? std::round(value * 10.0) / 10.0 : value;
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, 1);
+    std::string s(buf, res.ptr);
+    bool negative = false;
+    if (!s.empty() && s[0] == '-') {
+        negative = true;
+        s.erase(0, 1);
+    }
+    if (s.size() >= 2 && s[0] == '0' && s[1] == '.')
+        s.erase(0, 1); // no digit before the point when the whole part is 0
+    if (s == ".0")
+        negative = false;
+    const auto point = s.find('.');
+    s.replace(point, 1, decimalPoint);
+    return negative ? "-" + s : s;
+}
+
+GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& selection,
+                      const std::string& decimalPoint) {
+    GraphModel model;
+    const std::string& payload = g.selectedPayload;
+    const int records = g.recordCount;
+
+    float maximum = 0.0f;
+    float minimum = 10000.0f;
+    bool any = false;
+    std::array<std::vector<float>, kGraphSlots> values;
+    std::array<int, kGraphSlots> position{};
+
+    for (int i = 0; i < kGraphSlots; ++i) {
+        if (selection[static_cast<std::size_t>(i)] < 0)
+            continue;
+        const int j = selection[static_cast<std::size_t>(i)] + 1;
+        if (j > g.numChannels || j > kMaxChannels) {
+            model.error = Message{"Line " + std::to_string(i + 1) + " names channel position " + std::to_string(j) +
+                                      ", which the file now loaded does not have.  Choose its channel again.",
+                                  "Channel Error", Buttons::Ok, Icon::Error};
+            return model;
+        }
+        position[static_cast<std::size_t>(i)] = j;
+    }
+
+    for (int i = 0; i < kGraphSlots; ++i) {
+        const int j = position[static_cast<std::size_t>(i)];
+        if (j == 0)
+            continue;
+        const std::string& text = g.ChanList[static_cast<std::size_t>(j)];
+        const int n = ChannelNumber(text);
+        const CoeffRec* rec = n == kInvalidChannel ? nullptr : g.coefficient(payload, n);
+        GraphSlotTexts& slot = model.slots[static_cast<std::size_t>(i)];
+        slot.takesPart = true;
+        slot.units = rec ? rec->Units : "Error";
+        slot.parameter = rec ? rec->Desc : "Error";
+
+        const ResolvedChannel ch = ResolveChannel(g, payload, text);
+        std::vector<float>& v = values[static_cast<std::size_t>(i)];
+        v.resize(static_cast<std::size_t>(records));
+        for (int k = 0; k < records; ++k) {
+            const float value = ConvertSample(ch, RawSample(g.Records.low(k, j), g.Records.high(k, j)));
+            v[static_cast<std::size_t>(k)] = value;
+            if (value > maximum) maximum = value;
+            if (value < minimum) minimum = value;
+        }
+        any = true;
+    }
+
+    if (!any) {
+        model.error = Message{"No Channels selected to Graph", "Channel Error", Buttons::Ok, Icon::Error};
+        return model;
+    }
+
+    model.top = std::floor(static_cast<double>(maximum)) + 1.0;
+    model.bottom = std::floor(static_cast<double>(minimum));
+    model.width = records - 1;
+
+    const double quarterDays = static_cast<double>(records) * g.collInterval / 4.0 / 86400.0;
+    model.timeLabels[0] = GraphDateTimeText(g.startTime);
+    for (int m = 1; m <= 3; ++m)
+        model.timeLabels[static_cast<std::size_t>(m)] = GraphClockText(g.startTime + m * quarterDays);
+    model.timeLabels[4] = GraphDateTimeText(g.startTime + 4 * quarterDays);
+
+    model.valueLabels[0] = WholeText(model.bottom);
+    for (int m = 1; m <= 3; ++m)
+        model.valueLabels[static_cast<std::size_t>(m)] =
+            GraphValueText(model.bottom + m * (model.top - model.bottom) / 4.0, decimalPoint);
+    model.valueLabels[4] = WholeText(model.top);
+
+    if (records >= 2) {
+        int slotsTaking = 0;
+        for (const auto& s : model.slots)
+            slotsTaking += s.takesPart ? 1 : 0;
+        model.segments.reserve(static_cast<std::size_t>(records - 1) * static_cast<std::size_t>(slotsTaking));
+        for (int k = 0; k + 1 < records; ++k) {
+            for (int i = 0; i < kGraphSlots; ++i) {
+                if (!model.slots[static_cast<std::size_t>(i)].takesPart)
+                    continue;
+                const std::vector<float>& v = values[static_cast<std::size_t>(i)];
+                model.segments.push_back(GraphSegment{i, static_cast<double>(k),
+                                                      model.top - v[static_cast<std::size_t>(k)],
+                                                      static_cast<double>(k + 1),
+                                                      model.top - v[static_cast<std::size_t>(k + 1)],
+                                                      kGraphLineColors[static_cast<std::size_t>(i)]});
+            }
+        }
+    }
+    return model;
+}
+
+} // namespace pellwin

@@ -1,0 +1,216 @@
+#include "TextForms.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace pellwin {
+
+namespace {
+
+// Significant digits (trailing zeros removed) and decimal exponent of a
+// value rounded to `digits` significant digits. `negative` tells the sign.
+struct Decimal {
+    bool negative = false;
+    std::string digits; // at least one digit, no trailing zeros unless "0"
+    int exponent = 0;   // value = 0.d1d2d3... * 10^(exponent+1)
+};
+
+Decimal ToDecimal(double value, int digits) {
+    Decimal d;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+    std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+    if (!s.empty() && s.front() == '-') {
+        d.negative = true;
+        s.remove_prefix(1);
+    }
+    const auto e = s.find('e');
+    for (char ch : s.substr(0, e))
+        if (ch != '.')
+            d.digits.push_back(ch);
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    int exp = 0;
+    std::string_view es = s.substr(e + 1);
+    if (!es.empty() && es.front() == '+')
+        es.remove_prefix(1);
+    std::from_chars(es.data(), es.data() + es.size(), exp);
+    d.exponent = exp;
+    return d;
+}
+
+void AppendExponentForm(std::string& out, const Decimal& d, const std::string& point) {
+    out.push_back(d.digits[0]);
+    if (d.digits.size() > 1) {
+        out += point;
+        out.append(d.digits, 1);
+    }
+    out.push_back('E');
+    out.push_back(d.exponent < 0 ? '-' : '+');
+    const int mag = std::abs(d.exponent);
+    if (mag < 10)
+        out.push_back('0');
+    out += std::to_string(mag);
+}
+
+// Plain form; `leadingZero` puts a 0 before the point for magnitudes below 1.
+void AppendPlainForm(std::string& out, const Decimal& d, const std::string& point, bool leadingZero) {
+    const int n = static_cast<int>(d.digits.size());
+    if (d.exponent >= 0) {
+        const int intDigits = d.exponent + 1;
+        if (n <= intDigits) {
+            out += d.digits;
+            out.append(static_cast<std::size_t>(intDigits - n), '0');
+        } else {
+            out.append(d.digits, 0, static_cast<std::size_t>(intDigits));
+            out += point;
+            out.append(d.digits, static_cast<std::size_t>(intDigits));
+        }
+    } else {
+        if (leadingZero)
+            out.push_back('0');
+        out += point;
+        out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+        out += d.digits;
+    }
+}
+
+void AppendUnsigned(std::string& out, std::uint64_t v) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
+}
+
+void AppendTwoDigits(std::string& out, int v) {
+    out.push_back(static_cast<char>('0' + v / 10 % 10));
+    out.push_back(static_cast<char>('0' + v % 10));
+}
+
+} // namespace
+
+std::string GeneralNumberText(double value, int digits, const std::string& decimalPoint) {
+    if (value == 0.0 || !std::isfinite(value))
+        return value == 0.0 || std::isnan(value) ? "0" : (value > 0 ? "Inf" : "-Inf");
+    const Decimal d = ToDecimal(value, digits);
+    std::string out;
+    if (d.negative)
+        out.push_back('-');
+    if (d.exponent < -4 || d.exponent >= digits)
+        AppendExponentForm(out, d, decimalPoint);
+    else
+        AppendPlainForm(out, d, decimalPoint, true);
+    return out;
+}
+
+void AppendShortNumberText(std::string& out, float value) {
+    if (value == 0.0f || std::isnan(value)) {
+        out += " 0";
+        return;
+    }
+    const double v = value;
+    const double mag = std::fabs(v);
+    // Values of the conversion have at most three decimals; below 1000 they
+    // have at most six significant digits and the float's seven-digit text is
+    // exactly that three-decimal number.
+    if (mag < 1000.0) {
+        const long long r = std::llround(v * 1000.0);
+        if (static_cast<float>(static_cast<double>(r) / 1000.0) == value && r != 0) {
+            out.push_back(r < 0 ? '-' : ' ');
+            std::uint64_t u = static_cast<std::uint64_t>(r < 0 ? -r : r);
+            const std::uint64_t whole = u / 1000;
+            unsigned frac = static_cast<unsigned>(u % 1000);
+            if (whole != 0)
+                AppendUnsigned(out, whole);
+            if (frac != 0) {
+                out.push_back('.');
+                char f[3] = {static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
+                             static_cast<char>('0' + frac % 10)};
+                int len = 3;
+                while (f[len - 1] == '0')
+                    --len;
+                out.append(f, static_cast<std::size_t>(len));
+            }
+            return;
+        }
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? " Inf" : "-Inf";
+        return;
+    }
+    const Decimal d = ToDecimal(v, 7);
+    out.push_back(d.negative ? '-' : ' ');
+    if (d.exponent >= 7)
+        AppendExponentForm(out, d, ".");
+    else
+        AppendPlainForm(out, d, ".", false);
+}
+
+std::string ShortNumberText(float value) {
+    std::string out;
+    AppendShortNumberText(out, value);
+    return out;
+}
+
+DateTimeFields SplitDateTime(double days) {
+    DateTimeFields f;
+    if (!std::isfinite(days))
+        return f;
+    double secondsD = std::round(days * 86400.0);
+    // Keep far-off values within what the calendar arithmetic handles.
+    constexpr double kLimit = 86400.0 * 366.0 * 1.0e7;
+    if (secondsD > kLimit) secondsD = kLimit;
+    if (secondsD < -kLimit) secondsD = -kLimit;
+    const auto seconds = static_cast<std::int64_t>(secondsD);
+    std::int64_t dayNumber = seconds / 86400;
+    std::int64_t secOfDay = seconds % 86400;
+    if (secOfDay < 0) {
+        secOfDay += 86400;
+        --dayNumber;
+    }
+    f.hour = static_cast<int>(secOfDay / 3600);
+    f.minute = static_cast<int>(secOfDay / 60 % 60);
+    f.second = static_cast<int>(secOfDay % 60);
+
+    // Civil date from a count of days since 1 March of year 0 (proleptic
+    // Gregorian calendar); day 0 of the program's count is 30 December 1899.
+    const std::int64_t z = dayNumber - 25569 + 719468; // days since 1970-01-01, shifted
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    f.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    f.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    f.year = yoe + era * 400 + (f.month <= 2 ? 1 : 0);
+    return f;
+}
+
+void AppendMDYHMS(std::string& out, double days, const LocaleSeparators& loc) {
+    const DateTimeFields f = SplitDateTime(days);
+    AppendUnsigned(out, static_cast<std::uint64_t>(f.month));
+    out += loc.dateSeparator;
+    AppendUnsigned(out, static_cast<std::uint64_t>(f.day));
+    out += loc.dateSeparator;
+    if (f.year < 0)
+        out.push_back('-');
+    AppendUnsigned(out, static_cast<std::uint64_t>(f.year < 0 ? -f.year : f.year));
+    out.push_back(' ');
+    AppendUnsigned(out, static_cast<std::uint64_t>(f.hour));
+    out += loc.timeSeparator;
+    AppendTwoDigits(out, f.minute);
+    out += loc.timeSeparator;
+    AppendTwoDigits(out, f.second);
+}
+
+std::string FormatMDYHMS(double days, const LocaleSeparators& loc) {
+    std::string out;
+    AppendMDYHMS(out, days, loc);
+    return out;
+}
+
+std::string IntText(std::int64_t value) {
+    return std::to_string(value);
+}
+
+} // namespace pellwin

@@ -1,0 +1,118 @@
+#include "modGlobal.h"
+
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace pellwin {
+
+const CoeffRec* ModGlobal::coefficient(std::string_view payload, int n) const {
+    if (n < 0)
+        return nullptr;
+    if (payload == "A")
+        return n < kCoefACount ? &CoefA[static_cast<std::size_t>(n)] : nullptr;
+    if (payload == "B")
+        return n < kCoefBCount ? &CoefB[static_cast<std::size_t>(n)] : nullptr;
+    return nullptr;
+}
+
+int ChannelNumber(std::string_view chanText) {
+    int value = 0;
+    for (char ch : chanText) {
+        int digit;
+        if (ch >= '0' && ch <= '9') digit = ch - '0';
+        else if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
+        else if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+        else break;
+        value = value * 16 + digit;
+        if (value > 0xFFFF)
+            return -1; // no channel has such a number
+    }
+    return value;
+}
+
+std::string ChannelText(int channel) {
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, channel, 16);
+    std::string s(buf, res.ptr);
+    for (char& ch : s)
+        if (ch >= 'a' && ch <= 'f') ch = static_cast<char>(ch - 'a' + 'A');
+    return s;
+}
+
+float RoundEngineeringValue(double value) {
+    if (std::isnan(value))
+        return 0.0f;
+    // Narrow to single precision; a value beyond its range is held at the
+    // largest single-precision magnitude rather than becoming infinite.
+    float narrowed;
+    if (value > FLT_MAX) narrowed = FLT_MAX;
+    else if (value < -FLT_MAX) narrowed = -FLT_MAX;
+    else narrowed = static_cast<float>(value);
+
+    // The single-precision value times 1000 is exact in double precision, so
+    // rounding it to a whole number rounds the exact value to three decimals.
+    const double thousandths = std::round(static_cast<double>(narrowed) * 1000.0);
+    if (thousandths == 0.0)
+        return 0.0f;
+    if (std::fabs(thousandths) >= 1e17) // beyond three decimals anyway
+        return narrowed;
+
+    // The three-decimal number, nearest in single precision. Going through
+    // double first can only differ when the double lands exactly halfway
+    // between two floats; then the decimal text decides.
+    const double q = thousandths / 1000.0;
+    float f = static_cast<float>(q);
+    if (static_cast<double>(f) != q) {
+        const float other = std::nextafter(f, q > f ? std::numeric_limits<float>::infinity()
+                                                    : -std::numeric_limits<float>::infinity());
+        if (std::fabs(q - f) == std::fabs(static_cast<double>(other) - q)) {
+            char buf[40];
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(thousandths));
+            (void)ec;
+            std::string text(buf, end);
+            const bool neg = text[0] == '-';
+            if (neg) text.erase(0, 1);
+            while (text.size() < 4) text.insert(0, "0");
+            text.insert(text.size() - 3, ".");
+            if (neg) text.insert(0, "-");
+            float parsed = f;
+            std::from_chars(text.data(), text.data() + text.size(), parsed);
+            f = parsed;
+        }
+    }
+    return f;
+}
+
+ResolvedChannel ResolveChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText) {
+    ResolvedChannel ch;
+    const int n = ChannelNumber(chanText);
+    if (n == kInvalidChannel)
+        return ch;
+    ch.coef = g.coefficient(payload, n);
+    ch.fifthDegree = (payload == "A") ? n >= kFirstCanLanA : n >= kFirstCanLanB;
+    return ch;
+}
+
+float ConvertSample(const ResolvedChannel& ch, int x) {
+    if (!ch.coef)
+        return 0.0f;
+    const CoeffRec& k = *ch.coef;
+    const double dx = x;
+    double value;
+    if (ch.fifthDegree) {
+        const double x2 = dx * dx, x3 = x2 * dx, x4 = x3 * dx, x5 = x4 * dx;
+        value = k.a * x5 + k.b * x4 + k.c * x3 + k.d * x2 + k.e * dx + k.f;
+    } else {
+        value = k.a * (dx * dx) + k.b * dx + k.c;
+    }
+    return RoundEngineeringValue(value);
+}
+
+void ConvertChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText,
+                    std::uint8_t firstByte, std::uint8_t secondByte, float& result) {
+    result = ConvertSample(ResolveChannel(g, payload, chanText), RawSample(firstByte, secondByte));
+}
+
+} // namespace pellwin

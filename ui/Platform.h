@@ -1,0 +1,38 @@
+// What the windows ask of the desktop beyond drawing themselves: message
+// boxes, the file-open dialog and the help viewer. The program uses the Qt
+// implementation; tests use a scripted one that answers without a person.
+#pragma once
+
+#include "Host.h"
+#include "modGlobal.h"
+
+#include <QString>
+
+class QWidget;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // A message box: text, title, buttons (the first one the default) and
+    // icon. Returns the button pressed.
+    virtual pellwin::Answer message(const pellwin::Message& message, QWidget* parent) = 0;
+
+    // The file-open dialog with the program's dialog settings (filter in the
+    // "Name (*.ext)|*.ext" form, initial folder, file name). On a choice the
+    // chosen path goes into settings.fileName and the result is true; a
+    // cancel gives false and changes nothing.
+    virtual bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) = 0;
+
+    // Opens a document (the help file or the user guide) with the desktop's
+    // handler. False when it is missing or nothing could open it.
+    virtual bool openDocument(const QString& path) = 0;
+};
+
+// The real dialogs.
+class QtPlatform : public Platform {
+public:
+    pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
+    bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
+    bool openDocument(const QString& path) override;
+};
