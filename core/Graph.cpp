@@ -100,7 +100,7 @@ GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& se
         const std::string& text = g.ChanList[static_cast<std::size_t>(j)];
         const int n = ChannelNumber(text);
         const CoeffRec* rec = n == kInvalidChannel ? nullptr : g.coefficient(payload, n);
-        GraphSlotTexts& slot = model.slots[static_cast<std::size_t>(i)];
+        GraphSlotTexts& slot = model.slotTexts[static_cast<std::size_t>(i)];
         slot.takesPart = true;
         slot.units = rec ? rec->Units : "Error";
         slot.parameter = rec ? rec->Desc : "Error";
@@ -140,12 +140,12 @@ GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& se
 
     if (records >= 2) {
         int slotsTaking = 0;
-        for (const auto& s : model.slots)
+        for (const auto& s : model.slotTexts)
             slotsTaking += s.takesPart ? 1 : 0;
         model.segments.reserve(static_cast<std::size_t>(records - 1) * static_cast<std::size_t>(slotsTaking));
         for (int k = 0; k + 1 < records; ++k) {
             for (int i = 0; i < kGraphSlots; ++i) {
-                if (!model.slots[static_cast<std::size_t>(i)].takesPart)
+                if (!model.slotTexts[static_cast<std::size_t>(i)].takesPart)
                     continue;
                 const std::vector<float>& v = values[static_cast<std::size_t>(i)];
                 model.segments.push_back(GraphSegment{i, static_cast<double>(k),

@@ -46,7 +46,7 @@ struct GraphSlotTexts {
 
 struct GraphModel {
     std::optional<Message> error;  // set when nothing can be drawn; show it
-    std::array<GraphSlotTexts, kGraphSlots> slots;
+    std::array<GraphSlotTexts, kGraphSlots> slotTexts;
     double top = 1.0;              // a whole number: the plot's upper edge
     double bottom = 10000.0;       // a whole number: the plot's lower edge
     double width = 0.0;            // recordCount - 1: the plot's x range
