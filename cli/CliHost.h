@@ -1,0 +1,58 @@
+// The command-line tool's stand-in for the windows: it keeps the label texts
+// of the WOD data file window, answers the program's questions without a
+// person, and reports what a window would have shown on stderr.
+#pragma once
+
+#include "Host.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pellwin::cli {
+
+// A channel byte that the selected payload's table does not hold.
+struct ForeignChannel {
+    int position = 0; // counted from 1
+    int channel = 0;  // the byte as read
+};
+
+class CliHost : public Host {
+public:
+    // `strict`: a channel question or a record-count question stops the work
+    // on the file instead of taking the default answer.
+    explicit CliHost(bool strict) : strict_(strict) {}
+
+    // Starts work on another file: names it in messages and clears what the
+    // previous file left. `foreign` lists the channel bytes that will bring a
+    // channel question, in the order the questions come.
+    void beginFile(const std::string& path, std::string payload, std::vector<ForeignChannel> foreign);
+
+    // Counts for the record-count warning, known only to the caller.
+    void setRecordCounts(long long actual, std::string expected);
+
+    Answer ask(const Message& message, Topic topic) override;
+    void setLabel(WodLabel label, const std::string& text) override;
+    void setCount(WodLabel, int) override {} // running counts are not shown
+
+    const std::string& label(WodLabel label) const;
+    // Whether the last question was refused because of --strict.
+    bool refused() const { return refused_; }
+
+private:
+    bool strict_;
+    bool refused_ = false;
+    std::string file_;
+    std::string payload_;
+    std::vector<ForeignChannel> foreign_;
+    std::size_t asked_ = 0;
+    long long actual_ = 0;
+    std::string expected_;
+    std::map<WodLabel, std::string> labels_;
+};
+
+// Writes "pellwin-cli: <kind>: <text>" to stderr; CR LF in the text becomes a
+// line break.
+void PrintMessage(const char* kind, const std::string& text);
+
+} // namespace pellwin::cli
