@@ -47,7 +47,8 @@ bool NextItem(std::istream& in, std::string& item) {
         }
         ch = in.get();
     }
-    if (ch == '\n' && !item.empty() && item.back() == '\r')
+    // The CR of a CR LF line end, or of a last line that ends in CR alone.
+    if (ch != ',' && !item.empty() && item.back() == '\r')
         item.pop_back();
     while (!item.empty() && item.back() == ' ')
         item.pop_back();
@@ -81,6 +82,39 @@ void OpenTextFile(std::ifstream& in, const std::string& path) {
     if (std::filesystem::is_directory(path, ec))
         return;
     in.open(path, std::ios::binary);
+}
+
+// Decimal exponent of the first significant digit of a number text made of
+// digits, an optional point and an optional exponent ("1234" gives 3,
+// "0.05E+3" gives 1); 0 when every digit is 0. Saturates far beyond the range
+// of double.
+long long DecimalMagnitude(std::string_view number) {
+    const auto expAt = number.find_first_of("Ee");
+    const std::string_view mantissa = number.substr(0, expAt);
+    long long exponent = 0;
+    if (expAt != std::string_view::npos) {
+        std::string_view digits = number.substr(expAt + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        for (char ch : digits) {
+            if (exponent < 1'000'000'000)
+                exponent = exponent * 10 + (ch - '0');
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    const auto point = mantissa.find('.');
+    const auto intDigits = static_cast<long long>(point == std::string_view::npos ? mantissa.size() : point);
+    long long position = 0; // digits seen before the first significant one, the point not counted
+    for (char ch : mantissa) {
+        if (ch == '.')
+            continue;
+        if (ch != '0')
+            return intDigits - 1 - position + exponent;
+        ++position;
+    }
+    return 0;
 }
 
 } // namespace
@@ -151,10 +185,10 @@ double ParseCoefficient(std::string_view text) {
     auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     (void)ptr;
     if (ec == std::errc::result_out_of_range) {
-        // Too large gives the largest double, too small gives 0.
-        const bool huge = number.find_first_of("Ee") != std::string::npos &&
-                          number[number.find_first_of("Ee") + 1] != '-';
-        value = huge ? DBL_MAX : 0.0;
+        // Beyond the double range: too large gives the largest double, too
+        // small gives 0. The decimal exponent of the first significant digit
+        // tells which.
+        value = DecimalMagnitude(number) > 0 ? DBL_MAX : 0.0;
     } else if (ec != std::errc()) {
         value = 0.0;
     }
@@ -198,8 +232,9 @@ void LoadCoefficients(ModGlobal& g, const std::string& programFolder, Host& host
     }
     const int items = ReadCoefficientItems(g, in);
     if (items < kItemCount) {
-        host.ask({"The coefficient file " + g.cdDataFile.fileName + " ends after item " + IntText(items) +
-                      " of 109.  The channels it does not reach have no calibration and convert to 0.",
+        host.ask({"The coefficient file " + g.cdDataFile.fileName + " is incomplete: it holds only " +
+                      IntText(items) + " of the 109 lines it should have.  The channels after that point have " +
+                      "no description, no units and no calibration, and all of their values convert to 0.",
                   std::string(kCoeffMissingTitle), Buttons::Ok, Icon::Warning},
                  Topic::Notice);
     }

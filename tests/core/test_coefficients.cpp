@@ -1,0 +1,420 @@
+// The coefficient file: items, the blank rule, columns, numbers, the choice
+// of file, its messages, and the start-up sequence built on it.
+#include "Coefficients.h"
+#include "CoreFixtures.h"
+#include "TextForms.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <locale>
+#include <sstream>
+
+namespace pellwin::test {
+namespace {
+
+// Loads `text` as the coefficient file of a fresh program folder.
+struct Loaded {
+    ModGlobal g;
+    TestHost host;
+    bool available = false;
+};
+
+std::unique_ptr<Loaded> LoadText(const std::string& text, const std::string& name = "rudcoefx") {
+    auto l = std::make_unique<Loaded>();
+    TempDir dir;
+    WriteFile(dir.file(name), text);
+    l->available = StartUp(l->g, dir.path().string(), l->host);
+    return l;
+}
+
+void ExpectEmpty(const CoeffRec& r) {
+    EXPECT_EQ(r.Chan, "");
+    EXPECT_EQ(r.Desc, "");
+    EXPECT_EQ(r.Units, "");
+    EXPECT_EQ(r.a, 0.0);
+    EXPECT_EQ(r.b, 0.0);
+    EXPECT_EQ(r.c, 0.0);
+    EXPECT_EQ(r.d, 0.0);
+    EXPECT_EQ(r.e, 0.0);
+    EXPECT_EQ(r.f, 0.0);
+}
+
+void ExpectSameRec(const CoeffRec& x, const CoeffRec& y) {
+    EXPECT_EQ(x.Chan, y.Chan);
+    EXPECT_EQ(x.Desc, y.Desc);
+    EXPECT_EQ(x.Units, y.Units);
+    EXPECT_EQ(x.a, y.a);
+    EXPECT_EQ(x.b, y.b);
+    EXPECT_EQ(x.c, y.c);
+    EXPECT_EQ(x.d, y.d);
+    EXPECT_EQ(x.e, y.e);
+    EXPECT_EQ(x.f, y.f);
+}
+
+void ExpectSameTables(const ModGlobal& x, const ModGlobal& y) {
+    for (int n = 0; n < kCoefACount; ++n) {
+        SCOPED_TRACE("CoefA(" + std::to_string(n) + ")");
+        ExpectSameRec(x.CoefA[n], y.CoefA[n]);
+    }
+    for (int n = 0; n < kCoefBCount; ++n) {
+        SCOPED_TRACE("CoefB(" + std::to_string(n) + ")");
+        ExpectSameRec(x.CoefB[n], y.CoefB[n]);
+    }
+}
+
+TEST(CoefficientFile, ItemMapFillsEveryChannelOfBothTables) {
+    auto l = LoadText(CoeffFile().text());
+    ASSERT_TRUE(l->available);
+    EXPECT_TRUE(l->host.asked.empty());
+    const ModGlobal& g = l->g;
+    for (int n = 0; n < kCoefACount; ++n) {
+        SCOPED_TRACE("CoefA(" + std::to_string(n) + ")");
+        const CoeffRec& r = g.CoefA[n];
+        EXPECT_EQ(r.Chan, ChanField(n));
+        EXPECT_EQ(r.Desc, "DA " + ChannelText(n));
+        EXPECT_EQ(r.Units, "UA " + ChannelText(n));
+        if (n < kFirstCanLanA) {
+            EXPECT_EQ(r.c, n);
+            EXPECT_EQ(r.b, 0.5);
+            EXPECT_EQ(r.d + r.e + r.f, 0.0); // never filled on main lines
+        } else {
+            EXPECT_EQ(r.f, n);
+            EXPECT_EQ(r.e, 1.0);
+        }
+    }
+    for (int n = 0; n < kCoefBCount; ++n) {
+        SCOPED_TRACE("CoefB(" + std::to_string(n) + ")");
+        const CoeffRec& r = g.CoefB[n];
+        EXPECT_EQ(r.Chan, ChanField(n));
+        EXPECT_EQ(r.Desc, "DB " + ChannelText(n));
+        EXPECT_EQ(r.Units, "UB " + ChannelText(n));
+        EXPECT_EQ(n < kFirstCanLanB ? r.c : r.f, n);
+    }
+}
+
+TEST(CoefficientFile, MainAndCanLanColumns) {
+    CoeffFile file;
+    file.lineA(0x1A) = MainLine("1A", "TEMP1", "-12.5", "0.25", "3", "DEG C");
+    file.lineB(0x20) = CanLanLine("20", "CAN VOLTS", "1", "2", "3", "4", "5", "6", "VOLT");
+    auto l = LoadText(file.text());
+    const CoeffRec& m = l->g.CoefA[0x1A];
+    EXPECT_EQ(m.Chan, "1A");
+    EXPECT_EQ(m.Desc, "TEMP1");
+    EXPECT_EQ(m.c, -12.5);
+    EXPECT_EQ(m.b, 0.25);
+    EXPECT_EQ(m.a, 3.0);
+    EXPECT_EQ(m.Units, "DEG C");
+    const CoeffRec& k = l->g.CoefB[0x20];
+    EXPECT_EQ(k.Desc, "CAN VOLTS");
+    EXPECT_EQ(k.a, 1.0);
+    EXPECT_EQ(k.b, 2.0);
+    EXPECT_EQ(k.c, 3.0);
+    EXPECT_EQ(k.d, 4.0);
+    EXPECT_EQ(k.e, 5.0);
+    EXPECT_EQ(k.f, 6.0);
+    EXPECT_EQ(k.Units, "VOLT");
+}
+
+// The digit of a one-digit channel stands in column 2 after the blank rule,
+// however many blanks or tabs stand before it in the file.
+TEST(CoefficientFile, OneDigitChannelGivesTheSameFieldsWhateverLeadsIt) {
+    const std::string body = MainLine(" 5", "BATTERY", "1.25", "-0.5", "0.001", "VOLTS").substr(2);
+    const std::string bodyB = MainLine(" 5", "RX LEVEL", "7", "8", "9", "DB").substr(2);
+    ModGlobal reference;
+    for (const std::string lead : {"", " ", "   ", "\t", " \t  "}) {
+        SCOPED_TRACE("lead of " + std::to_string(std::string(lead).size()) + " characters");
+        CoeffFile file;
+        file.line(7) = lead + "5" + body;   // payload A channel 5
+        file.line(72) = lead + "5" + bodyB; // payload B channel 5
+        auto l = LoadText(file.text());
+        const CoeffRec& a = l->g.CoefA[5];
+        EXPECT_EQ(a.Chan, " 5");
+        EXPECT_EQ(a.Desc, "BATTERY");
+        EXPECT_EQ(a.c, 1.25);
+        EXPECT_EQ(a.b, -0.5);
+        EXPECT_EQ(a.a, 0.001);
+        EXPECT_EQ(a.Units, "VOLTS");
+        const CoeffRec& b = l->g.CoefB[5];
+        EXPECT_EQ(b.Chan, " 5");
+        EXPECT_EQ(b.Desc, "RX LEVEL");
+        EXPECT_EQ(b.a, 9.0);
+        EXPECT_EQ(b.Units, "DB");
+    }
+}
+
+TEST(CoefficientFile, TwoDigitLinesStartInColumnOneAfterLeadingBlanks) {
+    CoeffFile file;
+    file.lineA(0x10) = "    " + MainLine("10", "PLUS", "4", "5", "6", "MA");
+    file.lineB(0x1A) = "\t" + CanLanLine("1A", "LAN", "1", "2", "3", "4", "5", "6", "K");
+    auto l = LoadText(file.text());
+    EXPECT_EQ(l->g.CoefA[0x10].Chan, "10");
+    EXPECT_EQ(l->g.CoefA[0x10].Desc, "PLUS");
+    EXPECT_EQ(l->g.CoefA[0x10].a, 6.0);
+    EXPECT_EQ(l->g.CoefB[0x1A].Chan, "1A");
+    EXPECT_EQ(l->g.CoefB[0x1A].f, 6.0);
+    EXPECT_EQ(l->g.CoefB[0x1A].Units, "K");
+}
+
+TEST(CoefficientFile, PositionNotChannelTextDecidesTheEntry) {
+    CoeffFile file;
+    file.line(10) = MainLine(" 7", "EIGHTH LINE", "42", "0", "0", "X"); // item 10 is channel 8
+    auto l = LoadText(file.text());
+    EXPECT_EQ(l->g.CoefA[8].Chan, " 7");
+    EXPECT_EQ(l->g.CoefA[8].Desc, "EIGHTH LINE");
+    EXPECT_EQ(l->g.CoefA[8].c, 42.0);
+    EXPECT_EQ(l->g.CoefA[7].Desc, "DA 7");
+}
+
+TEST(CoefficientFile, CommaInDescriptionMovesEveryLaterLine) {
+    CoeffFile file;
+    file.lineA(3) = MainLine(" 3", "TEMP,INNER", "1", "2", "3", "C");
+    file.line(109) = "this line must never be read";
+    auto l = LoadText(file.text());
+    const ModGlobal& g = l->g;
+    EXPECT_EQ(g.CoefA[3].Desc, "TEMP");
+    EXPECT_EQ(g.CoefA[3].c, 0.0); // the rest of the line went to the next item
+    EXPECT_EQ(g.CoefA[4].Chan, " I");
+    // Item 7 is now the file's line of channel 4, and so on to the end.
+    EXPECT_EQ(g.CoefA[5].Desc, "DA 4");
+    EXPECT_EQ(g.CoefA[5].c, 4.0);
+    EXPECT_EQ(g.CoefA[46].Desc, "DA 2D");
+    EXPECT_EQ(g.CoefB[41].Desc, "DB 28");
+    EXPECT_EQ(g.CoefB[41].f, 40.0);
+}
+
+TEST(CoefficientFile, DescriptionLosesTrailingBlanksOnly) {
+    CoeffFile file;
+    file.lineA(0x20) = MainLine("20", "ABCDEF        ", "1", "1", "1", "U");
+    file.lineA(0x21) = MainLine("21", "              ", "1", "1", "1", "U");
+    file.lineA(0x22) = MainLine("22", "A  B", "1", "1", "1", "U");
+    auto l = LoadText(file.text());
+    EXPECT_EQ(l->g.CoefA[0x20].Desc, "ABCDEF");
+    EXPECT_EQ(l->g.CoefA[0x21].Desc, "");
+    EXPECT_EQ(l->g.CoefA[0x22].Desc, "A  B");
+}
+
+TEST(CoefficientFile, NumbersInTheirColumns) {
+    CoeffFile file;
+    // c: blanks around 1.5E-03; b: "- 2.5"; a: only blanks.
+    file.lineA(0x11) = Columns({{1, "11"}, {7, "NUMBERS"}, {22, "  1.5E-03   "}, {35, "- 2.5"}, {47, "     "},
+                                {59, "X"}});
+    auto l = LoadText(file.text());
+    EXPECT_DOUBLE_EQ(l->g.CoefA[0x11].c, 0.0015);
+    EXPECT_EQ(l->g.CoefA[0x11].b, -2.5);
+    EXPECT_EQ(l->g.CoefA[0x11].a, 0.0);
+}
+
+TEST(CoefficientFile, ShortLinesLeaveTheUnreachedFieldsEmpty) {
+    CoeffFile file;
+    file.lineA(0x12) = "12    SHORT";
+    file.lineA(0x30) = CanLanLine("30", "HALF", "1", "2", "", "", "", "", "").substr(0, 45);
+    file.lineA(0x13) = "";
+    auto l = LoadText(file.text());
+    ASSERT_TRUE(l->available);
+    EXPECT_EQ(l->g.CoefA[0x12].Desc, "SHORT");
+    EXPECT_EQ(l->g.CoefA[0x12].c, 0.0);
+    EXPECT_EQ(l->g.CoefA[0x12].Units, "");
+    EXPECT_EQ(l->g.CoefA[0x30].a, 1.0);
+    EXPECT_EQ(l->g.CoefA[0x30].b, 2.0);
+    EXPECT_EQ(l->g.CoefA[0x30].f, 0.0);
+    ExpectEmpty(l->g.CoefA[0x13]);
+}
+
+TEST(CoefficientFile, LineEndsAndTrailingBlanksStayOutOfTheFields) {
+    CoeffFile file;
+    file.lineA(0x14) = MainLine("14", "UNITS LAST", "1", "2", "3", "DEG C") + "   ";
+    file.lineB(0x29) = CanLanLine("29", "LAST LINE", "1", "2", "3", "4", "5", "6", "AMPS");
+    auto lf = LoadText(file.text("\n"));
+    auto crlf = LoadText(file.text("\r\n"));
+    EXPECT_EQ(crlf->g.CoefA[0x14].Units, "DEG C");
+    EXPECT_EQ(crlf->g.CoefB[0x29].Units, "AMPS");
+    ExpectSameTables(lf->g, crlf->g);
+
+    // A last line that ends in a lone CR, without the LF.
+    std::string text = file.text("\r\n");
+    text.pop_back();
+    auto cr = LoadText(text);
+    EXPECT_EQ(cr->g.CoefB[0x29].Units, "AMPS");
+    EXPECT_TRUE(cr->host.asked.empty());
+}
+
+TEST(CoefficientFile, NothingAfterItem109IsRead) {
+    CoeffFile file;
+    std::string text = file.text("\r\n");
+    for (int extra = 110; extra <= 120; ++extra)
+        text += "line " + std::to_string(extra) + ",with a comma\r\n";
+    std::istringstream in(text);
+    ModGlobal g;
+    EXPECT_EQ(ReadCoefficientItems(g, in), 109);
+    std::string next;
+    std::getline(in, next);
+    EXPECT_EQ(next, "line 110,with a comma\r"); // the stream stands at line 110
+
+    auto l = LoadText(text);
+    EXPECT_TRUE(l->host.asked.empty());
+    ExpectSameTables(l->g, LoadText(file.text())->g);
+}
+
+TEST(CoefficientFile, FileCutShortLoadsWhatItHoldsAndWarns) {
+    CoeffFile file;
+    file.lines.resize(57); // items 1 to 57: A main channels and A channels 47 to 54
+    auto l = LoadText(file.text());
+    ASSERT_TRUE(l->available);
+    EXPECT_TRUE(l->g.coeffLoaded);
+    EXPECT_EQ(l->g.CoefA[46].Desc, "DA 2E");
+    EXPECT_EQ(l->g.CoefA[54].Desc, "DA 36");
+    for (int n = 55; n < kCoefACount; ++n)
+        ExpectEmpty(l->g.CoefA[n]);
+    for (const auto& r : l->g.CoefB)
+        ExpectEmpty(r);
+
+    ASSERT_EQ(l->host.asked.size(), 1u);
+    const Message& m = l->host.asked[0].message;
+    EXPECT_EQ(m.title, std::string(kCoeffMissingTitle));
+    EXPECT_EQ(m.buttons, Buttons::Ok);
+    EXPECT_EQ(m.icon, Icon::Warning);
+    EXPECT_NE(m.text.find("rudcoefx"), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("57 of the 109"), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("convert to 0"), std::string::npos) << m.text;
+
+    auto empty = LoadText("");
+    EXPECT_TRUE(empty->available);
+    ASSERT_EQ(empty->host.asked.size(), 1u);
+    EXPECT_NE(empty->host.asked[0].message.text.find("0 of the 109"), std::string::npos);
+}
+
+TEST(CoefficientFile, FileWithoutExtensionIsPreferred) {
+    TempDir dir;
+    CoeffFile preferred, other;
+    other.lineA(0) = MainLine(" 0", "FROM TXT", "9", "9", "9", "T");
+    preferred.write(dir.file("rudcoefx"));
+    other.write(dir.file("rudcoefx.txt"));
+    ModGlobal g;
+    TestHost host;
+    ASSERT_TRUE(StartUp(g, dir.path().string(), host));
+    EXPECT_EQ(g.CoefA[0].Desc, "DA 0");
+    EXPECT_TRUE(host.asked.empty());
+    EXPECT_EQ(g.cdDataFile.filter, "All Files (*.*)|*.*");
+    EXPECT_EQ(g.cdDataFile.fileName, "");
+}
+
+TEST(CoefficientFile, TextFileIsReadSilentlyWhenAlone) {
+    TempDir dir;
+    CoeffFile file;
+    file.lineA(0) = MainLine(" 0", "FROM TXT", "9", "9", "9", "T");
+    file.write(dir.file("rudcoefx.txt"));
+    fs::create_directory(dir.path() / "rudcoefx"); // a folder of the first name does not count
+    ModGlobal g;
+    TestHost host;
+    ASSERT_TRUE(StartUp(g, dir.path().string(), host));
+    EXPECT_EQ(g.CoefA[0].Desc, "FROM TXT");
+    EXPECT_TRUE(host.asked.empty());
+    EXPECT_EQ(g.cdDataFile.fileName, "");
+}
+
+TEST(StartUp, WithCoefficientsTheCommandsAreAvailable) {
+    TempDir dir;
+    CoeffFile().write(dir.file("rudcoefx"));
+    ModGlobal g;
+    g.dataLoaded = true;
+    TestHost host;
+    EXPECT_TRUE(StartUp(g, dir.path().string(), host));
+    EXPECT_EQ(g.helpFilePath, (dir.path() / "Pellwin.hlp").string());
+    EXPECT_EQ(g.selectedPayload, "A");
+    EXPECT_TRUE(g.coeffLoaded);
+    EXPECT_FALSE(g.dataLoaded);
+    EXPECT_TRUE(host.asked.empty());
+}
+
+TEST(StartUp, WithoutCoefficientsOnlyTheMessageAndNoCommands) {
+    TempDir dir;
+    ModGlobal g;
+    TestHost host;
+    EXPECT_FALSE(StartUp(g, dir.path().string(), host));
+    EXPECT_EQ(g.helpFilePath, (dir.path() / "Pellwin.hlp").string());
+    EXPECT_EQ(g.selectedPayload, "");
+    EXPECT_FALSE(g.coeffLoaded);
+    EXPECT_FALSE(g.dataLoaded);
+    for (const auto& r : g.CoefA)
+        ExpectEmpty(r);
+    for (const auto& r : g.CoefB)
+        ExpectEmpty(r);
+    EXPECT_EQ(g.cdDataFile.fileName, (dir.path() / "rudcoefx.txt").string());
+
+    ASSERT_EQ(host.asked.size(), 1u);
+    const Message& m = host.asked[0].message;
+    EXPECT_EQ(m.text,
+              "RUDCOEFX file is not located in the Program Directory.  This file must be added for Data to be analyzed");
+    EXPECT_EQ(m.title, "Coefficient File Read Error");
+    EXPECT_EQ(m.icon, Icon::Error);
+    EXPECT_EQ(m.buttons, Buttons::Ok);
+}
+
+TEST(TrimTrailingBlanks, RemovesOnlyTrailingBlanks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ABCDEF        ", "ABCDEF"}, {"              ", ""},   {"", ""},
+        {"  lead", "  lead"},         {"in  side  ", "in  side"}, {"tab\t", "tab\t"},
+        {"x \t ", "x \t"},           {"x", "x"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(TrimTrailingBlanks(in), out) << '"' << in << '"';
+}
+
+TEST(ParseCoefficient, LongestLeadingDecimalNumber) {
+    const std::pair<std::string, double> cases[] = {
+        {"  1.5E-03  ", 0.0015}, {"- 2.5", -2.5},  {"      ", 0.0},   {"", 0.0},
+        {"abc", 0.0},            {"-", 0.0},       {".", 0.0},        {"12abc", 12.0},
+        {".5", 0.5},             {"-.25", -0.25},  {"+3", 3.0},       {"7.", 7.0},
+        {"1e5", 1e5},            {"2.5E+2", 250.0}, {"1.5E", 1.5},    {"1.5E-", 1.5},
+        {"1 2 3", 123.0},        {"\t4\n", 4.0},   {"1.2.3", 1.2},    {"0x10", 0.0},
+        {"1 . 5 e - 3", 0.0015}, {"-0.666666666666667", -0.666666666666667},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_DOUBLE_EQ(ParseCoefficient(in), out) << '"' << in << '"';
+}
+
+TEST(ParseCoefficient, BeyondTheDoubleRange) {
+    EXPECT_EQ(ParseCoefficient("1E+999"), DBL_MAX);
+    EXPECT_EQ(ParseCoefficient("-1E999"), -DBL_MAX);
+    EXPECT_EQ(ParseCoefficient("1E-999"), 0.0);
+    EXPECT_EQ(ParseCoefficient("1" + std::string(400, '0')), DBL_MAX);
+    EXPECT_EQ(ParseCoefficient("0." + std::string(400, '0') + "1"), 0.0);
+    EXPECT_EQ(ParseCoefficient("1" + std::string(400, '0') + "E-10"), DBL_MAX);
+    EXPECT_EQ(ParseCoefficient("0.0000001E+320"), DBL_MAX);
+    EXPECT_EQ(ParseCoefficient("0.0001E-320"), 0.0);
+}
+
+// A user's locale with a decimal comma changes nothing in how the file's
+// numbers are read or how the program's texts write them.
+TEST(ParseCoefficient, DecimalPointWhateverTheLocale) {
+    struct CommaPoint : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale before = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+    const std::string cBefore = std::setlocale(LC_ALL, nullptr);
+    const bool cLocale = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE") ||
+                         std::setlocale(LC_ALL, "fr_FR.UTF-8");
+
+    EXPECT_EQ(ParseCoefficient("1.5"), 1.5);
+    EXPECT_EQ(ParseCoefficient("1,5"), 1.0);
+    EXPECT_EQ(ParseCoefficient("-1234.5E-1"), -123.45);
+    EXPECT_EQ(ShortNumberText(12.345f), " 12.345");
+    EXPECT_EQ(GeneralNumberText(0.25, 15), "0.25");
+    CoeffFile file;
+    file.lineA(0x15) = MainLine("15", "LOCALE", "1.5", "0.25", "1234.5", "U");
+    auto l = LoadText(file.text());
+    EXPECT_EQ(l->g.CoefA[0x15].c, 1.5);
+    EXPECT_EQ(l->g.CoefA[0x15].b, 0.25);
+    EXPECT_EQ(l->g.CoefA[0x15].a, 1234.5);
+
+    std::setlocale(LC_ALL, cBefore.c_str());
+    std::locale::global(before);
+    RecordProperty("c_locale_with_decimal_comma", cLocale ? "yes" : "not installed");
+}
+
+} // namespace
+} // namespace pellwin::test

@@ -1,8 +1,0 @@
-#include "modGlobal.h"
-#include "TextForms.h"
-
-#include <gtest/gtest.h>
-
-TEST(Smoke, ShortNumbers) {
-    EXPECT_EQ(pellwin::ShortNumberText(0.5f), " .5");
-}
