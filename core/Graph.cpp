@@ -2,6 +2,7 @@
 
 #include "TextForms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -9,7 +10,12 @@ namespace pellwin {
 
 namespace {
 
+// At least two digits (pattern "00"), a minus sign before them when negative.
 void AppendTwo(std::string& out, std::int64_t v) {
+    if (v < 0) {
+        out.push_back('-');
+        v = -v;
+    }
     if (v < 10)
         out.push_back('0');
     out += std::to_string(v);
@@ -72,7 +78,8 @@ GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& se
                       const std::string& decimalPoint) {
     GraphModel model;
     const std::string& payload = g.selectedPayload;
-    const int records = g.recordCount;
+    // Never read past the records actually held, whatever recordCount says.
+    const int records = std::clamp(static_cast<int>(g.recordCount), 0, g.Records.size());
 
     float maximum = 0.0f;
     float minimum = 10000.0f;
@@ -84,9 +91,14 @@ GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& se
         if (selection[static_cast<std::size_t>(i)] < 0)
             continue;
         const int j = selection[static_cast<std::size_t>(i)] + 1;
-        if (j > g.numChannels || j > kMaxChannels) {
+        // A choice made from the lists of an earlier file can name a position
+        // that the data now loaded does not have (a read stopped at the channel
+        // question leaves the new channel count with the old records): such a
+        // position is refused, never converted.
+        const bool heldByRecords = records == 0 || 2 * j <= g.Records.recordBytes();
+        if (j > g.numChannels || j > kMaxChannels || !heldByRecords) {
             model.error = Message{"Line " + std::to_string(i + 1) + " names channel position " + std::to_string(j) +
-                                      ", which the file now loaded does not have.  Choose its channel again.",
+                                      ", which the data now loaded does not have.  Choose its channel again.",
                                   "Channel Error", Buttons::Ok, Icon::Error};
             return model;
         }
@@ -102,6 +114,10 @@ GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& se
         const CoeffRec* rec = n == kInvalidChannel ? nullptr : g.coefficient(payload, n);
         GraphSlotTexts& slot = model.slotTexts[static_cast<std::size_t>(i)];
         slot.takesPart = true;
+        // A position whose channel the payload's table lacks (the invalid
+        // channel marker, or a channel above 41 with payload B) has no
+        // description or units; it is labelled "Error", as in the export
+        // header, and drawn with the value 0 that its conversion gives.
         slot.units = rec ? rec->Units : "Error";
         slot.parameter = rec ? rec->Desc : "Error";
 
@@ -122,6 +138,9 @@ GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& se
         return model;
     }
 
+    // Held in double precision rather than 16-bit integers: the fifth-degree
+    // calibration can give values far beyond -32768..32767, and the plot must
+    // still hold every point of them.
     model.top = std::floor(static_cast<double>(maximum)) + 1.0;
     model.bottom = std::floor(static_cast<double>(minimum));
     model.width = records - 1;

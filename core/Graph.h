@@ -47,8 +47,13 @@ struct GraphSlotTexts {
 struct GraphModel {
     std::optional<Message> error;  // set when nothing can be drawn; show it
     std::array<GraphSlotTexts, kGraphSlots> slotTexts;
-    double top = 1.0;              // a whole number: the plot's upper edge
-    double bottom = 10000.0;       // a whole number: the plot's lower edge
+    // The plot's upper and lower edges: whole numbers, one above the largest
+    // value's whole part and the smallest value's floor, the running maximum
+    // starting at 0 and the minimum at 10000. Kept in double precision so
+    // that values beyond 16 bits still fit inside the plot. With no records
+    // they keep those starting values and the height is negative.
+    double top = 1.0;
+    double bottom = 10000.0;
     double width = 0.0;            // recordCount - 1: the plot's x range
     double height() const { return top - bottom; }
     std::array<std::string, 5> valueLabels; // lblY(0) (bottom) .. lblY(4) (top)
@@ -58,6 +63,10 @@ struct GraphModel {
 
 // Builds the graph. `selection[i]` is the selected entry index of slot i's
 // list (entry m stands for channel position m + 1), or -1 for none.
+// `decimalPoint` is the locale's separator for the middle value labels.
+// Fails ("Channel Error") when no slot takes part, and when a slot names a
+// position that the data now loaded does not hold; nothing is converted then.
+// One record gives labels but no segments.
 GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& selection,
                       const std::string& decimalPoint = ".");
 
