@@ -1,0 +1,74 @@
+// The four channel windows: one row per channel of one channel group of one
+// payload, showing the converted values of the current record. The windows
+// differ only in the entries of ChannelWindowTable.
+#pragma once
+
+#include "modGlobal.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <vector>
+
+class QLabel;
+
+// Which of the four windows, in the order of the WOD data file window's
+// check boxes.
+enum class ChannelView { RudakA, RudakACanLan, RudakB, RudakBCanLan };
+
+struct ChannelWindowKind {
+    ChannelView view;
+    const char* windowName;      // object name of the window: frmRudakA ...
+    const char* caption;         // "Rudak A WOD"
+    const char* heading;         // "Rudak A"
+    int lo, hi;                  // channel group: row r is channel lo + r
+    const char* payload;         // "A" or "B": its table and its conversion
+    const char* updateName;      // ShowRudakAData ...
+    bool minimiseButton;
+    int firstColumnRows;         // rows in the left column; the rest go right
+};
+
+inline constexpr std::array<ChannelWindowKind, 4> ChannelWindowTable{{
+    {ChannelView::RudakA, "frmRudakA", "Rudak A WOD", "Rudak A", 0, 46, "A", "ShowRudakAData", true, 24},
+    {ChannelView::RudakACanLan, "frmRudakACanLan", "Rudak A Can/Lan WOD", "Rudak A Can/Lan", 47, 62, "A",
+     "ShowRudakACanLanData", true, 16},
+    {ChannelView::RudakB, "frmRudakB", "Rudak B WOD", "Rudak B", 0, 25, "B", "ShowRudakBData", false, 26},
+    {ChannelView::RudakBCanLan, "frmRudakBCanLan", "Rudak B Can/Lan WOD", "Rudak B Can/Lan", 26, 41, "B",
+     "ShowRudakBCanLanData", false, 16},
+}};
+
+inline const ChannelWindowKind& KindOf(ChannelView view) {
+    return ChannelWindowTable[static_cast<std::size_t>(view)];
+}
+
+class ChannelWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the window with its rows filled from the payload's table and
+    // every value "--". The window deletes itself when closed.
+    ChannelWindow(const ChannelWindowKind& kind, const pellwin::ModGlobal& g, QWidget* parent = nullptr);
+
+    const ChannelWindowKind& kind() const { return kind_; }
+    int rows() const { return kind_.hi - kind_.lo + 1; }
+
+    // The update procedure (ShowRudakAData and its siblings): converts the
+    // window's channels of the current record and writes their value texts.
+    // Does nothing before a file has been read, or when the current record
+    // is not one that was read.
+    void showData();
+
+    QLabel* valueLabel(int row) const { return data_[static_cast<std::size_t>(row)]; }
+
+signals:
+    // The window is being closed (its "&Exit", its close box, or the WOD
+    // data file window's "&Exit"); not sent when the program ends.
+    void closing(ChannelView view);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    const ChannelWindowKind& kind_;
+    const pellwin::ModGlobal& g_;
+    std::vector<QLabel*> data_;
+};

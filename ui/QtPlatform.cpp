@@ -1,0 +1,113 @@
+#include "Platform.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+
+// "Name (*.ext)|*.ext|Other (*.a;*.b)|*.a;*.b" as Qt name filters. Only the
+// names are kept; a pattern "*.*" (any file) becomes "*", since on this
+// desktop a file without an extension must be offered too.
+QStringList QtFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        const QString patterns = i + 1 < parts.size() ? parts[i + 1].trimmed() : QString();
+        if (name.isEmpty())
+            continue;
+        QStringList globs = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& glob : globs) {
+            glob = glob.trimmed();
+            if (glob == QLatin1String("*.*"))
+                glob = QStringLiteral("*");
+        }
+        // Keep the name as written, but give Qt the patterns in its own form.
+        const qsizetype open = name.indexOf(QLatin1Char('('));
+        if (open >= 0)
+            name = name.left(open).trimmed();
+        if (globs.isEmpty())
+            globs << QStringLiteral("*");
+        result << QStringLiteral("%1 (%2)").arg(name, globs.join(QLatin1Char(' ')));
+    }
+    return result;
+}
+
+} // namespace
+
+pellwin::Answer QtPlatform::message(const pellwin::Message& message, QWidget* parent) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromStdString(message.title));
+    box.setText(QString::fromStdString(message.text));
+    switch (message.icon) {
+    case pellwin::Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case pellwin::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case pellwin::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    QPushButton* first = nullptr;
+    QPushButton* second = nullptr;
+    switch (message.buttons) {
+    case pellwin::Buttons::Ok:
+        first = box.addButton(QMessageBox::Ok);
+        break;
+    case pellwin::Buttons::OkCancel:
+        first = box.addButton(QMessageBox::Ok);
+        second = box.addButton(QMessageBox::Cancel);
+        break;
+    case pellwin::Buttons::YesNo:
+        first = box.addButton(QMessageBox::Yes);
+        second = box.addButton(QMessageBox::No);
+        break;
+    }
+    box.setDefaultButton(first);
+    // Escape and the close box give the second button, or OK when it is alone.
+    box.setEscapeButton(second ? second : first);
+    box.exec();
+    const bool firstPressed = box.clickedButton() != second || second == nullptr;
+    switch (message.buttons) {
+    case pellwin::Buttons::Ok: return pellwin::Answer::Ok;
+    case pellwin::Buttons::OkCancel: return firstPressed ? pellwin::Answer::Ok : pellwin::Answer::Cancel;
+    case pellwin::Buttons::YesNo: return firstPressed ? pellwin::Answer::Yes : pellwin::Answer::No;
+    }
+    return pellwin::Answer::Ok;
+}
+
+bool QtPlatform::openFile(pellwin::FileDialogSettings& settings, QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = QtFilters(settings.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    QString folder = QString::fromStdString(settings.initDir);
+    const QString name = QString::fromStdString(settings.fileName);
+    if (!name.isEmpty()) {
+        const QFileInfo info(name);
+        // A name with a folder opens in that folder; a bare name in the
+        // initial folder.
+        if (info.isAbsolute() && info.dir().exists())
+            folder = info.absolutePath();
+        dialog.selectFile(info.fileName());
+    }
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    settings.fileName = chosen.first().toStdString();
+    return true;
+}
+
+bool QtPlatform::openDocument(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}

@@ -1,0 +1,238 @@
+#include "frmPellwin.h"
+
+#include "Coefficients.h"
+#include "Export.h"
+#include "SystemLocale.h"
+#include "frmAbout.h"
+#include "frmCoeffView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Questions asked while no WOD data file window is at hand: the coefficient
+// message at start-up, and the export's messages when that window has been
+// closed. Label texts have nowhere to go.
+class DialogHost : public pellwin::Host {
+public:
+    DialogHost(Platform& platform, QWidget* parent) : platform_(platform), parent_(parent) {}
+    pellwin::Answer ask(const pellwin::Message& message, pellwin::Topic) override {
+        return platform_.message(message, parent_);
+    }
+    void setLabel(pellwin::WodLabel, const std::string&) override {}
+    void setCount(pellwin::WodLabel, int) override {}
+
+private:
+    Platform& platform_;
+    QWidget* parent_;
+};
+
+} // namespace
+
+frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString& programFolder, QWidget* parent)
+    : QMainWindow(parent), g_(g), platform_(platform), programFolder_(programFolder) {
+    setObjectName(QStringLiteral("frmPellwin"));
+    setWindowTitle(QStringLiteral("Pellwin - ver 1.00"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    buildWindow();
+
+    DialogHost host(platform_, nullptr);
+    commandsAvailable_ = pellwin::StartUp(g_, QDir::toNativeSeparators(programFolder_).toStdString(), host);
+    if (commandsAvailable_) {
+        optRudak_[0]->setChecked(true);
+        optMode_[2]->setChecked(true);
+    } else {
+        for (QWidget* w : {static_cast<QWidget*>(optRudak_[0]), static_cast<QWidget*>(optRudak_[1]),
+                           static_cast<QWidget*>(optMode_[2]), static_cast<QWidget*>(cmdOpenFile_),
+                           static_cast<QWidget*>(cmdWriteFile_)})
+            w->setEnabled(false);
+        for (QAction* a : {mnuOpenFile_, mnucommadelim_, mnuCoeff_})
+            a->setEnabled(false);
+    }
+}
+
+frmPellwin::~frmPellwin() { windows_.destroyAll(); }
+
+void frmPellwin::buildWindow() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File"));
+    mnuOpenFile_ = file->addAction(QStringLiteral("&Open Telem File"));
+    mnuOpenFile_->setObjectName(QStringLiteral("mnuOpenFile"));
+    connect(mnuOpenFile_, &QAction::triggered, this, &frmPellwin::openFile);
+    file->addSeparator()->setObjectName(QStringLiteral("seperator"));
+    QAction* exit = file->addAction(QStringLiteral("&Exit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    connect(exit, &QAction::triggered, this, &frmPellwin::endProgram);
+
+    QMenu* exportMenu = menuBar()->addMenu(QStringLiteral("&Export"));
+    exportMenu->setObjectName(QStringLiteral("Export"));
+    mnucommadelim_ = exportMenu->addAction(QStringLiteral("&Write Comma Delimited File"));
+    mnucommadelim_->setObjectName(QStringLiteral("mnucommadelim"));
+    connect(mnucommadelim_, &QAction::triggered, this, &frmPellwin::writeFile);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View"));
+    mnuCoeff_ = view->addAction(QStringLiteral("&Coefficients"));
+    mnuCoeff_->setObjectName(QStringLiteral("mnuCoeff"));
+    connect(mnuCoeff_, &QAction::triggered, this, &frmPellwin::showCoefficients);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("helpmenu"));
+    QAction* helpItem = help->addAction(QStringLiteral("&Help"));
+    helpItem->setObjectName(QStringLiteral("mnuHelp"));
+    connect(helpItem, &QAction::triggered, this, &frmPellwin::showHelp);
+    QAction* about = help->addAction(QStringLiteral("&About"));
+    about->setObjectName(QStringLiteral("mnuAbout"));
+    connect(about, &QAction::triggered, this, &frmPellwin::showAbout);
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    auto* frames = new QHBoxLayout;
+    outer->addLayout(frames);
+
+    auto* frameDecode = new QGroupBox(QStringLiteral("Decode Options"), central);
+    frameDecode->setObjectName(QStringLiteral("frameDecode"));
+    auto* decodeLayout = new QVBoxLayout(frameDecode);
+    const char* modeCaptions[] = {"Decode Real Time Telem", "Extract Telemetry File", "Extract WOD File"};
+    for (int i = 0; i < 3; ++i) {
+        auto* opt = new QRadioButton(QString::fromLatin1(modeCaptions[i]), frameDecode);
+        opt->setObjectName(QStringLiteral("optMode_%1").arg(i));
+        opt->setEnabled(i == 2);
+        decodeLayout->addWidget(opt);
+        optMode_[static_cast<std::size_t>(i)] = opt;
+    }
+    optMode_[2]->setToolTip(QStringLiteral("Selects Extract WOD File Mode"));
+    frames->addWidget(frameDecode);
+
+    auto* frmRudak = new QGroupBox(QStringLiteral("Select Rudak"), central);
+    frmRudak->setObjectName(QStringLiteral("frmRudak"));
+    QPalette black = frmRudak->palette();
+    black.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+    black.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
+    frmRudak->setPalette(black);
+    auto* rudakLayout = new QVBoxLayout(frmRudak);
+    const char* rudakCaptions[] = {"Rudak A", "Rudak B"};
+    const char* rudakTips[] = {"Select Rudak A Data", "Select Rudak B Data"};
+    const QColor purple(192, 0, 192);
+    for (int i = 0; i < 2; ++i) {
+        auto* opt = new QRadioButton(QString::fromLatin1(rudakCaptions[i]), frmRudak);
+        opt->setObjectName(QStringLiteral("optRudak_%1").arg(i));
+        opt->setToolTip(QString::fromLatin1(rudakTips[i]));
+        // Purple while usable; a disabled button keeps the usual grey.
+        QPalette p = opt->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::WindowText, purple);
+            p.setColor(group, QPalette::ButtonText, purple);
+        }
+        opt->setPalette(p);
+        connect(opt, &QRadioButton::clicked, this, &frmPellwin::payloadChosen);
+        rudakLayout->addWidget(opt);
+        optRudak_[static_cast<std::size_t>(i)] = opt;
+    }
+    rudakLayout->addStretch(1);
+    frames->addWidget(frmRudak);
+
+    auto* buttons = new QHBoxLayout;
+    cmdOpenFile_ = new QPushButton(QStringLiteral("Open File"), central);
+    cmdOpenFile_->setObjectName(QStringLiteral("cmdOpenFile"));
+    cmdOpenFile_->setToolTip(QStringLiteral("Open WOD Telemetry File"));
+    connect(cmdOpenFile_, &QPushButton::clicked, this, &frmPellwin::openFile);
+    cmdWriteFile_ = new QPushButton(QStringLiteral("Write File"), central);
+    cmdWriteFile_->setObjectName(QStringLiteral("cmdWriteFile"));
+    cmdWriteFile_->setToolTip(QStringLiteral("Writes Comma Delimited File"));
+    connect(cmdWriteFile_, &QPushButton::clicked, this, &frmPellwin::writeFile);
+    buttons->addWidget(cmdOpenFile_);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdWriteFile_);
+    outer->addLayout(buttons);
+
+    setCentralWidget(central);
+    setFixedSize(sizeHint());
+}
+
+void frmPellwin::payloadChosen() {
+    if (optRudak_[0]->isChecked())
+        g_.selectedPayload = "A";
+    if (optRudak_[1]->isChecked())
+        g_.selectedPayload = "B";
+}
+
+void frmPellwin::openFile() {
+    if (!commandsAvailable_)
+        return;
+    g_.cdDataFile.filter = "All Files (*.*)|*.*";
+    g_.cdDataFile.initDir = QDir::toNativeSeparators(programFolder_).toStdString();
+    g_.cdDataFile.cancelError = true;
+    if (!platform_.openFile(g_.cdDataFile, this))
+        return;
+    frmWODFile* wod = frmWODFile::ensure(g_, platform_, windows_);
+    wod->readFile(g_.cdDataFile.fileName);
+}
+
+void frmPellwin::writeFile() {
+    if (!commandsAvailable_)
+        return;
+    const bool rudakA = optRudak_[0]->isChecked();
+    const bool rudakB = optRudak_[1]->isChecked();
+    if (frmWODFile* wod = windows_.wod) {
+        wod->writeFile(rudakA, rudakB);
+        return;
+    }
+    DialogHost host(platform_, this);
+    pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, host, SystemSeparators());
+}
+
+void frmPellwin::showCoefficients() {
+    if (!commandsAvailable_)
+        return;
+    if (!windows_.coeffView) {
+        windows_.coeffView = new frmCoeffView(g_, nullptr);
+        windows_.coeffView->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    windows_.coeffView->show();
+    windows_.coeffView->raise();
+    windows_.coeffView->activateWindow();
+}
+
+void frmPellwin::showAbout() {
+    if (!windows_.about) {
+        windows_.about = new frmAbout(nullptr);
+        windows_.about->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    windows_.about->show();
+    windows_.about->raise();
+    windows_.about->activateWindow();
+}
+
+void frmPellwin::showHelp() {
+    const QString helpFile = QString::fromStdString(g_.helpFilePath);
+    if (platform_.openDocument(helpFile))
+        return;
+    const QString guide = QDir(programFolder_).filePath(QString::fromLatin1(kUserGuideName));
+    if (platform_.openDocument(guide))
+        return;
+    const QString text = QStringLiteral("Neither the help file %1 nor the user guide %2 could be opened.")
+                             .arg(QDir::toNativeSeparators(helpFile), QDir::toNativeSeparators(guide));
+    platform_.message({text.toStdString(), "Help Not Available", pellwin::Buttons::Ok, pellwin::Icon::Warning},
+                      this);
+}
+
+void frmPellwin::endProgram() {
+    windows_.destroyAll();
+    hide();
+    QCoreApplication::quit();
+}
+
+void frmPellwin::closeEvent(QCloseEvent* event) {
+    event->accept();
+    endProgram();
+}

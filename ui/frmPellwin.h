@@ -1,0 +1,67 @@
+// The main window: the payload choice, reading a WOD file, writing the
+// comma-delimited export, and the menus for the coefficient report, help
+// and About. Closing it ends the program.
+#pragma once
+
+#include "Platform.h"
+#include "frmWODFile.h"
+#include "modGlobal.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+
+class QAction;
+class QPushButton;
+class QRadioButton;
+
+class frmPellwin : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the start-up sequence for the program in `programFolder` (help
+    // path, coefficient file, payload "A") before the window is shown; a
+    // missing coefficient file is reported through `platform` at this point.
+    frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString& programFolder, QWidget* parent = nullptr);
+    ~frmPellwin() override;
+
+    // Whether start-up found the coefficients: the file commands are usable.
+    bool commandsAvailable() const { return commandsAvailable_; }
+
+    ProgramWindows& windows() { return windows_; }
+    frmWODFile* wodWindow() const { return windows_.wod; }
+
+    // The user guide shipped beside the program, opened when the help file
+    // cannot be.
+    static constexpr const char* kUserGuideName = "PellwinGuide.html";
+
+    void openFile();       // "Open File", "&Open Telem File"
+    void writeFile();      // "Write File", "&Write Comma Delimited File"
+    void showCoefficients();
+    void showHelp();
+    void showAbout();
+    // "&Exit" and closing the window: every window of the program goes at
+    // once, without its closing steps, and the program ends.
+    void endProgram();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void payloadChosen();
+
+    pellwin::ModGlobal& g_;
+    Platform& platform_;
+    QString programFolder_;
+    bool commandsAvailable_ = false;
+    ProgramWindows windows_;
+
+    std::array<QRadioButton*, 3> optMode_{};
+    std::array<QRadioButton*, 2> optRudak_{};
+    QPushButton* cmdOpenFile_ = nullptr;
+    QPushButton* cmdWriteFile_ = nullptr;
+    QAction* mnuOpenFile_ = nullptr;
+    QAction* mnucommadelim_ = nullptr;
+    QAction* mnuCoeff_ = nullptr;
+};

@@ -1,0 +1,554 @@
+#include "frmWODFile.h"
+
+#include "SystemLocale.h"
+#include "TextForms.h"
+#include "frmGraph.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTime>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The locale's long time format without its time-zone field: the times of
+// the file carry no zone.
+QString TimeWithSecondsFormat(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (const QChar ch : format) {
+        if (ch == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && ch == QLatin1Char('t'))
+            continue;
+        out += ch;
+    }
+    out = out.simplified();
+    if (!out.contains(QLatin1Char('s')))
+        out = QStringLiteral("HH:mm:ss");
+    return out;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = QString()) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLabel* CaptionLabel(QWidget* parent, const char* name, const QString& text, const QColor& colour,
+                     Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
+    QLabel* label = MakeLabel(parent, name, text);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    label->setAlignment(align);
+    return label;
+}
+
+// A value label whose text may be longer than its place: it never widens
+// the fixed-size window.
+QLabel* ValueLabel(QWidget* parent, const char* name, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    QLabel* label = MakeLabel(parent, name);
+    label->setAlignment(align);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(1);
+    return label;
+}
+
+QFont SizedFont(const QFont& base, bool bold) {
+    QFont f = base;
+    f.setPointSizeF(9.75);
+    f.setBold(bold);
+    return f;
+}
+
+QFrame* Line(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+constexpr std::array<const char*, 4> kBoxNames{"chkViewRudakA", "chkViewRudakACanLan", "chkViewRudakB",
+                                               "chkViewRudakBCanLan"};
+constexpr std::array<const char*, 4> kBoxCaptions{"Rudak A", "Rudak A Can/Lan", "Rudak B", "Rudak B Can/Lan"};
+constexpr std::array<const char*, 4> kBoxTips{
+    "Opens Window for Rudak A WOD Viewing", "Opens Window for Rudak A Can/Lan WOD Viewing",
+    "Opens Window for Rudak B WOD Viewing", "Opens Window for Rudak B Can/Lan WOD Viewing"};
+
+constexpr std::array<ChannelView, 4> kAllViews{ChannelView::RudakA, ChannelView::RudakACanLan, ChannelView::RudakB,
+                                               ChannelView::RudakBCanLan};
+
+} // namespace
+
+QString GeneralDateText(double days, const QLocale& locale) {
+    const pellwin::DateTimeFields f = pellwin::SplitDateTime(days);
+    const bool dayZero = f.year == 1899 && f.month == 12 && f.day == 30;
+    const bool midnight = f.hour == 0 && f.minute == 0 && f.second == 0;
+    const QTime time(f.hour, f.minute, f.second);
+    const QString timeText = locale.toString(time, TimeWithSecondsFormat(locale));
+    if (dayZero)
+        return timeText;
+    const QDate date(static_cast<int>(f.year), f.month, f.day);
+    const QString dateText = locale.toString(date, QLocale::ShortFormat);
+    if (midnight)
+        return dateText;
+    return dateText + QLatin1Char(' ') + timeText;
+}
+
+void ProgramWindows::destroyAll() {
+    for (auto& w : channels)
+        delete w.data();
+    delete graph.data();
+    delete wod.data();
+    delete coeffView.data();
+    delete about.data();
+}
+
+frmWODFile::frmWODFile(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows, QWidget* parent)
+    : QMainWindow(parent), g_(g), platform_(platform), windows_(windows) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmWODFile"));
+    setWindowTitle(QStringLiteral("WOD Data File"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    buildWindow();
+
+    showEchoTimer_.setSingleShot(true);
+    showEchoTimer_.setInterval(1000);
+    connect(&showEchoTimer_, &QTimer::timeout, this, [this] { showEchoPending_ = false; });
+    focusNow_ = QGuiApplication::focusWindow();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        focusBefore_ = focusNow_;
+        focusNow_ = now;
+        // Another window took the focus: the activation a show brought has
+        // come and gone, or will not come.
+        if (now != nullptr && now != windowHandle())
+            showEchoPending_ = false;
+    });
+
+    // Channel windows left from an earlier WOD window report their closing here.
+    for (auto& w : windows_.channels)
+        if (w)
+            watchChannelWindow(w);
+}
+
+frmWODFile::~frmWODFile() = default;
+
+frmWODFile* frmWODFile::ensure(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows) {
+    if (!windows.wod)
+        windows.wod = new frmWODFile(g, platform, windows);
+    return windows.wod;
+}
+
+void frmWODFile::buildWindow() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File"));
+    QAction* exit = file->addAction(QStringLiteral("&Exit"));
+    exit->setObjectName(QStringLiteral("Exit"));
+    connect(exit, &QAction::triggered, this, &frmWODFile::exitWindows);
+    QMenu* graph = menuBar()->addMenu(QStringLiteral("&Graph"));
+    graph->setObjectName(QStringLiteral("Graph"));
+    QAction* view = graph->addAction(QStringLiteral("&View Graph"));
+    view->setObjectName(QStringLiteral("View"));
+    connect(view, &QAction::triggered, this, &frmWODFile::viewGraph);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    auto* outer = new QVBoxLayout(central);
+    const QColor blue(0, 0, 255);
+    const QColor green(0, 128, 0);
+
+    // Header block.
+    auto* header = new QGridLayout;
+    header->setHorizontalSpacing(6);
+    header->setVerticalSpacing(3);
+    header->setColumnStretch(1, 1);
+    header->setColumnStretch(3, 1);
+    header->setColumnMinimumWidth(1, 110);
+    header->setColumnMinimumWidth(3, 110);
+    header->addWidget(CaptionLabel(central, "lblFileName", QStringLiteral("WOD Data File:"), blue), 0, 0);
+    lblInputFileName_ = ValueLabel(central, "lblInputFileName");
+    header->addWidget(lblInputFileName_, 0, 1, 1, 3);
+    header->addWidget(Line(central), 1, 0, 1, 4);
+    header->addWidget(CaptionLabel(central, "lblStartTime", QStringLiteral("WOD Start Time:"), blue), 2, 0);
+    lblStart_ = ValueLabel(central, "lblStart");
+    header->addWidget(lblStart_, 2, 1, 1, 3);
+    header->addWidget(CaptionLabel(central, "lblStopTime", QStringLiteral("WOD Stop Time:"), blue), 3, 0);
+    lblStop_ = ValueLabel(central, "lblStop");
+    header->addWidget(lblStop_, 3, 1, 1, 3);
+    header->addWidget(CaptionLabel(central, "lblCollInt", QStringLiteral("Collection  Interval:"), blue), 4, 0);
+    lblCollInterval_ = ValueLabel(central, "lblCollInterval", Qt::AlignCenter);
+    header->addWidget(lblCollInterval_, 4, 1);
+    header->addWidget(CaptionLabel(central, "lblRecord", QStringLiteral("Reading Record:"), blue), 4, 2);
+    lblReadCount_ = ValueLabel(central, "lblReadCount");
+    header->addWidget(lblReadCount_, 4, 3);
+    header->addWidget(CaptionLabel(central, "lblNumChnl", QStringLiteral("Number of Channels:"), blue), 5, 0);
+    lblNumChan_ = ValueLabel(central, "lblNumChan", Qt::AlignCenter);
+    header->addWidget(lblNumChan_, 5, 1);
+    header->addWidget(CaptionLabel(central, "lblWriteRecord", QStringLiteral("Writing Record:"), blue), 5, 2);
+    lblWriteCount_ = ValueLabel(central, "lblWriteCount");
+    header->addWidget(lblWriteCount_, 5, 3);
+    header->addWidget(
+        CaptionLabel(central, "lblEstRecords", QStringLiteral("Estimated Record Count:"), green), 6, 0);
+    lblEstRec_ = ValueLabel(central, "lblEstRec", Qt::AlignCenter);
+    header->addWidget(lblEstRec_, 6, 1);
+    header->addWidget(CaptionLabel(central, "lblChanlList", QStringLiteral("Channel List:"), blue,
+                                   Qt::AlignLeft | Qt::AlignVCenter),
+                      7, 0);
+    outer->addLayout(header);
+
+    lblChannelList_ = MakeLabel(central, "lblChannelList", QStringLiteral("Channel Display"));
+    lblChannelList_->setFrameShape(QFrame::Box);
+    lblChannelList_->setFont(SizedFont(lblChannelList_->font(), true));
+    lblChannelList_->setWordWrap(true);
+    lblChannelList_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblChannelList_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblChannelList_->setFixedHeight(QFontMetrics(lblChannelList_->font()).lineSpacing() * 5 + 8);
+    outer->addWidget(lblChannelList_);
+
+    // Navigation block.
+    auto* nav = new QFrame(central);
+    nav->setObjectName(QStringLiteral("navFrame"));
+    nav->setFrameShape(QFrame::Box);
+    auto* navGrid = new QGridLayout(nav);
+    navGrid->setHorizontalSpacing(4);
+    lblTime_ = ValueLabel(nav, "lblTime", Qt::AlignCenter);
+    lblTime_->setText(QStringLiteral("Time Value"));
+    lblTime_->setToolTip(QStringLiteral("WOD Time of Current Record"));
+    navGrid->addWidget(lblTime_, 0, 0, 1, 7);
+
+    auto* rev = new QHBoxLayout;
+    rev->addWidget(Line(nav), 1);
+    rev->addWidget(MakeLabel(nav, "Label1", QStringLiteral("REV")));
+    rev->addWidget(Line(nav), 1);
+    navGrid->addLayout(rev, 1, 0, 1, 3);
+    QLabel* record = MakeLabel(nav, "lblRcrd", QStringLiteral("Record"));
+    record->setAlignment(Qt::AlignCenter);
+    navGrid->addWidget(record, 1, 3);
+    auto* fwd = new QHBoxLayout;
+    fwd->addWidget(Line(nav), 1);
+    fwd->addWidget(MakeLabel(nav, "lblfwd", QStringLiteral("FWD")));
+    fwd->addWidget(Line(nav), 1);
+    navGrid->addLayout(fwd, 1, 4, 1, 3);
+
+    struct ButtonSpec {
+        const char* name;
+        const char* caption;
+        const char* tip;
+        Move move;
+        int column;
+    };
+    const ButtonSpec buttons[] = {
+        {"cmdZero", "|<", "Start of Records", Move::Zero, 0},
+        {"cmdRev10", "<<", "Back 10 Records", Move::Rev10, 1},
+        {"cmdRev", "<", "Back 1 Record", Move::Rev, 2},
+        {"cmdFwd", ">", "Fwd 1 Record", Move::Fwd, 4},
+        {"cmdFwd10", ">>", "Fwd 10 Records", Move::Fwd10, 5},
+        {"cmdEnd", ">|", "End of Records", Move::End, 6},
+    };
+    for (const ButtonSpec& b : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.caption), nav);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setToolTip(QString::fromLatin1(b.tip));
+        button->setFont(SizedFont(button->font(), true));
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral(">>")) + 28);
+        const Move m = b.move;
+        connect(button, &QPushButton::clicked, this, [this, m] { move(m); });
+        navGrid->addWidget(button, 2, b.column);
+    }
+    lblPos_ = MakeLabel(nav, "lblPos", QStringLiteral("-"));
+    lblPos_->setFrameShape(QFrame::Box);
+    lblPos_->setAlignment(Qt::AlignCenter);
+    lblPos_->setFont(SizedFont(lblPos_->font(), false));
+    lblPos_->setMinimumWidth(QFontMetrics(lblPos_->font()).horizontalAdvance(QStringLiteral("000000")) + 8);
+    navGrid->addWidget(lblPos_, 2, 3);
+
+    hscroll_ = new QScrollBar(Qt::Horizontal, nav);
+    hscroll_->setObjectName(QStringLiteral("hscroll"));
+    hscroll_->setRange(0, 32767);
+    hscroll_->setValue(0);
+    hscroll_->setSingleStep(1);
+    hscroll_->setPageStep(5);
+    // Only a released thumb, an arrow or a trough click counts.
+    hscroll_->setTracking(false);
+    connect(hscroll_, &QScrollBar::valueChanged, this, &frmWODFile::scrollChanged);
+    navGrid->addWidget(hscroll_, 3, 0, 1, 7);
+    outer->addWidget(nav);
+
+    // View block. The box's centred title is the lblView caption.
+    auto* viewBox = new QGroupBox(QStringLiteral("View WOD Telemetry"), central);
+    viewBox->setObjectName(QStringLiteral("lblView"));
+    viewBox->setAlignment(Qt::AlignHCenter);
+    auto* viewGrid = new QGridLayout(viewBox);
+    for (ChannelView v : kAllViews) {
+        const auto i = static_cast<std::size_t>(v);
+        auto* box = new QCheckBox(QString::fromLatin1(kBoxCaptions[i]), viewBox);
+        box->setObjectName(QString::fromLatin1(kBoxNames[i]));
+        box->setToolTip(QString::fromLatin1(kBoxTips[i]));
+        connect(box, &QCheckBox::toggled, this, [this, v](bool ticked) { viewToggled(v, ticked); });
+        boxes_[i] = box;
+        const bool payloadB = v == ChannelView::RudakB || v == ChannelView::RudakBCanLan;
+        const bool canLan = v == ChannelView::RudakACanLan || v == ChannelView::RudakBCanLan;
+        viewGrid->addWidget(box, canLan ? 1 : 0, payloadB ? 1 : 0);
+    }
+    outer->addWidget(viewBox);
+
+    setCentralWidget(central);
+    central->setMinimumWidth(460);
+    setFixedSize(sizeHint());
+}
+
+QLabel* frmWODFile::labelOf(pellwin::WodLabel label) const {
+    using L = pellwin::WodLabel;
+    switch (label) {
+    case L::InputFileName: return lblInputFileName_;
+    case L::EstRec: return lblEstRec_;
+    case L::CollInterval: return lblCollInterval_;
+    case L::NumChan: return lblNumChan_;
+    case L::Start: return lblStart_;
+    case L::Stop: return lblStop_;
+    case L::ChannelList: return lblChannelList_;
+    case L::ReadCount: return lblReadCount_;
+    case L::WriteCount: return lblWriteCount_;
+    case L::Pos: return lblPos_;
+    }
+    return nullptr;
+}
+
+pellwin::ReadReport frmWODFile::readFile(const std::string& path) {
+    QPointer<frmWODFile> self(this);
+    pellwin::ReadReport report = pellwin::ReadWodFile(g_, path, *this, SystemSeparators());
+    if (!self)
+        return report;
+    flushCounts();
+    if (report.outcome == pellwin::ReadOutcome::Completed && windows_.graph)
+        windows_.graph->refillLists();
+    return report;
+}
+
+pellwin::ExportReport frmWODFile::writeFile(bool rudakA, bool rudakB) {
+    QPointer<frmWODFile> self(this);
+    pellwin::ExportReport report = pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, *this, SystemSeparators());
+    if (self)
+        flushCounts();
+    return report;
+}
+
+// ---- Host ----
+
+pellwin::Answer frmWODFile::ask(const pellwin::Message& message, pellwin::Topic) {
+    return platform_.message(message, isVisible() ? this : nullptr);
+}
+
+void frmWODFile::setLabel(pellwin::WodLabel label, const std::string& text) {
+    if (QLabel* l = labelOf(label))
+        l->setText(QString::fromStdString(text));
+}
+
+void frmWODFile::setCount(pellwin::WodLabel label, int count) {
+    QLabel* l = labelOf(label);
+    if (!l)
+        return;
+    l->setText(QString::number(count));
+    if (countPending_ && countPending_ != l)
+        countPending_->repaint();
+    if (!countPainted_.isValid() || countPainted_.elapsed() >= kCountRepaintMs) {
+        l->repaint();
+        countPainted_.start();
+        countPending_ = nullptr;
+    } else {
+        countPending_ = l;
+    }
+}
+
+void frmWODFile::flushCounts() {
+    if (countPending_)
+        countPending_->repaint();
+    countPending_ = nullptr;
+    countPainted_.invalidate();
+}
+
+void frmWODFile::showWodWindow() {
+    const bool alreadyActive = isVisible() && (isActiveWindow() || showEchoPending_);
+    // The activation this show brings is answered here, at once; the event
+    // that reports it later is passed over.
+    showEchoPending_ = true;
+    showEchoTimer_.start();
+    show();
+    raise();
+    activateWindow();
+    if (!alreadyActive)
+        startOfRecords();
+}
+
+void frmWODFile::hideWodWindow() {
+    hide();
+    showEchoPending_ = false;
+}
+
+void frmWODFile::headerShown() { repaint(); }
+
+// ---- Moves ----
+
+void frmWODFile::move(Move m) {
+    const int last = g_.recordCount - 1; // -1 when the file holds no record
+    const bool initial = lblPos_->text() == QLatin1String("-");
+    int k = g_.currentRecord;
+    switch (m) {
+    case Move::Zero: k = 0; break;
+    case Move::End: k = last; break;
+    case Move::Rev10: k = initial ? 0 : k - 10; break;
+    case Move::Rev: k = initial ? last : k - 1; break;
+    case Move::Fwd: k = initial ? 0 : k + 1; break;
+    case Move::Fwd10: k = initial ? 10 : k + 10; break;
+    }
+    // Every move ends on a record that was read; with none, on index 0,
+    // which is shown as no record.
+    g_.currentRecord = static_cast<std::int16_t>(std::clamp(k, 0, std::max(last, 0)));
+    RefreshChannelWindows();
+}
+
+void frmWODFile::startOfRecords() { move(Move::Zero); }
+
+void frmWODFile::RefreshChannelWindows() {
+    const auto refresh = [this](ChannelView v) {
+        if (viewBox(v)->isChecked())
+            if (ChannelWindow* w = channelWindow(v))
+                w->showData();
+    };
+    if (g_.selectedPayload == "A") {
+        refresh(ChannelView::RudakA);
+        refresh(ChannelView::RudakACanLan);
+    }
+    if (g_.selectedPayload == "B") {
+        refresh(ChannelView::RudakB);
+        refresh(ChannelView::RudakBCanLan);
+    }
+    ShowRecordTime();
+}
+
+void frmWODFile::ShowRecordTime() {
+    const int k = g_.currentRecord;
+    lblTime_->setText(GeneralDateText(pellwin::RecordTime(g_, k), QLocale::system()));
+    // The range follows the file first, so that a position beyond the range
+    // of the earlier file is not cut back to it.
+    const int top = std::max(0, g_.recordCount - 1);
+    if (hscroll_->maximum() != top || hscroll_->minimum() != 0) {
+        const QSignalBlocker quiet(hscroll_);
+        hscroll_->setRange(0, top);
+    }
+    hscroll_->setValue(k); // a different position runs the scroll-bar change
+    lblPos_->setText(g_.recordCount > 0 ? QString::number(g_.currentRecord + 1) : QStringLiteral("-"));
+}
+
+void frmWODFile::scrollChanged(int) {
+    {
+        const QSignalBlocker quiet(hscroll_);
+        hscroll_->setRange(0, std::max(0, g_.recordCount - 1));
+    }
+    g_.currentRecord = static_cast<std::int16_t>(hscroll_->value());
+    RefreshChannelWindows();
+}
+
+// ---- Channel windows, graph, closing ----
+
+ChannelWindow* frmWODFile::channelWindow(ChannelView view) const {
+    return windows_.channels[static_cast<std::size_t>(view)];
+}
+
+void frmWODFile::watchChannelWindow(ChannelWindow* window) {
+    connect(window, &ChannelWindow::closing, this, [this](ChannelView v) { viewBox(v)->setChecked(false); });
+}
+
+void frmWODFile::viewToggled(ChannelView view, bool ticked) {
+    QPointer<ChannelWindow>& w = windows_.channel(view);
+    if (!ticked) {
+        if (w)
+            w->hide();
+        return;
+    }
+    if (!w) {
+        w = new ChannelWindow(KindOf(view), g_);
+        // A closed window is gone for good, even before Qt deletes it: the
+        // next tick creates a fresh one.
+        connect(w, &ChannelWindow::closing, w, [&windows = windows_, view] { windows.channel(view) = nullptr; });
+        watchChannelWindow(w);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    if (g_.selectedPayload == KindOf(view).payload)
+        w->showData();
+}
+
+void frmWODFile::viewGraph() {
+    if (windows_.graph) {
+        windows_.graph->show();
+        windows_.graph->raise();
+        windows_.graph->activateWindow();
+        return;
+    }
+    frmGraph* graph = frmGraph::create(g_, platform_, nullptr);
+    if (!graph)
+        return;
+    graph->setAttribute(Qt::WA_DeleteOnClose);
+    windows_.graph = graph;
+    graph->show();
+    graph->raise();
+    graph->activateWindow();
+}
+
+void frmWODFile::exitWindows() {
+    for (ChannelView v : kAllViews)
+        if (ChannelWindow* w = channelWindow(v))
+            w->close();
+    if (windows_.graph && windows_.graph->close())
+        windows_.graph = nullptr;
+    close();
+}
+
+void frmWODFile::closeEvent(QCloseEvent* event) {
+    for (ChannelView v : {ChannelView::RudakA, ChannelView::RudakB, ChannelView::RudakACanLan,
+                          ChannelView::RudakBCanLan})
+        if (ChannelWindow* w = channelWindow(v))
+            w->hide();
+    event->accept();
+    if (windows_.wod == this)
+        windows_.wod = nullptr;
+}
+
+// ---- Activation ----
+
+bool frmWODFile::comesFromProgramWindow(const QWindow* before, const QWindow* self) {
+    return before != nullptr && before != self && before->type() == Qt::Window;
+}
+
+bool frmWODFile::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        const QWindow* self = windowHandle();
+        // The focus-window signal may come before or after this event.
+        const QWindow* before = focusNow_ == self ? focusBefore_.data() : focusNow_.data();
+        if (showEchoPending_)
+            showEchoPending_ = false;
+        else if (comesFromProgramWindow(before, self))
+            startOfRecords();
+    }
+    return QMainWindow::event(event);
+}
