@@ -1,0 +1,160 @@
+// ConvertChannel: raw samples, the two calibration forms, the channel groups,
+// the invalid channel marker and the rounding to three decimals.
+#include "CoreFixtures.h"
+#include "modGlobal.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace pellwin::test {
+namespace {
+
+float Convert(const ModGlobal& g, const char* payload, const char* chan, std::uint8_t lo, std::uint8_t hi) {
+    float result = -12345.0f;
+    ConvertChannel(g, payload, chan, lo, hi, result);
+    return result;
+}
+
+TEST(RawSample, SignedSixteenBitsFirstByteLow) {
+    struct Case {
+        std::uint8_t lo, hi;
+        int x;
+    };
+    const Case cases[] = {
+        {0x10, 0x01, 272}, {0x05, 0x12, 4613},    {0x34, 0x12, 4660}, {0xFF, 0xFF, -1},
+        {0x00, 0x80, -32768}, {0xFF, 0x7F, 32767}, {0x00, 0x00, 0},   {0x01, 0x00, 1},
+    };
+    // A channel whose value is x itself shows the sample through ConvertChannel.
+    ModGlobal g;
+    g.CoefA[0x1B].b = 1.0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(RawSample(c.lo, c.hi), c.x) << int(c.lo) << "," << int(c.hi);
+        EXPECT_EQ(Convert(g, "A", "1B", c.lo, c.hi), static_cast<float>(c.x));
+    }
+}
+
+TEST(ConvertChannel, QuadraticChannel) {
+    ModGlobal g;
+    g.CoefA[5].a = 0.0;
+    g.CoefA[5].b = 0.5;
+    g.CoefA[5].c = -10.0;
+    EXPECT_EQ(Convert(g, "A", "5", 0x10, 0x01), 126.0f);
+
+    g.CoefA[7].b = 0.666666666666667;
+    EXPECT_EQ(Convert(g, "A", "7", 0x01, 0x00), 0.667f);
+
+    g.CoefB[3].a = 0.001;
+    g.CoefB[3].b = -2.0;
+    g.CoefB[3].c = 1.0;
+    EXPECT_EQ(Convert(g, "B", "3", 0x9C, 0xFF), 211.0f); // x = -100: 10 + 200 + 1
+}
+
+TEST(ConvertChannel, FifthDegreeChannel) {
+    ModGlobal g;
+    g.CoefA[50].d = 0.001;
+    g.CoefA[50].e = 0.1;
+    g.CoefA[50].f = -5.0;
+    EXPECT_EQ(Convert(g, "A", "32", 0x64, 0x00), 15.0f);
+
+    g.CoefB[30].a = 1e-9;
+    g.CoefB[30].b = 1e-6;
+    g.CoefB[30].c = 1e-3;
+    g.CoefB[30].f = 0.5;
+    // x = 10: 1e-4 + 1e-2 + 1 + 0.5
+    EXPECT_EQ(Convert(g, "B", "1E", 0x0A, 0x00), 1.51f);
+}
+
+// Each channel below gives x^2 in the quadratic form and x^5 + 100 x^2 +
+// 100 x + 100 in the fifth-degree form; x = 2 tells them apart (4 or 732).
+TEST(ConvertChannel, GroupBordersChooseTheForm) {
+    ModGlobal g;
+    auto fill = [](CoeffRec& r) {
+        r.a = 1.0;
+        r.d = r.e = r.f = 100.0;
+    };
+    for (auto& r : g.CoefA)
+        fill(r);
+    for (auto& r : g.CoefB)
+        fill(r);
+    struct Case {
+        const char* payload;
+        const char* chan;
+        float value;
+    };
+    const Case cases[] = {
+        {"A", "0", 4.0f},  {"A", "2E", 4.0f},  {"A", "2F", 732.0f}, {"A", "3E", 732.0f},
+        {"B", "0", 4.0f},  {"B", "19", 4.0f},  {"B", "1A", 732.0f}, {"B", "29", 732.0f},
+        {"A", "19", 4.0f}, {"A", "1A", 4.0f},  // B's border means nothing to A
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Convert(g, c.payload, c.chan, 0x02, 0x00), c.value) << c.payload << " " << c.chan;
+}
+
+TEST(ConvertChannel, MarkerAndChannelsOutsideTheTableGiveZero) {
+    ModGlobal g;
+    for (auto& r : g.CoefA)
+        r = {"XX", "D", 1, 2, 3, 4, 5, 6, "U"};
+    for (auto& r : g.CoefB)
+        r = {"XX", "D", 1, 2, 3, 4, 5, 6, "U"};
+    const std::pair<std::uint8_t, std::uint8_t> samples[] = {{0, 0}, {1, 0}, {0xFF, 0x7F}, {0x00, 0x80}};
+    for (const char* payload : {"A", "B"}) {
+        for (const auto& [lo, hi] : samples) {
+            const float v = Convert(g, payload, "63", lo, hi);
+            EXPECT_EQ(v, 0.0f);
+            EXPECT_FALSE(std::signbit(v));
+        }
+    }
+    // Payload B holds channels 0 to 41 only; A's channels 42 to 62 and
+    // anything above are no entries of it.
+    for (const char* chan : {"2A", "3E", "FF", "FFFF", "123456"})
+        EXPECT_EQ(Convert(g, "B", chan, 0x05, 0x00), 0.0f) << chan;
+    for (const char* chan : {"3F", "FF", "123456"})
+        EXPECT_EQ(Convert(g, "A", chan, 0x05, 0x00), 0.0f) << chan;
+    EXPECT_EQ(Convert(g, "", "5", 0x05, 0x00), 0.0f); // no payload selected
+    EXPECT_EQ(g.coefficient("B", 42), nullptr);
+    EXPECT_EQ(g.coefficient("A", 63), nullptr);
+    EXPECT_EQ(g.coefficient("A", -1), nullptr);
+    EXPECT_EQ(g.coefficient("B", 41), &g.CoefB[41]);
+}
+
+TEST(ConvertChannel, ValuesBeyondSinglePrecisionAreHeldAtItsLimit) {
+    ModGlobal g;
+    g.CoefA[1].a = 1e300;                // x^2 * 1e300 overflows double
+    g.CoefA[2].a = DBL_MAX;              // infinite minus infinite: not a number
+    g.CoefA[2].b = -DBL_MAX;
+    g.CoefA[3].c = -1e39;                // beyond single precision
+    g.CoefA[0x30].a = 1e300;             // x^5 * 1e300
+    EXPECT_EQ(Convert(g, "A", "1", 0xFF, 0x7F), FLT_MAX);
+    EXPECT_EQ(Convert(g, "A", "2", 0xFF, 0x7F), 0.0f);
+    EXPECT_EQ(Convert(g, "A", "3", 0x00, 0x00), -FLT_MAX);
+    EXPECT_EQ(Convert(g, "A", "30", 0x00, 0x80), -FLT_MAX);
+}
+
+TEST(RoundEngineeringValue, ThreeDecimalsInSinglePrecision) {
+    struct Case {
+        double in;
+        float out;
+    };
+    const Case cases[] = {
+        {1234.56789, 1234.568f}, {-1234.56789, -1234.568f}, {0.0004, 0.0f},   {-0.0004, 0.0f},
+        {0.0006, 0.001f},        {-0.0006, -0.001f},        {126.0, 126.0f},  {2.0625, 2.063f},
+        {-2.0625, -2.063f},      {0.666666666666667, 0.667f}, {1e-300, 0.0f}, {-0.0, 0.0f},
+        {12345678.9, 12345679.0f},
+    };
+    for (const Case& c : cases) {
+        const float v = RoundEngineeringValue(c.in);
+        EXPECT_EQ(v, c.out) << c.in;
+        if (c.out == 0.0f) {
+            EXPECT_FALSE(std::signbit(v)) << c.in << " gives -0";
+        }
+    }
+    EXPECT_EQ(RoundEngineeringValue(std::numeric_limits<double>::infinity()), FLT_MAX);
+    EXPECT_EQ(RoundEngineeringValue(-std::numeric_limits<double>::infinity()), -FLT_MAX);
+    EXPECT_EQ(RoundEngineeringValue(std::nan("")), 0.0f);
+}
+
+} // namespace
+} // namespace pellwin::test
