@@ -1,4 +1,5 @@
-// The About window.
+// The About window: the program's title, version and date, who made it and
+// a request for a donation.
 #pragma once
 
 #include <QMainWindow>

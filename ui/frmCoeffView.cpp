@@ -1,6 +1,112 @@
 #include "frmCoeffView.h"
 
+#include "CoeffReport.h"
+#include "SystemLocale.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// "Courier" at 9.75 points when the desktop has it, else its own fixed-pitch
+// font at that size: the report's columns line up only in a fixed pitch.
+QFont ReportFont() {
+    QFont font;
+    if (QFontDatabase::families().contains(QStringLiteral("Courier"), Qt::CaseInsensitive)) {
+        font = QFont(QStringLiteral("Courier"));
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    if (!QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(9.75);
+    return font;
+}
+
+QPushButton* MakeButton(const QString& text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+} // namespace
+
 frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMainWindow(parent), g_(g) {
+    setObjectName(QStringLiteral("frmCoeffView"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Rudak Coefficients"));
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* mnuCloseForm = file->addAction(QStringLiteral("&Exit"));
+    mnuCloseForm->setObjectName(QStringLiteral("mnuCloseForm"));
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    QAction* mnuRudakAView = view->addAction(QStringLiteral("Rudak&A"));
+    mnuRudakAView->setObjectName(QStringLiteral("mnuRudakAView"));
+    QAction* mnuRudakBView = view->addAction(QStringLiteral("Rudak&B"));
+    mnuRudakBView->setObjectName(QStringLiteral("mnuRudakBView"));
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+
+    lblRudakCoeff_ = new QLabel(central);
+    lblRudakCoeff_->setObjectName(QStringLiteral("lblRudakCoeff"));
+    QFont bold = lblRudakCoeff_->font();
+    bold.setBold(true);
+    lblRudakCoeff_->setFont(bold);
+    QPalette blue = lblRudakCoeff_->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lblRudakCoeff_->setPalette(blue);
+    lblRudakCoeff_->setMinimumWidth(90);
+    row->addWidget(lblRudakCoeff_);
+
+    QPushButton* cmdRudakA = MakeButton(QStringLiteral("Rudak A"), "cmdRudakA", central);
+    QPushButton* cmdRudakB = MakeButton(QStringLiteral("Rudak B"), "cmdRudakB", central);
+    QPushButton* cmdExit = MakeButton(QStringLiteral("Exit"), "cmdExit", central);
+    row->addWidget(cmdRudakA);
+    row->addWidget(cmdRudakB);
+    row->addWidget(cmdExit);
+    row->addStretch(1);
+
+    txtCoeff_ = new QPlainTextEdit(central);
+    txtCoeff_->setObjectName(QStringLiteral("txtCoeff"));
+    txtCoeff_->setReadOnly(true); // can be selected and copied, not changed
+    txtCoeff_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtCoeff_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtCoeff_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtCoeff_->setFont(ReportFont());
+    QPalette face = txtCoeff_->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    txtCoeff_->setPalette(face);
+    column->addWidget(txtCoeff_, 1); // follows the window when it is resized
+
+    setCentralWidget(central);
+    resize(900, 560);
+
+    connect(cmdRudakA, &QPushButton::clicked, this, [this] { ShowCoefficientReport("A"); });
+    connect(mnuRudakAView, &QAction::triggered, this, [this] { ShowCoefficientReport("A"); });
+    connect(cmdRudakB, &QPushButton::clicked, this, [this] { ShowCoefficientReport("B"); });
+    connect(mnuRudakBView, &QAction::triggered, this, [this] { ShowCoefficientReport("B"); });
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(mnuCloseForm, &QAction::triggered, this, &QWidget::close);
+
+    ShowCoefficientReport("A");
+}
+
+void frmCoeffView::ShowCoefficientReport(const std::string& payload) {
+    lblRudakCoeff_->setText(payload == "B" ? QStringLiteral("Rudak B") : QStringLiteral("Rudak A"));
+    const std::string text = pellwin::CoefficientReportText(g_, payload == "B" ? "B" : "A",
+                                                            SystemSeparators().decimalPoint);
+    // The report's lines end in CR LF; the text box wants plain line breaks.
+    QString shown = QString::fromStdString(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    txtCoeff_->setPlainText(shown);
 }
