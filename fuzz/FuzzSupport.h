@@ -1,0 +1,169 @@
+// Shared pieces of the fuzz targets: a scratch folder in memory, a Host whose
+// answers come from the input, synthetic coefficient tables and a check that
+// stops the run with a message when an invariant breaks.
+#pragma once
+
+#include "Host.h"
+#include "modGlobal.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pellwin::fuzz {
+
+#define FUZZ_CHECK(cond)                                                                   \
+    do {                                                                                   \
+        if (!(cond)) {                                                                     \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+            std::abort();                                                                  \
+        }                                                                                  \
+    } while (0)
+
+// A folder of this process in /dev/shm (or /tmp), made once.
+inline const std::string& ScratchDir() {
+    static const std::string dir = [] {
+        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string d = base + "/pellwin-fuzz-" + std::to_string(getpid());
+        mkdir(d.c_str(), 0700);
+        return d;
+    }();
+    return dir;
+}
+
+inline bool WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
+    return std::fclose(f) == 0 && ok;
+}
+
+inline std::string ReadWholeFile(const std::string& path) {
+    std::string out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+// Takes bytes from the front of the input; zero once it runs out.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
+    const std::uint8_t* rest() const { return data_ + pos_; }
+    std::size_t restSize() const { return size_ - pos_; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// Answers every question from a pattern of bits: bit i of `pattern` answers
+// the i-th question (1 = Yes/OK), the pattern repeating every 8 questions.
+// It records the labels it was given and may change the WOD file when the
+// reader first shows its window, as a file that changes on disk would.
+class FuzzHost : public Host {
+public:
+    std::uint8_t pattern = 0xFF;
+    int questions = 0;
+    int notices = 0;
+    int lastReadCount = 0;
+    int lastWriteCount = 0;
+    std::string path;          // file to change, when `change` is set
+    int change = 0;            // 0 none, 1 cut to `changeTo` bytes, 2 append `changeTo` bytes
+    std::size_t changeTo = 0;
+    bool changed = false;
+
+    Answer ask(const Message& m, Topic topic) override {
+        FUZZ_CHECK(!m.text.empty());
+        FUZZ_CHECK(!m.title.empty());
+        if (topic == Topic::Notice) {
+            ++notices;
+            return Answer::Ok;
+        }
+        const bool yes = (pattern >> (questions++ % 8)) & 1;
+        if (m.buttons == Buttons::YesNo)
+            return yes ? Answer::Yes : Answer::No;
+        return yes ? Answer::Ok : Answer::Cancel;
+    }
+    void setLabel(WodLabel, const std::string&) override {}
+    // Running counts go up by one, from 1.
+    void setCount(WodLabel label, int count) override {
+        int& last = label == WodLabel::WriteCount ? lastWriteCount : lastReadCount;
+        FUZZ_CHECK(count == last + 1);
+        FUZZ_CHECK(count <= kMaxRecords);
+        last = count;
+    }
+    void showWodWindow() override {
+        if (change == 0 || changed || path.empty())
+            return;
+        changed = true;
+        if (change == 1) {
+            FUZZ_CHECK(truncate(path.c_str(), static_cast<off_t>(changeTo)) == 0);
+        } else {
+            std::FILE* f = std::fopen(path.c_str(), "ab");
+            FUZZ_CHECK(f != nullptr);
+            for (std::size_t i = 0; i < changeTo; ++i)
+                std::fputc(static_cast<int>(i * 37 & 0xFF), f);
+            std::fclose(f);
+        }
+    }
+};
+
+// Coefficient tables with real-looking descriptions and units. `scale`
+// spreads the coefficients from tiny to beyond single precision, so the
+// conversion meets overflow, NaN and rounding edges.
+inline void FillCoefficients(ModGlobal& g, std::uint8_t scale) {
+    const double k = std::pow(10.0, static_cast<int>(scale % 64) - 24);
+    auto fill = [&](CoeffRec& r, int n, bool canLan) {
+        r.Chan = ChannelText(n);
+        r.Desc = "Chan " + std::to_string(n);
+        r.Units = canLan ? "V" : "degC";
+        r.a = k * ((n % 7) - 3);
+        r.b = k * 0.5;
+        r.c = (scale & 0x80) ? -k : 1.25;
+        if (canLan) {
+            r.d = k * 2;
+            r.e = -k;
+            r.f = (scale & 0x40) ? 1e300 : 0.5;
+        }
+    };
+    for (int n = 0; n < kCoefACount; ++n)
+        fill(g.CoefA[static_cast<std::size_t>(n)], n, n >= kFirstCanLanA);
+    for (int n = 0; n < kCoefBCount; ++n)
+        fill(g.CoefB[static_cast<std::size_t>(n)], n, n >= kFirstCanLanB);
+    g.coeffLoaded = true;
+}
+
+// The invariants of a completed read.
+inline void CheckLoaded(const ModGlobal& g) {
+    FUZZ_CHECK(g.dataLoaded);
+    FUZZ_CHECK(g.numChannels >= 0 && g.numChannels <= kMaxChannels);
+    FUZZ_CHECK(g.collInterval >= 1);
+    FUZZ_CHECK(g.recordCount >= 0 && g.recordCount <= kMaxRecords);
+    FUZZ_CHECK(g.Records.size() == g.recordCount);
+    FUZZ_CHECK(g.Records.recordBytes() == 2 * g.numChannels);
+    FUZZ_CHECK(g.headerBytes.size() == 11);
+    for (int j = 1; j <= g.numChannels; ++j) {
+        const std::string& t = g.ChanList[static_cast<std::size_t>(j)];
+        FUZZ_CHECK(!t.empty() && t.size() <= 2);
+        const int n = ChannelNumber(t);
+        FUZZ_CHECK(n == kInvalidChannel || (n >= 0 && n < kCoefACount));
+        if (g.selectedPayload == "B")
+            FUZZ_CHECK(n == kInvalidChannel || n < kCoefBCount);
+    }
+}
+
+} // namespace pellwin::fuzz
