@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Installs a built tree into a temporary prefix and checks that the result is
+# a working program: every file in its place, a valid desktop entry, and
+# pellwin-cli started through its launcher finding the coefficient file in
+# the program folder, also after the whole tree has been moved and when it is
+# started through a symbolic link to the launcher.
+#
+# Usage: check_install.sh BUILD_DIR
+set -uo pipefail
+
+build=${1:?usage: check_install.sh BUILD_DIR}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+prefix=$work/prefix
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log" >&2
+  echo "FAIL: cmake --install did not finish" >&2
+  exit 1
+fi
+
+# Files of the tree.
+program=lib/pellwin
+for f in "$program/pellwin" "$program/pellwin-cli" "bin/pellwin" "bin/pellwin-cli"; do
+  [ -x "$prefix/$f" ] || fail "$f is missing or not executable"
+done
+for f in "$program/rudcoefx" "$program/PellwinGuide.html" \
+         "$program/rudak-a-sample.wod" "$program/rudak-b-sample.wod" "$program/rudak-a-badchannel.wod" \
+         share/applications/pellwin.desktop share/icons/hicolor/scalable/apps/pellwin.svg; do
+  [ -s "$prefix/$f" ] || fail "$f is missing or empty"
+done
+[ "$(wc -l <"$prefix/$program/rudcoefx")" -eq 109 ] || fail "rudcoefx does not hold 109 lines"
+grep -q '<html' "$prefix/$program/PellwinGuide.html" || fail "PellwinGuide.html is not an HTML page"
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/pellwin.svg" || fail "pellwin.svg is not an SVG image"
+
+# The desktop entry.
+desktop=$prefix/share/applications/pellwin.desktop
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects pellwin.desktop"
+fi
+[ "$(head -n 1 "$desktop")" = "[Desktop Entry]" ] || fail "pellwin.desktop does not start with [Desktop Entry]"
+key() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
+[ "$(key Type)" = Application ] || fail "Type is not Application"
+[ -n "$(key Name)" ] || fail "Name is empty"
+exec_cmd=$(key Exec)
+exec_cmd=${exec_cmd%% *}
+[ -x "$prefix/bin/$exec_cmd" ] || fail "Exec names '$exec_cmd', which is not a launcher in bin/"
+icon=$(key Icon)
+[ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon names '$icon', which has no icon file"
+
+# pellwin-cli through its launcher, from another working folder.
+run_report() { # launcher payload label
+  local out status
+  out=$(cd / && "$1" report "$2" 2>"$work/stderr")
+  status=$?
+  if [ $status -ne 0 ]; then
+    fail "$3: 'pellwin-cli report $2' exits with $status: $(head -c 300 "$work/stderr")"
+  elif [ "$(printf '%s\n' "$out" | head -n 1 | tr -d '\r')" != "Rudak $2" ]; then
+    fail "$3: 'pellwin-cli report $2' does not start with the line 'Rudak $2'"
+  fi
+}
+run_report "$prefix/bin/pellwin-cli" A "installed"
+run_report "$prefix/bin/pellwin-cli" B "installed"
+
+(cd / && "$prefix/bin/pellwin-cli" info "$prefix/$program/rudak-a-sample.wod" >"$work/info.txt" 2>&1) ||
+  fail "'pellwin-cli info' on the installed sample fails: $(head -c 300 "$work/info.txt")"
+
+# Moved as a whole, and started through a link to the launcher.
+mv "$prefix" "$work/moved"
+run_report "$work/moved/bin/pellwin-cli" A "moved tree"
+mkdir "$work/links"
+ln -s "$work/moved/bin/pellwin-cli" "$work/links/pellwin-cli"
+run_report "$work/links/pellwin-cli" A "link to the launcher"
+
+# Without its coefficient file the program must not find one elsewhere (the
+# build folder, the working folder).
+rm "$work/moved/$program/rudcoefx"
+(cd "$build/bin" && "$work/moved/bin/pellwin-cli" report A >/dev/null 2>&1)
+status=$?
+[ $status -eq 2 ] || fail "without rudcoefx in its program folder 'pellwin-cli report A' exits with $status, not 2"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "install tree OK"
