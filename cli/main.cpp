@@ -287,7 +287,7 @@ bool LoadCoefficientTables(ModGlobal& g, const Options& o, const char* argv0) {
         StartHost host;
         const bool ready = StartUp(g, folder, host);
         if (!ready) {
-            PrintMessage("error", std::string(kCoeffMissingText) + ".\nLooked for " + JoinPath(folder, "rudcoefx") +
+            PrintMessage("error", std::string(kCoeffMissingText) + "\nLooked for " + JoinPath(folder, "rudcoefx") +
                                       " and " + JoinPath(folder, "rudcoefx.txt") +
                                       "; give another file with --coefficients FILE.");
             return false;
@@ -305,7 +305,7 @@ bool LoadCoefficientTables(ModGlobal& g, const Options& o, const char* argv0) {
     if (!in.is_open()) {
         const int err = errno;
         std::string reason = std::filesystem::is_directory(path, ec) ? "it is a folder" : std::strerror(err);
-        PrintMessage("error", std::string(kCoeffMissingText) + ".\nUnable to open the coefficient file " + path +
+        PrintMessage("error", std::string(kCoeffMissingText) + "\nUnable to open the coefficient file " + path +
                                   ": " + reason + ".");
         return false;
     }

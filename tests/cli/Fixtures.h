@@ -1,0 +1,208 @@
+// Small synthetic inputs for the pellwin-cli tests: a coefficient file of 109
+// fixed-column lines, WOD files built from a few fields, a temporary folder,
+// and a way to run the tool and collect what it printed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fixtures {
+
+namespace fs = std::filesystem;
+
+// Puts `text` into `line` at the 1-based `column`, cut to `length` characters.
+inline void Place(std::string& line, int column, int length, const std::string& text) {
+    const auto start = static_cast<std::size_t>(column - 1);
+    if (line.size() < start + static_cast<std::size_t>(length))
+        line.resize(start + static_cast<std::size_t>(length), ' ');
+    line.replace(start, std::min<std::size_t>(text.size(), static_cast<std::size_t>(length)),
+                 text.substr(0, static_cast<std::size_t>(length)));
+}
+
+inline std::string ChanField(int channel) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%2X", channel);
+    return buf;
+}
+
+// A main-channel line: value = a*x^2 + b*x + c.
+inline std::string MainLine(int channel, const std::string& desc, const std::string& c, const std::string& b,
+                            const std::string& a, const std::string& units) {
+    std::string line;
+    Place(line, 1, 2, ChanField(channel));
+    Place(line, 7, 14, desc);
+    Place(line, 22, 12, c);
+    Place(line, 35, 11, b);
+    Place(line, 47, 11, a);
+    Place(line, 59, 10, units);
+    return line;
+}
+
+// A Can/Lan line: value = a*x^5 + b*x^4 + c*x^3 + d*x^2 + e*x + f.
+inline std::string CanLanLine(int channel, const std::string& desc, const std::array<std::string, 6>& af,
+                              const std::string& units) {
+    std::string line;
+    Place(line, 1, 2, ChanField(channel));
+    Place(line, 7, 14, desc);
+    Place(line, 22, 16, af[0]);
+    Place(line, 39, 14, af[1]);
+    Place(line, 54, 14, af[2]);
+    Place(line, 69, 11, af[3]);
+    Place(line, 81, 11, af[4]);
+    Place(line, 93, 9, af[5]);
+    Place(line, 103, 6, units);
+    return line;
+}
+
+// The whole coefficient file, lines ended by CR LF. Payload A channel n reads
+// 0.5x + n (main) or 0.25x + n (Can/Lan); payload B channel n reads 2x - n
+// (main) or 0.1x + n (Can/Lan); channel 3 of A has a square term.
+inline std::string CoefficientFileText() {
+    std::vector<std::string> lines;
+    lines.push_back("Rudak coefficient table");
+    for (int n = 0; n <= 46; ++n)
+        lines.push_back(MainLine(n, "A main " + std::to_string(n), std::to_string(n), "0.5",
+                                 n == 3 ? "1.5E-03" : "0", "V"));
+    lines.push_back("Rudak A Can/Lan");
+    for (int n = 47; n <= 62; ++n)
+        lines.push_back(CanLanLine(n, "A canlan " + std::to_string(n), {"0", "0", "0", "0", "0.25", std::to_string(n)},
+                                   "degC"));
+    lines.push_back("Rudak B");
+    for (int n = 0; n <= 25; ++n)
+        lines.push_back(MainLine(n, "B main " + std::to_string(n), "-" + std::to_string(n), "2", "0", "mA"));
+    lines.push_back("Rudak B Can/Lan");
+    for (int n = 26; n <= 41; ++n)
+        lines.push_back(CanLanLine(n, "B canlan " + std::to_string(n), {"0", "0", "0", "0", "0.1", std::to_string(n)},
+                                   "W"));
+    std::string text;
+    for (const auto& l : lines)
+        text += l + "\r\n";
+    return text;
+}
+
+// Seconds since 1 January 1970 of 24 May 2001 00:00:00.
+inline constexpr std::int32_t kMay24th2001 = 990662400;
+
+struct Wod {
+    std::int32_t start = kMay24th2001;
+    std::int32_t stop = kMay24th2001 + 120;
+    std::uint16_t interval = 60;
+    std::vector<std::uint8_t> channels;
+    std::vector<std::vector<std::int16_t>> records; // one sample per channel
+    std::string trailing;                           // bytes after the records
+};
+
+inline std::string WodBytes(const Wod& w) {
+    std::string b;
+    auto put32 = [&](std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<char>(u >> (8 * i) & 0xFF));
+    };
+    put32(w.start);
+    put32(w.stop);
+    b.push_back(static_cast<char>(w.interval & 0xFF));
+    b.push_back(static_cast<char>(w.interval >> 8));
+    b.push_back(static_cast<char>(w.channels.size()));
+    for (auto c : w.channels)
+        b.push_back(static_cast<char>(c));
+    for (const auto& rec : w.records)
+        for (auto s : rec) {
+            const auto u = static_cast<std::uint16_t>(s);
+            b.push_back(static_cast<char>(u & 0xFF));
+            b.push_back(static_cast<char>(u >> 8));
+        }
+    return b + w.trailing;
+}
+
+// `count` records over `channels`, samples spread over the whole 16-bit range
+// from a fixed seed.
+inline std::vector<std::vector<std::int16_t>> Records(std::size_t channels, int count, unsigned seed = 7) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> dist(-32768, 32767);
+    std::vector<std::vector<std::int16_t>> recs(static_cast<std::size_t>(count));
+    for (auto& r : recs)
+        for (std::size_t i = 0; i < channels; ++i)
+            r.push_back(static_cast<std::int16_t>(dist(gen)));
+    return recs;
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "pellwin-cli-test-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+inline std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char ch : s)
+        q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return q + "'";
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `args` through the shell, with `env` (for example
+// "LC_ALL=C") in front; collects stdout, stderr and the exit status.
+inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& env = "LC_ALL=C") {
+    TempDir errDir;
+    const std::string errFile = errDir / "stderr";
+    std::string cmd = env + " " + Quote(program);
+    for (const auto& a : args)
+        cmd += " " + Quote(a);
+    cmd += " 2>" + Quote(errFile);
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = ReadFile(errFile);
+    return r;
+}
+
+} // namespace fixtures

@@ -1,0 +1,424 @@
+// pellwin-cli, run as a separate program on synthetic files. Where the tool
+// stands in for the desktop program, its output is compared with what the
+// core produces for the same files.
+#include "Fixtures.h"
+
+#include "CoeffReport.h"
+#include "Coefficients.h"
+#include "Export.h"
+#include "Graph.h"
+#include "SystemLocale.h"
+#include "WodReader.h"
+
+#include <QImage>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace fixtures;
+namespace core = pellwin;
+
+const std::string kCli = PELLWIN_CLI_PATH;
+
+// Answers as the tool does without --strict: Yes to a channel question, OK
+// to everything else.
+class DefaultHost : public core::Host {
+public:
+    core::Answer ask(const core::Message&, core::Topic topic) override {
+        return topic == core::Topic::ChannelMismatch ? core::Answer::Yes : core::Answer::Ok;
+    }
+    void setLabel(core::WodLabel, const std::string&) override {}
+};
+
+std::unique_ptr<core::ModGlobal> CoreTables(const std::string& coefPath) {
+    auto g = std::make_unique<core::ModGlobal>();
+    std::ifstream in(coefPath, std::ios::binary);
+    EXPECT_EQ(core::ReadCoefficientItems(*g, in), 109);
+    g->coeffLoaded = true;
+    g->selectedPayload = "A";
+    return g;
+}
+
+// The core's view of a WOD file, read for `payload`.
+std::unique_ptr<core::ModGlobal> CoreRead(const std::string& coefPath, const std::string& wodPath,
+                                          const std::string& payload) {
+    auto g = CoreTables(coefPath);
+    g->selectedPayload = payload;
+    DefaultHost host;
+    EXPECT_EQ(core::ReadWodFile(*g, wodPath, host).outcome, core::ReadOutcome::Completed);
+    return g;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override { WriteFile(coef, CoefficientFileText()); }
+
+    Outcome cli(std::vector<std::string> args, const std::string& env = "LC_ALL=C") {
+        args.insert(args.begin(), {"--coefficients", coef});
+        return RunProgram(kCli, args, env);
+    }
+    std::string wod(const std::string& name, const Wod& w) {
+        const std::string path = dir / name;
+        WriteFile(path, WodBytes(w));
+        return path;
+    }
+
+    TempDir dir;
+    std::string coef = dir / "coefficients.txt";
+};
+
+// ---------------------------------------------------------------- info
+
+TEST_F(Cli, InfoPrintsTheEightLinesOfTheWodDataFileWindow) {
+    struct Case {
+        const char* name;
+        Wod file;
+        std::string expected; // with %P for the path
+    };
+    Wod threeChannels;
+    threeChannels.channels = {5, 200, 31};
+    threeChannels.records = Records(3, 3);
+    threeChannels.trailing = "\x01\x02\x03"; // half a record: not counted
+    Wod noChannels;
+    noChannels.start = kMay24th2001 + 3600;
+    noChannels.stop = kMay24th2001 + 3600 + 600;
+    noChannels.interval = 30;
+    noChannels.trailing = "spare bytes";
+    const Case cases[] = {
+        {"three.wod", threeChannels,
+         "WOD Data File: %P\nWOD Start Time: 5/24/2001 0:00:00\nWOD Stop Time: 5/24/2001 0:02:00\n"
+         "Collection Interval: 60\nNumber of Channels: 3\nEstimated Record Count: 2\n"
+         "Channel List: 5, 63, 1F, \nRecords Read: 3\n"},
+        {"none.wod", noChannels,
+         "WOD Data File: %P\nWOD Start Time: 5/24/2001 1:00:00\nWOD Stop Time: 5/24/2001 1:10:00\n"
+         "Collection Interval: 30\nNumber of Channels: 0\nEstimated Record Count: 20\n"
+         "Channel List: \nRecords Read: 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = wod(c.name, c.file);
+        std::string expected = c.expected;
+        expected.replace(expected.find("%P"), 2, path);
+        const Outcome r = cli({"info", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected);
+    }
+}
+
+TEST_F(Cli, InfoWarnsAboutAForeignChannelAndStrictRefusesTheFile) {
+    Wod w;
+    w.channels = {5, 200, 31};
+    w.records = Records(3, 2);
+    const std::string path = wod("foreign.wod", w);
+
+    const Outcome lenient = cli({"info", path});
+    EXPECT_EQ(lenient.status, 0);
+    EXPECT_TRUE(Contains(lenient.err, "warning")) << lenient.err;
+    EXPECT_TRUE(Contains(lenient.err, "position 2 holds channel number 200")) << lenient.err;
+
+    const Outcome strict = cli({"info", "--strict", path});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, "");
+    EXPECT_TRUE(Contains(strict.err, "error")) << strict.err;
+    EXPECT_TRUE(Contains(strict.err, "position 2 holds channel number 200")) << strict.err;
+
+    // Channel 41 is the last one of payload B, 42 the first it lacks.
+    w.channels = {41, 42};
+    w.records = Records(2, 2);
+    const std::string forB = wod("b.wod", w);
+    const Outcome b = cli({"info", "--payload", "B", forB});
+    EXPECT_EQ(b.status, 0);
+    EXPECT_TRUE(Contains(b.out, "Channel List: 29, 63, \n")) << b.out;
+    EXPECT_TRUE(Contains(b.err, "position 2 holds channel number 42")) << b.err;
+}
+
+TEST_F(Cli, InfoUsesTheDateAndTimeSeparatorsOfTheSystemLocale) {
+    Wod w;
+    w.channels = {1};
+    w.records = Records(1, 2);
+    const std::string path = wod("de.wod", w);
+    const core::LocaleSeparators german = SeparatorsOf(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_NE(german.dateSeparator, "/");
+
+    const Outcome r = cli({"info", path}, "LC_ALL=de_DE.UTF-8");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "WOD Start Time: " + core::FormatMDYHMS(37035.0, german) + "\n")) << r.out;
+}
+
+// ---------------------------------------------------------------- export
+
+TEST_F(Cli, ExportWritesTheFileTheCoreWritesByteForByte) {
+    struct Case {
+        const char* payload;
+        std::vector<std::uint8_t> channels;
+    };
+    const Case cases[] = {
+        {"A", {0, 3, 5, 46, 47, 62, 200}}, // main, square term, Can/Lan edges, the marker
+        {"B", {0, 25, 26, 41}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        Wod w;
+        w.stop = kMay24th2001 + 600;
+        w.channels = c.channels;
+        w.records = Records(c.channels.size(), 10);
+        const std::string path = wod(std::string("pass-") + c.payload + ".wod", w);
+        const std::string output = dir / (std::string("pass-") + c.payload + "_ss.txt");
+        WriteFile(output, "an earlier export, to be replaced");
+
+        const Outcome r = cli({"export", "--payload", c.payload, path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, output + "\n");
+        auto g = CoreRead(coef, path, c.payload);
+        const std::string expected = core::BuildExportText(*g);
+        EXPECT_EQ(ReadFile(output), expected);
+        EXPECT_TRUE(Contains(expected, std::string("\r\nTime,") + (c.payload[0] == 'A' ? "V" : "mA")));
+    }
+}
+
+TEST_F(Cli, ExportWarnsAboutTheRecordCountAndWritesTheRecordsRead) {
+    Wod w;
+    w.channels = {1, 2};
+    w.records = Records(2, 3); // the times call for 2
+    const std::string path = wod("count.wod", w);
+
+    const Outcome r = cli({"export", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "warning")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Actual Records = 3, Time Base Records = 2")) << r.err;
+    auto g = CoreRead(coef, path, "A");
+    EXPECT_EQ(ReadFile(dir / "count_ss.txt"), core::BuildExportText(*g));
+}
+
+TEST_F(Cli, ExportGoesOnAfterAFailureAndStrictWritesNothingForARefusedFile) {
+    Wod good;
+    good.channels = {1, 2};
+    good.records = Records(2, 2);
+    Wod badCount = good;
+    badCount.records = Records(2, 5);
+    Wod badChannel = good;
+    badChannel.channels = {1, 99};
+    const std::vector<std::string> files = {
+        wod("count.wod", badCount),   wod("channel.wod", badChannel), dir / "missing.wod",
+        dir / "short.wod", wod("good.wod", good),
+    };
+    WriteFile(dir / "short.wod", "12345");
+
+    struct Case {
+        bool strict;
+        std::vector<std::string> written;   // outputs that must exist
+        std::vector<std::string> notWritten;
+    };
+    const Case cases[] = {
+        {true, {"good"}, {"count", "channel", "missing", "short"}},
+        {false, {"count", "channel", "good"}, {"missing", "short"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strict ? "strict" : "lenient");
+        for (const char* stem : {"count", "channel", "missing", "short", "good"})
+            fs::remove(dir / (std::string(stem) + "_ss.txt"));
+        std::vector<std::string> args = {"export"};
+        if (c.strict)
+            args.push_back("--strict");
+        args.insert(args.end(), files.begin(), files.end());
+
+        const Outcome r = cli(args);
+        EXPECT_EQ(r.status, 1);
+        std::string expectedOut;
+        for (const std::string stem : {"count", "channel", "good"})
+            if (std::find(c.written.begin(), c.written.end(), stem) != c.written.end())
+                expectedOut += dir / (stem + "_ss.txt") + "\n";
+        EXPECT_EQ(r.out, expectedOut);
+        for (const std::string& stem : c.written) {
+            auto g = CoreRead(coef, dir / (stem + ".wod"), "A");
+            EXPECT_EQ(ReadFile(dir / (stem + "_ss.txt")), core::BuildExportText(*g)) << stem;
+        }
+        for (const std::string& stem : c.notWritten)
+            EXPECT_FALSE(fs::exists(dir / (stem + "_ss.txt"))) << stem;
+        for (const std::string& stem : c.notWritten)
+            EXPECT_TRUE(Contains(r.err, dir / (stem + ".wod"))) << r.err;
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(Contains(entry.path().filename().string(), ".part")) << entry.path();
+}
+
+// ---------------------------------------------------------------- report
+
+TEST_F(Cli, ReportPrintsTheCoefficientReportExactly) {
+    auto g = CoreTables(coef);
+    for (const char* payload : {"A", "B"}) {
+        SCOPED_TRACE(payload);
+        const Outcome r = cli({"report", payload});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string expected = core::CoefficientReportText(*g, payload);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_TRUE(Contains(r.out, "\r\n"));
+        EXPECT_TRUE(Contains(r.out, std::string(payload[0] == 'A' ? "A canlan 62" : "B canlan 41")));
+    }
+}
+
+// ---------------------------------------------------------------- usage and coefficients
+
+TEST_F(Cli, UsageErrorsExitWithStatus2) {
+    const std::string file = wod("u.wod", Wod{});
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate", file},
+        {"info"},
+        {"info", file, file},
+        {"info", "--bogus", file},
+        {"info", "--payload", "C", file},
+        {"info", "--line", "1=1", file},
+        {"export"},
+        {"report"},
+        {"report", "C"},
+        {"report", "--strict", "A"},
+        {"graph", "--line", "0=1", file},
+        {"graph", "--line", "6=1", file},
+        {"graph", "--line", "1=0", file},
+        {"graph", "--line", "1", file},
+        {"graph", "--line", "1=1", "--line", "1=2", file},
+        {"graph", "--line", "1=1", "--size", "800", file},
+        {"graph", "--line", "1=1", "--png"},
+        {"export", "--png", "x.png", file},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        const Outcome r = cli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(Contains(r.err, "usage error")) << r.err;
+    }
+    EXPECT_EQ(RunProgram(kCli, {"--coefficients"}).status, 2);
+
+    const Outcome help = RunProgram(kCli, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* part : {"info", "export", "report", "graph", "--coefficients", "--strict", "--line", "--png",
+                             "--size", "Exit status"})
+        EXPECT_TRUE(Contains(help.out, part)) << part;
+}
+
+TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
+    TempDir dir;
+    const Outcome given = RunProgram(kCli, {"--coefficients", dir / "nowhere", "report", "A"});
+    EXPECT_EQ(given.status, 2);
+    EXPECT_EQ(given.out, "");
+    EXPECT_TRUE(Contains(given.err, std::string(core::kCoeffMissingText))) << given.err;
+    EXPECT_TRUE(Contains(given.err, dir / "nowhere")) << given.err;
+
+    // Without --coefficients the tool looks beside itself.
+    const std::string copy = dir / "pellwin-cli";
+    fs::copy_file(kCli, copy);
+    const Outcome none = RunProgram(copy, {"report", "A"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_TRUE(Contains(none.err, std::string(core::kCoeffMissingText))) << none.err;
+    EXPECT_TRUE(Contains(none.err, dir / "rudcoefx")) << none.err;
+    EXPECT_TRUE(Contains(none.err, dir / "rudcoefx.txt")) << none.err;
+
+    WriteFile(dir / "rudcoefx.txt", CoefficientFileText());
+    const Outcome found = RunProgram(copy, {"report", "B"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, core::CoefficientReportText(*CoreTables(dir / "rudcoefx.txt"), "B"));
+}
+
+// ---------------------------------------------------------------- graph
+
+class CliGraph : public Cli {
+protected:
+    void SetUp() override {
+        Cli::SetUp();
+        Wod w;
+        w.start = kMay24th2001 + 9 * 3600 + 5 * 60; // 09:05:00
+        w.stop = w.start + 6000;
+        w.channels = {5, 47, 3};
+        w.records = Records(3, 100);
+        file = wod("graph.wod", w);
+    }
+    std::string file;
+};
+
+TEST_F(CliGraph, PrintsTheLineAndLabelRowsOfTheCore) {
+    struct Case {
+        const char* payload;
+        std::vector<std::string> lines;
+        std::array<int, core::kGraphSlots> selection;
+        std::string lineRows;
+    };
+    const Case cases[] = {
+        {"A", {"1=1", "3=3"}, {0, -1, 2, -1, -1}, "Line 1\tA main 5\tV\nLine 3\tA main 3\tV\n"},
+        {"A", {"5=2", "2=2"}, {-1, 1, -1, -1, 1}, "Line 2\tA canlan 47\tdegC\nLine 5\tA canlan 47\tdegC\n"},
+        {"B", {"4=1"}, {-1, -1, -1, 0, -1}, "Line 4\tB main 5\tmA\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lineRows);
+        std::vector<std::string> args = {"graph", "--payload", c.payload};
+        for (const auto& l : c.lines)
+            args.insert(args.end(), {"--line", l});
+        args.push_back(file);
+        const Outcome r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+
+        auto g = CoreRead(coef, file, c.payload);
+        const core::GraphModel model = core::BuildGraph(*g, c.selection);
+        ASSERT_FALSE(model.error);
+        std::string expected = c.lineRows + "Value labels";
+        for (const auto& v : model.valueLabels)
+            expected += "\t" + v;
+        expected += "\nTime labels\t24.05.2001- 09:05\t09:30\t09:55\t10:20\t24.05.2001- 10:45\n";
+        EXPECT_EQ(r.out, expected);
+    }
+}
+
+TEST_F(CliGraph, WritesAPictureOfTheAskedSize) {
+    struct Case {
+        std::vector<std::string> size;
+        int width, height;
+    };
+    const Case cases[] = {{{"--size", "640x400"}, 640, 400}, {{}, 800, 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::string png = dir / ("graph-" + std::to_string(c.width) + ".png");
+        std::vector<std::string> args = {"graph", "--line", "1=1", "--line", "2=3", "--png", png};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        args.push_back(file);
+        const Outcome r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+        const QImage image(QString::fromStdString(png));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), c.width);
+        EXPECT_EQ(image.height(), c.height);
+    }
+}
+
+TEST_F(CliGraph, RefusesAGraphWithoutLinesOrWithAPositionTheFileLacks) {
+    const Outcome none = cli({"graph", file});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_TRUE(Contains(none.err, "No Channels selected to Graph")) << none.err;
+
+    const std::string png = dir / "never.png";
+    const Outcome beyond = cli({"graph", "--line", "1=1", "--line", "2=4", "--png", png, file});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_EQ(beyond.out, "");
+    EXPECT_TRUE(Contains(beyond.err, "line 2 asks for channel position 4")) << beyond.err;
+    EXPECT_TRUE(Contains(beyond.err, "1 to 3")) << beyond.err;
+    EXPECT_FALSE(fs::exists(png));
+
+    const Outcome unreadable = cli({"graph", "--line", "1=1", dir / "missing.wod"});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_TRUE(Contains(unreadable.err, dir / "missing.wod")) << unreadable.err;
+}
+
+} // namespace
