@@ -69,8 +69,7 @@ void AppendHeaderBlock(std::string& out, const ModGlobal& g, const std::string& 
     out += crlf;
     out += descs;
     out += crlf;
-    out += units;
-    out += crlf;
+    out += units; // the caller ends line 14
 }
 
 std::vector<ResolvedChannel> ResolvePositions(const ModGlobal& g, const std::string& payload) {
