@@ -1,0 +1,330 @@
+// The graph window: load step, Build Graph, Clear Graph, the grid check
+// boxes and refilling the lists after a new file.
+#include "ScriptedPlatform.h"
+#include "frmGraph.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace pellwin;
+
+namespace {
+
+// Shared data with payload A selected and a loaded file of three positions
+// (channels 5, 6 and 7) and four records. Channel n converts as 0.1 * x,
+// and is described as "DESC n" in "UNIT n".
+std::unique_ptr<ModGlobal> MakeData() {
+    auto g = std::make_unique<ModGlobal>();
+    g->coeffLoaded = true;
+    g->selectedPayload = "A";
+    for (int n = 0; n < kCoefACount; ++n) {
+        CoeffRec& r = g->CoefA[static_cast<std::size_t>(n)];
+        r.Chan = ChannelText(n);
+        r.Desc = "DESC " + ChannelText(n);
+        r.Units = "UNIT " + ChannelText(n);
+        r.b = 0.1;
+    }
+    g->numChannels = 3;
+    g->ChanList[1] = "5";
+    g->ChanList[2] = "6";
+    g->ChanList[3] = "7";
+    const std::int16_t raw[4][3] = {{52, 100, -20}, {100, 120, -30}, {150, 140, -40}, {179, 160, -50}};
+    std::vector<std::uint8_t> bytes;
+    for (const auto& rec : raw)
+        for (std::int16_t x : rec) {
+            const auto u = static_cast<std::uint16_t>(x);
+            bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+        }
+    g->Records.adopt(6, std::move(bytes), 4);
+    g->recordCount = 4;
+    g->collInterval = 60;
+    g->startTime = 37035.0 + (9 * 60 + 5) / 1440.0; // 24 May 2001 09:05
+    g->dataLoaded = true;
+    return g;
+}
+
+template <typename T>
+T* Find(QWidget* w, const QString& name) {
+    T* child = w->findChild<T*>(name);
+    if (!child)
+        qFatal("no control %s", qPrintable(name));
+    return child;
+}
+
+QString Text(QWidget* w, const QString& name) {
+    return Find<QLabel>(w, name)->text();
+}
+
+// Pixels of the plot box close to a colour.
+int PixelsNear(const QImage& image, const QColor& c) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) < 40 && std::abs(p.green() - c.green()) < 40 &&
+                std::abs(p.blue() - c.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
+
+// Is the plot box white around a column (or row) of pixels, away from the
+// lines of the other direction? A grid line one pixel either side counts.
+bool ColumnIsWhite(GraphBox* box, double x) {
+    const QImage image = box->grab().toImage();
+    const int y = static_cast<int>(box->plotRect().top() + box->plotRect().height() / 8);
+    for (int column = static_cast<int>(x) - 1; column <= static_cast<int>(x) + 1; ++column)
+        if (image.pixelColor(column, y) != QColor(Qt::white))
+            return false;
+    return true;
+}
+
+bool RowIsWhite(GraphBox* box, double y) {
+    const QImage image = box->grab().toImage();
+    const int x = static_cast<int>(box->plotRect().left() + box->plotRect().width() / 8);
+    for (int row = static_cast<int>(y) - 1; row <= static_cast<int>(y) + 1; ++row)
+        if (image.pixelColor(x, row) != QColor(Qt::white))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class GraphWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void withoutDataShowsMessageAndNoWindow() {
+        ModGlobal g;
+        ScriptedPlatform platform;
+        QCOMPARE(frmGraph::create(g, platform), nullptr);
+        QCOMPARE(platform.shown.size(), std::size_t(1));
+        const Message& m = platform.shown[0].message;
+        QCOMPARE(m.text, std::string("No Telemetry Data File had been loaded."));
+        QCOMPARE(m.title, std::string("No Data Available"));
+        QCOMPARE(m.buttons, Buttons::Ok);
+        QCOMPARE(m.icon, Icon::None);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<frmGraph*>(w));
+    }
+
+    void loadStepFillsListsWithNothingChosen() {
+        auto g = MakeData();
+        ScriptedPlatform platform;
+        QPointer<frmGraph> w = frmGraph::create(*g, platform);
+        QVERIFY(w);
+        QVERIFY(platform.shown.empty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Rudak WOD Graph"));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
+        for (int i = 0; i < 5; ++i) {
+            auto* list = Find<QComboBox>(w, QStringLiteral("cmbLine_%1").arg(i));
+            QVERIFY(!list->isEditable());
+            QCOMPARE(list->count(), 3);
+            QCOMPARE(list->itemText(0), QStringLiteral("5"));
+            QCOMPARE(list->itemText(2), QStringLiteral("7"));
+            QCOMPARE(list->currentIndex(), -1);
+            QCOMPARE(list->currentText(), QString());
+            QCOMPARE(list->toolTip(), QStringLiteral("Select Channel for Line %1").arg(i + 1));
+            QCOMPARE(Text(w, QStringLiteral("lblGph1_%1").arg(i)), QStringLiteral("Line %1").arg(i + 1));
+            QCOMPARE(Text(w, QStringLiteral("lblCnl_%1").arg(i)), QString());
+            QCOMPARE(Text(w, QStringLiteral("lblY_%1").arg(i)), QString());
+            QCOMPARE(Text(w, QStringLiteral("lblX_%1").arg(i)), QString());
+        }
+        QVERIFY(Find<QCheckBox>(w, QStringLiteral("chkX"))->isChecked());
+        QVERIFY(Find<QCheckBox>(w, QStringLiteral("chkY"))->isChecked());
+        QCOMPARE(Find<QPushButton>(w, QStringLiteral("cmdView"))->text(), QStringLiteral("Build Graph"));
+        QCOMPARE(Find<QPushButton>(w, QStringLiteral("cmdClear"))->text(), QStringLiteral("Clear Graph"));
+        QCOMPARE(Find<QLabel>(w, QStringLiteral("lblX_0"))->toolTip(), QStringLiteral("Start Time of WOD Data File"));
+        QCOMPARE(Find<QLabel>(w, QStringLiteral("lblX_4"))->toolTip(), QStringLiteral("End Time of WOD Data"));
+        delete w;
+    }
+
+    void buildFillsLabelsAndDrawsOnlyChosenSlots() {
+        auto g = MakeData();
+        ScriptedPlatform platform;
+        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        const QImage empty = box->grab().toImage();
+        QCOMPARE(PixelsNear(empty, QColor(255, 0, 0)), 0);
+
+        Find<QComboBox>(w.get(), QStringLiteral("cmbLine_1"))->setCurrentIndex(0); // position 1, channel 5
+        QTest::mouseClick(Find<QPushButton>(w.get(), QStringLiteral("cmdView")), Qt::LeftButton);
+
+        QVERIFY(platform.shown.empty());
+        QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_1")), QStringLiteral("DESC 5"));
+        QCOMPARE(Text(w.get(), QStringLiteral("lblUnits_1")), QStringLiteral("UNIT 5"));
+        for (int i : {0, 2, 3, 4}) {
+            QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_%1").arg(i)), QString());
+            QCOMPARE(Text(w.get(), QStringLiteral("lblUnits_%1").arg(i)), QString());
+        }
+        const QStringList values{"5", "8.3", "11.5", "14.8", "18"};
+        const QStringList times{"24.05.2001- 09:05", "09:06", "09:07", "09:08", "24.05.2001- 09:09"};
+        for (int m = 0; m < 5; ++m) {
+            QCOMPARE(Text(w.get(), QStringLiteral("lblY_%1").arg(m)), values[m]);
+            QCOMPARE(Text(w.get(), QStringLiteral("lblX_%1").arg(m)), times[m]);
+        }
+        QCOMPARE(box->segmentCount(), 3);
+        const QImage drawn = box->grab().toImage();
+        QVERIFY(PixelsNear(drawn, QColor(255, 0, 0)) > 50);
+        QCOMPARE(PixelsNear(drawn, QColor(0, 0, 255)), 0);
+    }
+
+    // A second slot and a second build: the new build clears the plot first,
+    // and labels of slots that no longer take part keep their texts.
+    void rebuildReplacesTheDrawing() {
+        auto g = MakeData();
+        ScriptedPlatform platform;
+        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
+        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* list0 = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_0"));
+        auto* list3 = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_3"));
+        list0->setCurrentIndex(2);
+        list3->setCurrentIndex(2);
+        w->buildGraph();
+        QCOMPARE(box->segmentCount(), 6);
+        QCOMPARE(Text(w.get(), QStringLiteral("lblY_0")), QStringLiteral("-5"));
+
+        list0->setCurrentIndex(-1);
+        w->buildGraph();
+        QCOMPARE(box->segmentCount(), 3);
+        QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_0")), QStringLiteral("DESC 7"));
+    }
+
+    void nothingChosenShowsChannelErrorAndLeavesPlotEmpty() {
+        auto g = MakeData();
+        ScriptedPlatform platform;
+        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
+        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* list = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_2"));
+        list->setCurrentIndex(1);
+        w->buildGraph();
+        QVERIFY(box->segmentCount() > 0);
+
+        // The choice gone (as after Clear Graph, but with the labels left):
+        // the plot is cleared, the message shown, every label keeps its text.
+        list->setCurrentIndex(-1);
+        QTest::mouseClick(Find<QPushButton>(w.get(), QStringLiteral("cmdView")), Qt::LeftButton);
+        QCOMPARE(platform.shown.size(), std::size_t(1));
+        const Message& m = platform.shown[0].message;
+        QCOMPARE(m.text, std::string("No Channels selected to Graph"));
+        QCOMPARE(m.title, std::string("Channel Error"));
+        QCOMPARE(m.icon, Icon::Error);
+        QCOMPARE(m.buttons, Buttons::Ok);
+        QCOMPARE(box->segmentCount(), 0);
+        QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_2")), QStringLiteral("DESC 6"));
+        QCOMPARE(Text(w.get(), QStringLiteral("lblY_4")), QStringLiteral("17"));
+        QCOMPARE(PixelsNear(box->grab().toImage(), QColor(0, 128, 0)), 0);
+    }
+
+    void clearGraphEmptiesLabelsAndChoicesButKeepsEntries() {
+        auto g = MakeData();
+        ScriptedPlatform platform;
+        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
+        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        for (int i = 0; i < 5; ++i)
+            Find<QComboBox>(w.get(), QStringLiteral("cmbLine_%1").arg(i))->setCurrentIndex(i % 3);
+        w->buildGraph();
+        QCOMPARE(box->segmentCount(), 15);
+
+        QTest::mouseClick(Find<QPushButton>(w.get(), QStringLiteral("cmdClear")), Qt::LeftButton);
+        QCOMPARE(box->segmentCount(), 0);
+        for (int i = 0; i < 5; ++i) {
+            auto* list = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_%1").arg(i));
+            QCOMPARE(list->currentIndex(), -1);
+            QCOMPARE(list->count(), 3);
+            for (const char* name : {"lblCnl_%1", "lblUnits_%1", "lblY_%1", "lblX_%1"})
+                QCOMPARE(Text(w.get(), QString::fromLatin1(name).arg(i)), QString());
+        }
+        QVERIFY(platform.shown.empty());
+
+        // Right after Clear Graph, Build Graph has nothing to draw.
+        w->buildGraph();
+        QCOMPARE(platform.texts(), QStringList{QStringLiteral("No Channels selected to Graph")});
+    }
+
+    void gridCheckBoxesShowAndHideTheirLines() {
+        auto g = MakeData();
+        ScriptedPlatform platform;
+        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* chkX = Find<QCheckBox>(w.get(), QStringLiteral("chkX"));
+        auto* chkY = Find<QCheckBox>(w.get(), QStringLiteral("chkY"));
+        const QRectF plot = box->plotRect();
+        const double lineX = plot.left() + plot.width() / 2;   // linex2
+        const double lineY = plot.top() + plot.height() / 4;   // liney3
+
+        QVERIFY(box->verticalLinesVisible() && box->horizontalLinesVisible());
+        QVERIFY(!ColumnIsWhite(box, lineX));
+        QVERIFY(!RowIsWhite(box, lineY));
+
+        QTest::mouseClick(chkX, Qt::LeftButton);
+        QVERIFY(!box->verticalLinesVisible());
+        QVERIFY(box->horizontalLinesVisible());
+        QVERIFY(ColumnIsWhite(box, lineX));
+        QVERIFY(!RowIsWhite(box, lineY));
+
+        // Build and Clear leave the grid as it is.
+        Find<QComboBox>(w.get(), QStringLiteral("cmbLine_0"))->setCurrentIndex(0);
+        w->buildGraph();
+        w->clearGraph();
+        QVERIFY(!chkX->isChecked());
+        QVERIFY(ColumnIsWhite(box, lineX));
+
+        QTest::mouseClick(chkY, Qt::LeftButton);
+        QVERIFY(RowIsWhite(box, lineY));
+        QTest::mouseClick(chkX, Qt::LeftButton);
+        QTest::mouseClick(chkY, Qt::LeftButton);
+        QVERIFY(!ColumnIsWhite(box, lineX));
+        QVERIFY(!RowIsWhite(box, lineY));
+    }
+
+    // The lists of an earlier file are refilled when a new one is read; a
+    // choice that names a position the data no longer has is refused.
+    void newFileRefillsListsAndStaleChoicesAreRefused() {
+        auto g = MakeData();
+        ScriptedPlatform platform;
+        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
+        auto* list = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_0"));
+        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+
+        list->setCurrentIndex(2);
+        g->numChannels = 2; // the data changed under the open window
+        w->buildGraph();
+        QCOMPARE(platform.shown.size(), std::size_t(1));
+        QCOMPARE(platform.shown[0].message.title, std::string("Channel Error"));
+        QVERIFY(platform.texts().first().contains(QStringLiteral("position 3")));
+        QCOMPARE(box->segmentCount(), 0);
+
+        g->ChanList[1] = "2A";
+        w->refillLists();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(0), QStringLiteral("2A"));
+        QCOMPARE(list->currentIndex(), -1);
+    }
+
+    void closingDestroysTheWindow() {
+        auto g = MakeData();
+        ScriptedPlatform platform;
+        QPointer<frmGraph> w = frmGraph::create(*g, platform);
+        w->show();
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+};
+
+QTEST_MAIN(GraphWindowTest)
+#include "test_graph.moc"
