@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,14 +25,23 @@ namespace pellwin::fuzz {
         }                                                                                  \
     } while (0)
 
-// A folder of this process in /dev/shm (or /tmp), made once.
+// A folder of this process in /dev/shm (or /tmp), made once and removed
+// when the process ends normally.
+inline std::string& ScratchDirPath() {
+    static std::string dir;
+    return dir;
+}
 inline const std::string& ScratchDir() {
-    static const std::string dir = [] {
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string d = base + "/pellwin-fuzz-" + std::to_string(getpid());
-        mkdir(d.c_str(), 0700);
-        return d;
-    }();
+    std::string& dir = ScratchDirPath();
+    if (dir.empty()) {
+        const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        dir = base + "/pellwin-fuzz-" + std::to_string(getpid());
+        mkdir(dir.c_str(), 0700);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ScratchDirPath(), ec);
+        });
+    }
     return dir;
 }
 
