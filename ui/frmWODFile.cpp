@@ -338,7 +338,15 @@ pellwin::ReadReport frmWODFile::readFile(const std::string& path) {
     if (!self)
         return report;
     flushCounts();
-    if (report.outcome == pellwin::ReadOutcome::Completed && windows_.graph)
+    if (report.outcome != pellwin::ReadOutcome::Completed)
+        return report;
+    // The scroll bar spans the new file from its first record on.
+    {
+        const QSignalBlocker quiet(hscroll_);
+        hscroll_->setRange(0, std::max(0, g_.recordCount - 1));
+        hscroll_->setValue(0);
+    }
+    if (windows_.graph)
         windows_.graph->refillLists();
     return report;
 }

@@ -9,6 +9,7 @@
 #include "Host.h"
 #include "Platform.h"
 #include "WodReader.h"
+#include "frmGraph.h"
 #include "modGlobal.h"
 
 #include <QElapsedTimer>
@@ -24,7 +25,7 @@ class QLocale;
 class QPushButton;
 class QScrollBar;
 class QWindow;
-class frmGraph;
+
 class frmWODFile;
 
 // The windows of the program that exist at most once, each until it is

@@ -1,0 +1,44 @@
+#include "ScriptedPlatform.h"
+
+#include <QApplication>
+#include <QWidget>
+
+pellwin::Answer ScriptedPlatform::message(const pellwin::Message& message, QWidget* parent) {
+    int visible = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        visible += w->isVisible() ? 1 : 0;
+    shown.push_back({message, parent, visible});
+    if (onMessage)
+        onMessage(message);
+    if (!answers.empty()) {
+        const pellwin::Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    switch (message.buttons) {
+    case pellwin::Buttons::Ok:
+    case pellwin::Buttons::OkCancel: return pellwin::Answer::Ok;
+    case pellwin::Buttons::YesNo: return pellwin::Answer::Yes;
+    }
+    return pellwin::Answer::Ok;
+}
+
+bool ScriptedPlatform::openFile(pellwin::FileDialogSettings& settings, QWidget*) {
+    dialogs.push_back(settings);
+    if (!nextFile)
+        return false;
+    settings.fileName = *nextFile;
+    return true;
+}
+
+bool ScriptedPlatform::openDocument(const QString& path) {
+    documentsTried << path;
+    return openable.contains(path);
+}
+
+QStringList ScriptedPlatform::texts() const {
+    QStringList list;
+    for (const Shown& s : shown)
+        list << QString::fromStdString(s.message.text);
+    return list;
+}

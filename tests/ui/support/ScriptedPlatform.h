@@ -1,0 +1,49 @@
+// A Platform for the window tests: message boxes are answered from a script
+// and recorded, the open dialog returns a chosen path (or is cancelled), and
+// documents "opened" are recorded without starting anything.
+#pragma once
+
+#include "Platform.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ScriptedPlatform : public Platform {
+public:
+    // Answers for the next message boxes, in order. When the script runs
+    // out, a box is answered with its first (default) button.
+    std::deque<pellwin::Answer> answers;
+    // Every message box shown, with the window it was shown over.
+    struct Shown {
+        pellwin::Message message;
+        QWidget* parent = nullptr;
+        int visibleWindows = 0; // top-level windows on screen at that moment
+    };
+    std::vector<Shown> shown;
+    // Called when a box is shown, before it is answered (to look at the
+    // windows while the question is open).
+    std::function<void(const pellwin::Message&)> onMessage;
+
+    // The path the next open dialogs return; no value = the user cancels.
+    std::optional<std::string> nextFile;
+    // Settings each open dialog was shown with.
+    std::vector<pellwin::FileDialogSettings> dialogs;
+
+    // Documents that open successfully; every attempt is recorded.
+    QSet<QString> openable;
+    QStringList documentsTried;
+
+    pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
+    bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
+    bool openDocument(const QString& path) override;
+
+    // Texts of the boxes shown so far.
+    QStringList texts() const;
+};

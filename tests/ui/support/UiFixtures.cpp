@@ -1,0 +1,107 @@
+#include "UiFixtures.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+QByteArray Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+QByteArray Line(const char* format, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return QByteArray(buffer) + "\r\n";
+}
+
+QByteArray MainLine(const char* payload, int n, double a, double b, double c, const char* units) {
+    const QByteArray desc = QStringLiteral("%1 Chan %2").arg(QLatin1String(payload)).arg(n).toLatin1();
+    const QByteArray cs = QByteArray::number(c), bs = QByteArray::number(b), as = QByteArray::number(a);
+    // Columns: Chan 1-2, Desc 7-20, c 22-33, b 35-45, a 47-57, Units 59-68.
+    return Line("%2X    %-14s %12s %11s %11s %s", n, desc.constData(), cs.constData(), bs.constData(),
+                as.constData(), units);
+}
+
+QByteArray CanLanLine(const char* payload, int n, double e, double f, const char* units) {
+    const QByteArray desc = QStringLiteral("%1 Chan %2").arg(QLatin1String(payload)).arg(n).toLatin1();
+    const QByteArray es = QByteArray::number(e), fs = QByteArray::number(f);
+    // Columns: Chan 1-2, Desc 7-20, a 22-37, b 39-52, c 54-67, d 69-79, e 81-91, f 93-101, Units 103-108.
+    return Line("%2X    %-14s %16s %14s %14s %11s %11s %9s %s", n, desc.constData(), "0", "0", "0", "0",
+                es.constData(), fs.constData(), units);
+}
+
+void PutLE(QByteArray& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+void WriteCoefficientFile(const QString& folder) {
+    QByteArray text = Line("Synthetic coefficients for the window tests");
+    for (int n = 0; n <= 46; ++n)
+        text += MainLine("A", n, 0, 0.5, n, "V");
+    text += Line("Rudak A Can/Lan channels");
+    for (int n = 47; n <= 62; ++n)
+        text += CanLanLine("A", n, 1, n, "mA");
+    text += Line("Rudak B main channels");
+    for (int n = 0; n <= 25; ++n)
+        text += MainLine("B", n, 0, 2, -n, "W");
+    text += Line("Rudak B Can/Lan channels");
+    for (int n = 26; n <= 41; ++n)
+        text += CanLanLine("B", n, 3, -n, "dB");
+    QFile file(folder + QStringLiteral("/rudcoefx"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write the coefficient file");
+}
+
+QString WriteWodFile(const QString& path, const WodSpec& spec) {
+    QByteArray bytes;
+    const std::int64_t stop =
+        spec.stop == spec.start ? spec.start + static_cast<std::int64_t>(spec.records) * spec.interval : spec.stop;
+    PutLE(bytes, static_cast<std::uint32_t>(spec.start), 4);
+    PutLE(bytes, static_cast<std::uint32_t>(stop), 4);
+    PutLE(bytes, static_cast<std::uint32_t>(spec.interval), 2);
+    bytes.append(static_cast<char>(spec.channels.size()));
+    for (std::uint8_t c : spec.channels)
+        bytes.append(static_cast<char>(c));
+    const int n = static_cast<int>(spec.channels.size());
+    for (int k = 0; k < spec.records; ++k)
+        for (int j = 1; j <= n; ++j) {
+            const std::int16_t x = spec.sample ? spec.sample(k, j) : static_cast<std::int16_t>(100 * k + j);
+            PutLE(bytes, static_cast<std::uint16_t>(x), 2);
+        }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+Session::Session(bool withCoefficients) {
+    if (!dir.isValid())
+        qFatal("no temporary folder");
+    if (withCoefficients)
+        WriteCoefficientFile(dir.path());
+    main = std::make_unique<frmPellwin>(*g, platform, dir.path());
+    main->show();
+}
+
+Session::~Session() { main.reset(); }
+
+frmWODFile* Session::read(const QString& file) {
+    platform.nextFile = file.toStdString();
+    Click(main.get(), "cmdOpenFile");
+    return main->wodWindow();
+}
+
+QString LabelText(const QObject* window, const char* name) { return Child<QLabel>(window, name)->text(); }
+
+void Click(const QObject* window, const char* name) { Child<QPushButton>(window, name)->click(); }
+
+void Trigger(const QObject* window, const char* name) { Child<QAction>(window, name)->trigger(); }

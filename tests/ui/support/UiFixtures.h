@@ -1,0 +1,78 @@
+// Synthetic files and a running program for the window tests.
+//
+// The coefficient file gives every channel a simple, recognisable
+// calibration, so that a value text tells which table, channel and sample
+// it came from:
+//   payload A main channel n:     0.5 * x + n       units "V"
+//   payload A Can/Lan channel n:  x + n             units "mA"
+//   payload B main channel n:     2 * x - n         units "W"
+//   payload B Can/Lan channel n:  3 * x - n         units "dB"
+// and the description "<payload> Chan <n>".
+#pragma once
+
+#include "ScriptedPlatform.h"
+#include "frmPellwin.h"
+#include "frmWODFile.h"
+#include "modGlobal.h"
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Seconds since 1 January 1970 of 24 May 2001 00:00:00.
+inline constexpr std::int64_t kMay24_2001 = 990662400;
+
+// Writes the synthetic rudcoefx into `folder`.
+void WriteCoefficientFile(const QString& folder);
+
+struct WodSpec {
+    std::int64_t start = kMay24_2001;
+    std::int64_t stop = kMay24_2001;   // set from the records when left equal to start
+    int interval = 60;
+    std::vector<std::uint8_t> channels;
+    int records = 0;
+    // Raw sample of record k at position j (from 1); default: 100 * k + j.
+    std::function<std::int16_t(int k, int j)> sample;
+};
+
+// Writes a WOD file and returns its path.
+QString WriteWodFile(const QString& path, const WodSpec& spec);
+
+// The program as started from a folder, driven through a scripted platform.
+struct Session {
+    QTemporaryDir dir;
+    std::unique_ptr<pellwin::ModGlobal> g = std::make_unique<pellwin::ModGlobal>();
+    ScriptedPlatform platform;
+    std::unique_ptr<frmPellwin> main;
+
+    // Starts the program, with or without a coefficient file in its folder.
+    explicit Session(bool withCoefficients = true);
+    ~Session();
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString wod(const QString& name, const WodSpec& spec) { return WriteWodFile(path(name), spec); }
+
+    // Clicks "Open File" with the dialog answering `file`; the WOD window.
+    frmWODFile* read(const QString& file);
+    frmWODFile* wodWindow() const { return main->wodWindow(); }
+};
+
+// A named child of a window; fails the test program when missing, since
+// every later step would be meaningless.
+template <class T>
+T* Child(const QObject* parent, const char* name) {
+    T* child = parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!child)
+        qFatal("no child %s", name);
+    return child;
+}
+
+// Text of a label of a window.
+QString LabelText(const QObject* window, const char* name);
+// Clicks a named button of a window.
+void Click(const QObject* window, const char* name);
+// Triggers a named menu item of a window.
+void Trigger(const QObject* window, const char* name);

@@ -1,0 +1,300 @@
+// The main window: start-up states, the file commands from buttons and
+// menus, the single instances of the report and About windows, help, and
+// ending the program.
+#include "Coefficients.h"
+#include "Export.h"
+#include "UiFixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using pellwin::Answer;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsReadyWithCoefficients();
+    void startsWithoutCoefficientsAfterTheMessage();
+    void payloadFollowsTheOptionButtons();
+    void openFileUsesTheSharedDialog();
+    void writeFileBeforeAnyReadOnlyReports();
+    void writeFileFromButtonAndMenu_data();
+    void writeFileFromButtonAndMenu();
+    void coefficientsAndAboutAreSingleWindows();
+    void helpFallsBackToTheGuideThenReports();
+    void exitEndsEveryWindowWithoutItsClosingSteps();
+};
+
+void MainWindowTest::startsReadyWithCoefficients() {
+    Session s;
+    frmPellwin* w = s.main.get();
+    QVERIFY(s.platform.shown.empty());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pellwin - ver 1.00"));
+    QVERIFY(s.g->coeffLoaded);
+    QVERIFY(!s.g->dataLoaded);
+    QCOMPARE(s.g->selectedPayload, std::string("A"));
+    QVERIFY(Child<QRadioButton>(w, "optRudak_0")->isChecked());
+    QVERIFY(!Child<QRadioButton>(w, "optRudak_1")->isChecked());
+    QVERIFY(Child<QRadioButton>(w, "optMode_2")->isChecked());
+    for (const char* name : {"optMode_0", "optMode_1"}) {
+        QVERIFY(!Child<QRadioButton>(w, name)->isEnabled());
+        QVERIFY(!Child<QRadioButton>(w, name)->isChecked());
+    }
+    for (const char* name : {"optMode_2", "optRudak_0", "optRudak_1", "cmdOpenFile", "cmdWriteFile"})
+        QVERIFY2(Child<QWidget>(w, name)->isEnabled(), name);
+    for (const char* name : {"mnuOpenFile", "mnucommadelim", "mnuCoeff", "mnuHelp", "mnuAbout", "mnuExit"})
+        QVERIFY2(Child<QAction>(w, name)->isEnabled(), name);
+    QCOMPARE(s.g->helpFilePath, s.path(QStringLiteral("Pellwin.hlp")).toStdString());
+    // A fixed frame: minimise, no maximise, no resizing.
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+void MainWindowTest::startsWithoutCoefficientsAfterTheMessage() {
+    // The message comes while the main window is being built, before it shows.
+    Session s(false);
+    QCOMPARE(s.platform.shown.size(), std::size_t(1));
+    const ScriptedPlatform::Shown& first = s.platform.shown[0];
+    QCOMPARE(first.message.text, std::string(pellwin::kCoeffMissingText));
+    QCOMPARE(first.message.title, std::string(pellwin::kCoeffMissingTitle));
+    QCOMPARE(first.message.icon, pellwin::Icon::Error);
+    QCOMPARE(first.visibleWindows, 0);
+
+    frmPellwin* w = s.main.get();
+    QVERIFY(!w->commandsAvailable());
+    QVERIFY(s.g->selectedPayload.empty());
+    QVERIFY(!s.g->dataLoaded);
+    for (const char* name : {"optRudak_0", "optRudak_1", "optMode_2"}) {
+        QVERIFY2(!Child<QRadioButton>(w, name)->isEnabled(), name);
+        QVERIFY2(!Child<QRadioButton>(w, name)->isChecked(), name);
+    }
+    for (const char* name : {"cmdOpenFile", "cmdWriteFile"})
+        QVERIFY2(!Child<QPushButton>(w, name)->isEnabled(), name);
+    for (const char* name : {"mnuOpenFile", "mnucommadelim", "mnuCoeff"})
+        QVERIFY2(!Child<QAction>(w, name)->isEnabled(), name);
+
+    // Neither file command starts, from a button or a menu.
+    Click(w, "cmdOpenFile");
+    Trigger(w, "mnuOpenFile");
+    Click(w, "cmdWriteFile");
+    Trigger(w, "mnucommadelim");
+    Trigger(w, "mnuCoeff");
+    QVERIFY(s.platform.dialogs.empty());
+    QCOMPARE(s.platform.shown.size(), std::size_t(1));
+    QVERIFY(!w->windows().coeffView);
+
+    // Help and About still work.
+    s.platform.openable.insert(QString::fromStdString(s.g->helpFilePath));
+    Trigger(w, "mnuHelp");
+    QCOMPARE(s.platform.documentsTried, QStringList{QString::fromStdString(s.g->helpFilePath)});
+    Trigger(w, "mnuAbout");
+    QVERIFY(w->windows().about);
+    QVERIFY(w->windows().about->isVisible());
+}
+
+void MainWindowTest::payloadFollowsTheOptionButtons() {
+    Session s;
+    frmPellwin* w = s.main.get();
+    auto* a = Child<QRadioButton>(w, "optRudak_0");
+    auto* b = Child<QRadioButton>(w, "optRudak_1");
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(s.g->selectedPayload, std::string("B"));
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(s.g->selectedPayload, std::string("B"));
+    QVERIFY(!a->isChecked());
+    QTest::mouseClick(a, Qt::LeftButton);
+    QCOMPARE(s.g->selectedPayload, std::string("A"));
+}
+
+void MainWindowTest::openFileUsesTheSharedDialog() {
+    Session s;
+    frmPellwin* w = s.main.get();
+    s.g->cdDataFile.fileName = "earlier.wod";
+
+    // Cancel: nothing read, no window.
+    s.platform.nextFile.reset();
+    Click(w, "cmdOpenFile");
+    QCOMPARE(s.platform.dialogs.size(), std::size_t(1));
+    const pellwin::FileDialogSettings& shown = s.platform.dialogs[0];
+    QCOMPARE(shown.filter, std::string("All Files (*.*)|*.*"));
+    QCOMPARE(shown.initDir, s.dir.path().toStdString());
+    QVERIFY(shown.cancelError);
+    QCOMPARE(shown.fileName, std::string("earlier.wod")); // the name is left as it was
+    QVERIFY(!s.wodWindow());
+    QVERIFY(!s.g->dataLoaded);
+    QVERIFY(s.platform.shown.empty());
+
+    // The menu item runs the same read as the button.
+    WodSpec spec;
+    spec.channels = {3, 5};
+    spec.records = 4;
+    const QString file = s.wod(QStringLiteral("pass.wod"), spec);
+    s.platform.nextFile = file.toStdString();
+    Trigger(w, "mnuOpenFile");
+    QVERIFY(s.wodWindow());
+    QVERIFY(s.wodWindow()->isVisible());
+    QVERIFY(s.g->dataLoaded);
+    QCOMPARE(s.g->recordCount, std::int16_t(4));
+    QCOMPARE(s.g->inputFileName, file.toStdString());
+    QCOMPARE(s.g->cdDataFile.fileName, file.toStdString());
+}
+
+void MainWindowTest::writeFileBeforeAnyReadOnlyReports() {
+    Session s;
+    for (bool menu : {false, true}) {
+        s.platform.shown.clear();
+        if (menu)
+            Trigger(s.main.get(), "mnucommadelim");
+        else
+            Click(s.main.get(), "cmdWriteFile");
+        QCOMPARE(s.platform.texts(), QStringList{QStringLiteral("No Telemetry Data File had been loaded.")});
+        QCOMPARE(s.platform.shown[0].message.title, std::string("No Data Available"));
+        QCOMPARE(s.platform.shown[0].message.buttons, pellwin::Buttons::Ok);
+    }
+    QVERIFY(!s.wodWindow());
+    QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("rudcoefx")});
+}
+
+void MainWindowTest::writeFileFromButtonAndMenu_data() {
+    QTest::addColumn<bool>("menu");
+    QTest::addColumn<bool>("answerOk");
+    QTest::newRow("button, OK") << false << true;
+    QTest::newRow("menu, OK") << true << true;
+    QTest::newRow("button, Cancel") << false << false;
+    QTest::newRow("menu, Cancel") << true << false;
+}
+
+void MainWindowTest::writeFileFromButtonAndMenu() {
+    QFETCH(bool, menu);
+    QFETCH(bool, answerOk);
+    Session s;
+    WodSpec spec;
+    spec.channels = {3};
+    spec.records = 7;
+    spec.stop = kMay24_2001 + 10 * 60; // the times promise 10 records
+    s.read(s.wod(QStringLiteral("pass1.wod"), spec));
+    // Rudak B chosen in the main window after the read: the export takes it.
+    QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_1"), Qt::LeftButton);
+    s.platform.shown.clear();
+    s.platform.answers = {answerOk ? Answer::Ok : Answer::Cancel};
+    if (menu)
+        Trigger(s.main.get(), "mnucommadelim");
+    else
+        Click(s.main.get(), "cmdWriteFile");
+
+    QCOMPARE(s.platform.shown.size(), std::size_t(1));
+    const pellwin::Message& q = s.platform.shown[0].message;
+    QCOMPARE(q.title, std::string("Record Count Error"));
+    QCOMPARE(q.buttons, pellwin::Buttons::OkCancel);
+    const auto expected = pellwin::ExpectedRecordCount(*s.g);
+    QVERIFY(expected && *expected != 7);
+    QVERIFY(QString::fromStdString(q.text).endsWith(
+        QStringLiteral("\r\n\r\n   Actual Records = 7\r\nTime Base Records = %1").arg(*expected)));
+
+    QFile out(s.path(QStringLiteral("pass1_ss.txt")));
+    QCOMPARE(out.exists(), answerOk);
+    if (!answerOk) {
+        QCOMPARE(LabelText(s.wodWindow(), "lblWriteCount"), QString());
+        return;
+    }
+    QCOMPARE(LabelText(s.wodWindow(), "lblWriteCount"), QStringLiteral("7"));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = out.readAll().split('\n');
+    // Header of 14 lines, 7 records, one empty line; channel 3 from CoefB.
+    QCOMPARE(lines.value(12), QByteArray(" ,B Chan 3\r"));
+    QCOMPARE(lines.value(14), QByteArray("5/24/2001 0:00:00,-1\r")); // 2 * 1 - 3
+}
+
+void MainWindowTest::coefficientsAndAboutAreSingleWindows() {
+    Session s;
+    frmPellwin* w = s.main.get();
+    const auto count = [](const char* className) {
+        int n = 0;
+        for (const QWidget* t : QApplication::topLevelWidgets())
+            n += std::string_view(t->metaObject()->className()) == className ? 1 : 0;
+        return n;
+    };
+    struct Item {
+        const char* action;
+        const char* className;
+        QPointer<QMainWindow>& slot;
+    };
+    for (const Item& item : {Item{"mnuCoeff", "frmCoeffView", w->windows().coeffView},
+                             Item{"mnuAbout", "frmAbout", w->windows().about}}) {
+        Trigger(w, item.action);
+        QPointer<QMainWindow> first = item.slot;
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        Trigger(w, item.action);
+        QCOMPARE(item.slot.data(), first.data());
+        QCOMPARE(count(item.className), 1);
+        // Closed, it is gone; the next choice makes a new one.
+        first->close();
+        QTRY_VERIFY(!first);
+        Trigger(w, item.action);
+        QVERIFY(item.slot);
+        QCOMPARE(count(item.className), 1);
+    }
+}
+
+void MainWindowTest::helpFallsBackToTheGuideThenReports() {
+    Session s;
+    const QString hlp = s.path(QStringLiteral("Pellwin.hlp"));
+    const QString guide = s.path(QStringLiteral("PellwinGuide.html"));
+
+    s.platform.openable = {hlp, guide};
+    Trigger(s.main.get(), "mnuHelp");
+    QCOMPARE(s.platform.documentsTried, QStringList{hlp});
+
+    s.platform.documentsTried.clear();
+    s.platform.openable = {guide};
+    Trigger(s.main.get(), "mnuHelp");
+    QCOMPARE(s.platform.documentsTried, (QStringList{hlp, guide}));
+    QVERIFY(s.platform.shown.empty());
+
+    s.platform.openable.clear();
+    Trigger(s.main.get(), "mnuHelp");
+    QCOMPARE(s.platform.shown.size(), std::size_t(1));
+    const QString text = QString::fromStdString(s.platform.shown[0].message.text);
+    QVERIFY2(text.contains(hlp) && text.contains(guide), qPrintable(text));
+}
+
+void MainWindowTest::exitEndsEveryWindowWithoutItsClosingSteps() {
+    for (bool byCloseBox : {false, true}) {
+        Session s;
+        WodSpec spec;
+        spec.channels = {3, 50};
+        spec.records = 3;
+        frmWODFile* wod = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+        Child<QCheckBox>(wod, "chkViewRudakA")->setChecked(true);
+        Child<QCheckBox>(wod, "chkViewRudakACanLan")->setChecked(true);
+        Trigger(wod, "View");
+        Trigger(s.main.get(), "mnuAbout");
+        ProgramWindows& windows = s.main->windows();
+        QVERIFY(windows.graph && windows.about && windows.channels[0] && windows.channels[1]);
+        QSignalSpy closingA(windows.channels[0].data(), &ChannelWindow::closing);
+        QSignalSpy closingCanLan(windows.channels[1].data(), &ChannelWindow::closing);
+
+        if (byCloseBox)
+            s.main->close();
+        else
+            Trigger(s.main.get(), "mnuExit");
+
+        QVERIFY(!windows.wod && !windows.graph && !windows.about);
+        QVERIFY(!windows.channels[0] && !windows.channels[1]);
+        QCOMPARE(closingA.count(), 0);
+        QCOMPARE(closingCanLan.count(), 0);
+        QVERIFY(!s.main->isVisible());
+    }
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "test_mainwindow.moc"
