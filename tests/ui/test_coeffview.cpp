@@ -1,0 +1,153 @@
+// The coefficient report window: the report text, switching payloads with
+// the buttons and the menu, the text box and closing.
+#include "CoeffReport.h"
+#include "frmCoeffView.h"
+
+#include <QAction>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace pellwin;
+
+namespace {
+
+// Tables whose two payloads differ in every line.
+std::unique_ptr<ModGlobal> MakeTables() {
+    auto g = std::make_unique<ModGlobal>();
+    g->coeffLoaded = true;
+    g->selectedPayload = "B"; // the window opens on A whatever is selected
+    for (int n = 0; n < kCoefACount; ++n) {
+        CoeffRec& r = g->CoefA[static_cast<std::size_t>(n)];
+        r.Chan = n < 16 ? " " + ChannelText(n) : ChannelText(n);
+        r.Desc = "A CHANNEL " + ChannelText(n);
+        r.Units = "VOLTS";
+        r.a = 0.0001 * n;
+        r.b = 0.5;
+        r.c = -12.25 - n;
+        r.f = n >= kFirstCanLanA ? 1.0 / 3.0 : 0.0;
+    }
+    for (int n = 0; n < kCoefBCount; ++n) {
+        CoeffRec& r = g->CoefB[static_cast<std::size_t>(n)];
+        r.Chan = n < 16 ? " " + ChannelText(n) : ChannelText(n);
+        r.Desc = "B CHANNEL " + ChannelText(n);
+        r.Units = "DEG C";
+        r.b = 0.25;
+        r.c = n;
+        r.e = n >= kFirstCanLanB ? 1.5e-05 : 0.0;
+    }
+    return g;
+}
+
+QString Shown(const ModGlobal& g, const char* payload) {
+    return QString::fromStdString(CoefficientReportText(g, payload)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+template <typename T>
+T* Find(QWidget* w, const QString& name) {
+    T* child = w->findChild<T*>(name);
+    if (!child)
+        qFatal("no control %s", qPrintable(name));
+    return child;
+}
+
+} // namespace
+
+class CoeffViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensOnPayloadA() {
+        auto g = MakeTables();
+        frmCoeffView w(*g);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Rudak Coefficients"));
+        QCOMPARE(Find<QLabel>(&w, QStringLiteral("lblRudakCoeff"))->text(), QStringLiteral("Rudak A"));
+        auto* txt = Find<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        QCOMPARE(txt->toPlainText(), Shown(*g, "A"));
+        QVERIFY(!txt->toPlainText().contains(QLatin1Char('\r')));
+        QCOMPARE(txt->toPlainText().count(QLatin1Char('\n')), 70);
+        QCOMPARE(txt->document()->blockCount(), 71); // 70 lines and the empty one after the last break
+    }
+
+    void buttonsAndMenuSwitchBetweenThePayloads() {
+        auto g = MakeTables();
+        frmCoeffView w(*g);
+        auto* txt = Find<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        auto* label = Find<QLabel>(&w, QStringLiteral("lblRudakCoeff"));
+        const QString a = Shown(*g, "A");
+        const QString b = Shown(*g, "B");
+        QVERIFY(a != b);
+
+        QTest::mouseClick(Find<QPushButton>(&w, QStringLiteral("cmdRudakB")), Qt::LeftButton);
+        QCOMPARE(label->text(), QStringLiteral("Rudak B"));
+        QCOMPARE(txt->toPlainText(), b);
+        QTest::mouseClick(Find<QPushButton>(&w, QStringLiteral("cmdRudakA")), Qt::LeftButton);
+        QCOMPARE(label->text(), QStringLiteral("Rudak A"));
+        QCOMPARE(txt->toPlainText(), a);
+
+        Find<QAction>(&w, QStringLiteral("mnuRudakBView"))->trigger();
+        QCOMPARE(label->text(), QStringLiteral("Rudak B"));
+        QCOMPARE(txt->toPlainText(), b);
+        Find<QAction>(&w, QStringLiteral("mnuRudakAView"))->trigger();
+        QCOMPARE(label->text(), QStringLiteral("Rudak A"));
+        QCOMPARE(txt->toPlainText(), a);
+    }
+
+    void menusAndButtonsCarryTheirTexts() {
+        auto g = MakeTables();
+        frmCoeffView w(*g);
+        QCOMPARE(Find<QPushButton>(&w, QStringLiteral("cmdRudakA"))->text(), QStringLiteral("Rudak A"));
+        QCOMPARE(Find<QPushButton>(&w, QStringLiteral("cmdRudakB"))->text(), QStringLiteral("Rudak B"));
+        QCOMPARE(Find<QPushButton>(&w, QStringLiteral("cmdExit"))->text(), QStringLiteral("Exit"));
+        QCOMPARE(Find<QAction>(&w, QStringLiteral("mnuCloseForm"))->text(), QStringLiteral("&Exit"));
+        QCOMPARE(Find<QAction>(&w, QStringLiteral("mnuRudakAView"))->text(), QStringLiteral("Rudak&A"));
+        QCOMPARE(Find<QAction>(&w, QStringLiteral("mnuRudakBView"))->text(), QStringLiteral("Rudak&B"));
+    }
+
+    void textBoxIsReadOnlyUnwrappedAndFixedPitch() {
+        auto g = MakeTables();
+        frmCoeffView w(*g);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* txt = Find<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        QVERIFY(txt->isReadOnly());
+        QCOMPARE(txt->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(QFontInfo(txt->font()).fixedPitch());
+        QVERIFY(txt->horizontalScrollBar()->isVisible());
+        QVERIFY(txt->verticalScrollBar()->isVisible());
+        QCOMPARE(txt->palette().color(QPalette::Base), txt->palette().color(QPalette::Button));
+
+        // Typing changes nothing.
+        const QString before = txt->toPlainText();
+        txt->setFocus();
+        QTest::keyClicks(txt, QStringLiteral("xyz"));
+        QCOMPARE(txt->toPlainText(), before);
+
+        // The text box follows the window.
+        const QSize small = txt->size();
+        w.resize(w.width() + 120, w.height() + 80);
+        QTRY_COMPARE(txt->size(), small + QSize(120, 80));
+    }
+
+    void exitButtonAndMenuCloseTheWindow() {
+        auto g = MakeTables();
+        for (const char* how : {"cmdExit", "mnuCloseForm"}) {
+            QPointer<frmCoeffView> w = new frmCoeffView(*g);
+            w->show();
+            if (QString::fromLatin1(how) == QStringLiteral("cmdExit"))
+                QTest::mouseClick(Find<QPushButton>(w, QStringLiteral("cmdExit")), Qt::LeftButton);
+            else
+                Find<QAction>(w, QStringLiteral("mnuCloseForm"))->trigger();
+            QTRY_VERIFY2(w.isNull(), how);
+        }
+    }
+};
+
+QTEST_MAIN(CoeffViewTest)
+#include "test_coeffview.moc"
