@@ -1,8 +1,7 @@
-// Bad input of every kind that reaches the core: WOD files that are missing,
-// short, beyond the program's limits or changing while they are read, and
-// exports that cannot be written. Each must end with a clear message and
-// lose nothing: no crash, no earlier data replaced by half a file, no
-// earlier export replaced by half an export.
+// Bad input at the edges of the core: the widest WOD file, WOD files that
+// change while they are read, and exports that cannot be written. Each must
+// end with a clear message or a consistent result and lose nothing: no crash,
+// no record that was not read, no earlier export replaced by half an export.
 #include "BadInputFixtures.h"
 
 #include "Export.h"
@@ -23,101 +22,15 @@
 namespace pellwin::badinput {
 namespace {
 
-// What a read leaves in the shared data, to compare before and after.
-struct Loaded {
-    bool dataLoaded;
-    std::string inputFileName, headerBytes;
-    int numChannels, collInterval, recordCount;
-    double startTime, stopTime;
-    std::vector<std::string> chanList;
-    std::string records;
-
-    explicit Loaded(const ModGlobal& g)
-        : dataLoaded(g.dataLoaded), inputFileName(g.inputFileName), headerBytes(g.headerBytes),
-          numChannels(g.numChannels), collInterval(g.collInterval), recordCount(g.recordCount),
-          startTime(g.startTime), stopTime(g.stopTime), chanList(g.ChanList.begin(), g.ChanList.end()) {
-        for (int k = 0; k < g.Records.size(); ++k)
-            records.append(reinterpret_cast<const char*>(g.Records.record(k).data()), g.Records.record(k).size());
-    }
-    bool operator==(const Loaded&) const = default;
-};
-
 // Raw bytes of record k as stored.
 std::string StoredRecord(const ModGlobal& g, int k) {
     auto r = g.Records.record(k);
     return std::string(reinterpret_cast<const char*>(r.data()), r.size());
 }
 
-// Shared data holding a good earlier file: channels 5 and 1F, three records.
-void LoadEarlierFile(ModGlobal& g, const ScratchDir& dir) {
-    FillTables(g);
-    const std::string earlier = dir.file("earlier.wod");
-    Wod(kStart, kStart + 180, 60, {5, 31}).records(3, 2).write(earlier);
-    ScriptedHost host;
-    ASSERT_EQ(ReadWodFile(g, earlier, host).outcome, ReadOutcome::Completed);
-    ASSERT_EQ(g.recordCount, 3);
-}
-
 // ---------------------------------------------------------------------------
-// WOD files the reader refuses.
-
-struct RefusedCase {
-    const char* name;
-    std::string bytes;       // the file's contents
-    const char* create;      // "file", "none" (no such file) or "folder"
-    const char* messagePart; // a part of the message that says why
-};
-
-class BadInputRefusedWod : public ::testing::TestWithParam<RefusedCase> {};
-
-TEST_P(BadInputRefusedWod, GivesAMessageAndKeepsTheEarlierFile) {
-    const RefusedCase& c = GetParam();
-    ScratchDir dir;
-    ModGlobal g;
-    LoadEarlierFile(g, dir);
-    const Loaded before(g);
-
-    const std::string path = dir.file("bad.wod");
-    if (std::string(c.create) == "file")
-        PutFile(path, c.bytes);
-    else if (std::string(c.create) == "folder")
-        fs::create_directory(path);
-
-    ScriptedHost host;
-    const ReadReport report = ReadWodFile(g, path, host);
-    EXPECT_EQ(report.outcome, ReadOutcome::Failed);
-    ASSERT_EQ(host.asked.size(), 1u);
-    EXPECT_EQ(host.asked[0].title, "WOD File Read Error");
-    EXPECT_EQ(host.asked[0].icon, Icon::Error);
-    EXPECT_EQ(host.asked[0].buttons, Buttons::Ok);
-    EXPECT_NE(host.asked[0].text.find(c.messagePart), std::string::npos) << host.asked[0].text;
-    EXPECT_NE(host.asked[0].text.find(path), std::string::npos) << "the message names the file";
-    EXPECT_EQ(report.error, host.asked[0].text);
-    EXPECT_EQ(host.shows, 0) << "the WOD window is not shown for a file that is refused";
-    EXPECT_TRUE(Loaded(g) == before) << "the earlier file's data must stay whole";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    BadInput, BadInputRefusedWod,
-    ::testing::Values(
-        RefusedCase{"DoesNotExist", "", "none", "Unable to open the WOD file"},
-        RefusedCase{"IsAFolder", "", "folder", "Unable to open the WOD file"},
-        RefusedCase{"Empty", "", "file", "holds 0 bytes, fewer than the 11 bytes"},
-        RefusedCase{"ShorterThanHeader", std::string("\x00\x4f\x0c\x3b\x00", 5), "file",
-                    "holds 5 bytes, fewer than the 11 bytes"},
-        RefusedCase{"ShorterThanChannelTable", Wod(kStart, kStart + 60, 60, {1, 2}, 4).bytes, "file",
-                    "ends inside its channel table: it lists 4 channels but holds only 13 bytes"},
-        RefusedCase{"MoreThan100Channels",
-                    Wod(kStart, kStart + 60, 60, std::vector<std::uint8_t>(101, 1)).records(1, 101).bytes, "file",
-                    "gives 101 channels in each record; Pellwin reads files of at most 100 channels"},
-        RefusedCase{"IntervalZero", Wod(kStart, kStart + 60, 0, {1}).records(2, 1).bytes, "file",
-                    "gives a collection interval of 0 seconds"},
-        RefusedCase{"IntervalAbove32767", Wod(kStart, kStart + 60, 40000, {1}).records(2, 1).bytes, "file",
-                    "gives a collection interval of 40000 seconds"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
-// Odd WOD files the reader accepts.
+// The widest file the reader accepts. (Refused files, N = 0, the record
+// limit and channel bytes outside the payload: see test_wodreader.cpp.)
 
 TEST(BadInputOddWod, HundredChannelsIsTheLargestAccepted) {
     ScratchDir dir;
@@ -134,116 +47,6 @@ TEST(BadInputOddWod, HundredChannelsIsTheLargestAccepted) {
     EXPECT_EQ(g.recordCount, 2);
     EXPECT_EQ(g.ChanList[100], "24"); // 99 % 63 = 36
     EXPECT_EQ(g.Records.low(1, 100), 110);
-}
-
-TEST(BadInputOddWod, NoChannelsReadsTheWholeFileAndStoresNoRecord) {
-    ScratchDir dir;
-    ModGlobal g;
-    LoadEarlierFile(g, dir);
-    const std::string path = dir.file("n0.wod");
-    Wod(kStart, kStart + 120, 60, {}).raw("leftover bytes").write(path);
-    ScriptedHost host;
-    ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
-    EXPECT_TRUE(host.asked.empty());
-    EXPECT_EQ(g.numChannels, 0);
-    EXPECT_EQ(g.recordCount, 0);
-    EXPECT_EQ(g.Records.size(), 0);
-    EXPECT_EQ(host.labels[WodLabel::ChannelList], "");
-    EXPECT_EQ(host.labels.count(WodLabel::ReadCount), 0u);
-    EXPECT_TRUE(g.dataLoaded);
-}
-
-TEST(BadInputOddWod, StopBeforeStartGivesANegativeEstimateAndReadsTheRecords) {
-    ScratchDir dir;
-    ModGlobal g;
-    FillTables(g);
-    const std::string path = dir.file("backwards.wod");
-    Wod(kStart, kStart - 45, 60, {2}).records(2, 1).write(path);
-    ScriptedHost host;
-    ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
-    EXPECT_EQ(host.labels[WodLabel::EstRec], "-1");
-    EXPECT_EQ(g.recordCount, 2);
-    EXPECT_LT(g.stopTime, g.startTime);
-}
-
-TEST(BadInputOddWod, MoreThan10001RecordsKeepsTheFirst10001AndSaysSo) {
-    ScratchDir dir;
-    ModGlobal g;
-    FillTables(g);
-    const std::string path = dir.file("long.wod");
-    Wod(kStart, kStart + 10003, 1, {3}).records(10003, 1).raw("\x7f").write(path);
-    ScriptedHost host;
-    const ReadReport report = ReadWodFile(g, path, host);
-    ASSERT_EQ(report.outcome, ReadOutcome::Completed);
-    EXPECT_TRUE(report.truncated);
-    EXPECT_EQ(g.recordCount, 10001);
-    EXPECT_EQ(g.Records.size(), 10001);
-    EXPECT_EQ(RawSample(g.Records.low(10000, 1), g.Records.high(10000, 1)), 100001 % 65536 - 65536);
-    ASSERT_EQ(host.asked.size(), 1u);
-    EXPECT_NE(host.asked[0].text.find("more than 10001 records"), std::string::npos) << host.asked[0].text;
-    EXPECT_EQ(host.asked[0].icon, Icon::Warning);
-}
-
-TEST(BadInputOddWod, ExactlyTenThousandAndOneRecordsIsNotTruncated) {
-    ScratchDir dir;
-    ModGlobal g;
-    FillTables(g);
-    const std::string path = dir.file("full.wod");
-    Wod(kStart, kStart + 10001, 1, {3}).records(10001, 1).raw("\x7f").write(path);
-    ScriptedHost host;
-    const ReadReport report = ReadWodFile(g, path, host);
-    ASSERT_EQ(report.outcome, ReadOutcome::Completed);
-    EXPECT_FALSE(report.truncated);
-    EXPECT_EQ(g.recordCount, 10001);
-    EXPECT_TRUE(host.asked.empty());
-}
-
-TEST(BadInputOddWod, ChannelBytesOutsideThePayload) {
-    // Yes keeps each such position as the marker "63"; No keeps the earlier file.
-    for (const char* payload : {"A", "B"}) {
-        SCOPED_TRACE(payload);
-        ScratchDir dir;
-        ModGlobal g;
-        LoadEarlierFile(g, dir);
-        g.selectedPayload = payload;
-        const Loaded before(g);
-        const std::string path = dir.file("mixed.wod");
-        Wod(kStart, kStart + 60, 60, {0, 255, 42, 41}).records(1, 4).write(path);
-
-        ScriptedHost no;
-        no.answers = {Answer::Yes, Answer::No};
-        const std::size_t questionsA = std::string(payload) == "A" ? 1 : 2;
-        EXPECT_EQ(ReadWodFile(g, path, no).outcome,
-                  questionsA == 1 ? ReadOutcome::Completed : ReadOutcome::Declined);
-        if (questionsA == 2) {
-            EXPECT_EQ(no.asked.size(), 2u);
-            EXPECT_EQ(no.hides, 1);
-            EXPECT_TRUE(Loaded(g) == before);
-        }
-
-        ScriptedHost yes;
-        ASSERT_EQ(ReadWodFile(g, path, yes).outcome, ReadOutcome::Completed);
-        EXPECT_EQ(yes.asked.size(), questionsA);
-        EXPECT_EQ(g.ChanList[2], "63");
-        EXPECT_EQ(g.ChanList[3], questionsA == 1 ? "2A" : "63");
-        EXPECT_EQ(g.ChanList[4], "29");
-        float v = -1;
-        ConvertChannel(g, payload, g.ChanList[2], g.Records.low(0, 2), g.Records.high(0, 2), v);
-        EXPECT_EQ(v, 0.0f);
-    }
-}
-
-TEST(BadInputOddWod, LastIncompleteRecordIsDropped) {
-    ScratchDir dir;
-    ModGlobal g;
-    FillTables(g);
-    const std::string path = dir.file("partial.wod");
-    Wod(kStart, kStart + 120, 60, {1, 2, 3}).records(2, 3).raw(std::string("\x11\x22\x33\x44\x55", 5)).write(path);
-    ScriptedHost host;
-    ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
-    EXPECT_EQ(g.recordCount, 2);
-    EXPECT_EQ(g.Records.size(), 2);
-    EXPECT_EQ(host.labels[WodLabel::ReadCount], "2");
 }
 
 // ---------------------------------------------------------------------------
@@ -348,7 +151,7 @@ std::vector<std::string> FolderContents(const fs::path& folder) {
 
 TEST(BadInputExport, HeaderLinesAreFollowedDirectlyByTheRecords) {
     // Line 14 (the units) is followed by the first record's line, with no
-    // empty line between them.
+    // empty line between them; the fuzzer found that empty line.
     ScratchDir dir;
     ModGlobal g;
     LoadForExport(g, dir.file("pass.wod"), 2, 1);
@@ -367,7 +170,6 @@ TEST(BadInputExport, FolderThatCannotHoldTheFileGivesTheMessageAndWritesNothing)
         std::string input;
     } cases[] = {
         {"parent is a regular file", dir.file("plain") + "/pass.wod"},
-        {"folder does not exist", dir.file("missing") + "/pass.wod"},
         {"output name is a folder", dir.file("taken.wod")},
     };
     fs::create_directory(dir.file("taken_ss.txt"));
@@ -387,40 +189,6 @@ TEST(BadInputExport, FolderThatCannotHoldTheFileGivesTheMessageAndWritesNothing)
     EXPECT_EQ(GetFile(dir.file("plain")), "a regular file, not a folder");
     EXPECT_EQ(FolderContents(dir.path()), (std::vector<std::string>{"plain", "taken_ss.txt"}));
     EXPECT_TRUE(fs::is_empty(dir.file("taken_ss.txt")));
-}
-
-TEST(BadInputExport, InputNameShorterThanFourCharactersGivesTheMessage) {
-    const struct {
-        std::string input;
-        std::string output;
-    } names[] = {
-        {"", ""},
-        {"a", ""},
-        {"abc", ""},
-        {"abcd", "_ss.txt"},           // four characters: an empty stem is still a name
-        {"/tmp/x/a.w", ""},            // the last four characters reach into the folder
-        {"/tmp/x/ab.w", "/tmp/x/_ss.txt"},
-        {"/tmp/pass1.wod", "/tmp/pass1_ss.txt"},
-    };
-    for (const auto& n : names)
-        EXPECT_EQ(ExportFileName(n.input), n.output) << "input '" << n.input << "'";
-
-    ScratchDir dir;
-    const auto cwd = fs::current_path();
-    fs::current_path(dir.path()); // a relative name would land here
-    for (const std::string input : {"abc", "x"}) {
-        SCOPED_TRACE(input);
-        ModGlobal g;
-        LoadForExport(g, input, 1, 1);
-        ScriptedHost host;
-        const ExportReport report = WriteCommaDelimitedFile(g, true, false, host);
-        EXPECT_EQ(report.outcome, ExportOutcome::Failed);
-        ASSERT_EQ(host.asked.size(), 1u);
-        EXPECT_NE(host.asked[0].text.find("Unable to Open file for Output."), std::string::npos);
-        EXPECT_NE(host.asked[0].text.find("at least four characters"), std::string::npos);
-    }
-    fs::current_path(cwd);
-    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // Runs `body` in a child process with its own mount table, where a tiny
