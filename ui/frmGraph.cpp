@@ -17,7 +17,7 @@ namespace {
 
 // Window layout, in pixels. The window has a fixed size, so every control
 // has a fixed place, as on the original form.
-constexpr int kWindowWidth = 790;
+constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 530;
 constexpr int kListLeft = 100;   // left edge of cmbLine(0)
 constexpr int kListStep = 114;   // from one list to the next
