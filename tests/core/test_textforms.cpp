@@ -85,7 +85,7 @@ std::string ReferenceShort(float value) {
         out += digits.substr(0, 1);
         if (digits.size() > 1)
             out += "." + digits.substr(1);
-        char exp[8];
+        char exp[16];
         std::snprintf(exp, sizeof exp, "E+%02d", exponent);
         return out + exp;
     }
