@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace pellwin {
@@ -108,6 +109,31 @@ TEST(ShortNumberText, AgreesWithSevenDigitReferenceOverConversionResults) {
         }
     }
     for (float v : {1.5e-10f, 3.0e20f, -7.25e-5f, 0.1f, 1e6f + 0.5f})
+        EXPECT_EQ(ShortNumberText(v), ReferenceShort(v)) << v;
+}
+
+// Every magnitude from a thousandth to well past the exponent form's border,
+// taken as single-precision numbers spread over the whole range, including
+// numbers with more than three decimals and exact halves.
+TEST(ShortNumberText, AgreesWithSevenDigitReferenceOverAllMagnitudes) {
+    auto bits = [](float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    int mismatches = 0;
+    for (std::uint32_t u = bits(0.001f); u <= bits(3.0e8f) && mismatches < 10; u += 1231) {
+        float v;
+        std::memcpy(&v, &u, sizeof v);
+        for (float w : {v, -v}) {
+            const std::string got = ShortNumberText(w), want = ReferenceShort(w);
+            if (got != want) {
+                ++mismatches;
+                ADD_FAILURE() << "value " << w << ": got \"" << got << "\", want \"" << want << '"';
+            }
+        }
+    }
+    for (float v : {1000.0625f, 2048.5f, 12345.625f, 123456.75f, 1234567.5f, 9999999.5f, 8388607.5f, 4194303.75f})
         EXPECT_EQ(ShortNumberText(v), ReferenceShort(v)) << v;
 }
 
