@@ -454,7 +454,9 @@ void frmWODFile::RefreshChannelWindows() {
 
 void frmWODFile::ShowRecordTime() {
     const int k = g_.currentRecord;
-    lblTime_->setText(GeneralDateText(pellwin::RecordTime(g_, k), QLocale::system()));
+    // Before any file has been read there is no time to show.
+    if (g_.dataLoaded)
+        lblTime_->setText(GeneralDateText(pellwin::RecordTime(g_, k), QLocale::system()));
     // The range follows the file first, so that a position beyond the range
     // of the earlier file is not cut back to it.
     const int top = std::max(0, g_.recordCount - 1);

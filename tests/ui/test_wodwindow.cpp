@@ -1,0 +1,474 @@
+// The WOD data file window: header labels after a read, the moves in the
+// initial and the normal state, the scroll bar, the time label, activation,
+// the running counts, and closing.
+#include "UiFixtures.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+using Move = frmWODFile::Move;
+Q_DECLARE_METATYPE(frmWODFile::Move)
+
+namespace {
+
+// 24 May 2001 10:00:00.
+constexpr std::int64_t kTenOClock = kMay24_2001 + 10 * 3600;
+
+const char* ButtonOf(Move m) {
+    switch (m) {
+    case Move::Zero: return "cmdZero";
+    case Move::Rev10: return "cmdRev10";
+    case Move::Rev: return "cmdRev";
+    case Move::Fwd: return "cmdFwd";
+    case Move::Fwd10: return "cmdFwd10";
+    case Move::End: return "cmdEnd";
+    }
+    return "";
+}
+
+// Counts the paints of one label and keeps the text each paint showed.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    int paints = 0;
+    QString lastPainted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == label_ && event->type() == QEvent::Paint) {
+            ++paints;
+            lastPainted = label_->text();
+        }
+        return false;
+    }
+
+private:
+    QLabel* label_;
+};
+
+} // namespace
+
+class WodWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readFillsTheHeader();
+    void moves_data();
+    void moves();
+    void movesWithoutRecordsShowNoRecord();
+    void scrollBarCountsOnlyCompletedChanges();
+    void shorterFileAfterLongerOne();
+    void timeLabelOfARecord();
+    void generalDateText_data();
+    void generalDateText();
+    void activationFromAnotherProgramWindowGoesToTheFirstRecord();
+    void activationSources();
+    void runningCountIsThrottledButEndsOnTheTotal();
+    void declinedReadHidesTheWindow();
+    void closingHidesChannelWindowsAndKeepsTheGraph();
+    void exitClosesChannelWindowsAndGraph();
+    void viewGraphIsOneWindow();
+};
+
+void WodWindowTest::readFillsTheHeader() {
+    Session s;
+    WodSpec spec;
+    spec.start = kMay24_2001;
+    spec.stop = kMay24_2001 + 120;
+    spec.interval = 60;
+    spec.channels = {3, 5, 31};
+    spec.records = 2;
+    const QString file = s.wod(QStringLiteral("pass.wod"), spec);
+    frmWODFile* w = s.read(file);
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("WOD Data File"));
+    QCOMPARE(LabelText(w, "lblInputFileName"), file);
+    QCOMPARE(LabelText(w, "lblEstRec"), QStringLiteral("2"));
+    QCOMPARE(LabelText(w, "lblCollInterval"), QStringLiteral("60"));
+    QCOMPARE(LabelText(w, "lblNumChan"), QStringLiteral("3"));
+    QCOMPARE(LabelText(w, "lblStart"), QStringLiteral("5/24/2001 0:00:00"));
+    QCOMPARE(LabelText(w, "lblStop"), QStringLiteral("5/24/2001 0:02:00"));
+    QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("3, 5, 1F, "));
+    QCOMPARE(LabelText(w, "lblReadCount"), QStringLiteral("2"));
+    QCOMPARE(LabelText(w, "lblWriteCount"), QString());
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("-"));
+    QCOMPARE(LabelText(w, "lblFileName"), QStringLiteral("WOD Data File:"));
+    QCOMPARE(LabelText(w, "lblCollInt"), QStringLiteral("Collection  Interval:"));
+    QCOMPARE(Child<QLabel>(w, "lblEstRecords")->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    QCOMPARE(Child<QLabel>(w, "lblStartTime")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    for (const char* box : {"chkViewRudakA", "chkViewRudakACanLan", "chkViewRudakB", "chkViewRudakBCanLan"})
+        QVERIFY(!Child<QCheckBox>(w, box)->isChecked());
+}
+
+void WodWindowTest::moves_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("from"); // -1: right after the read, lblPos "-"
+    QTest::addColumn<Move>("move");
+    QTest::addColumn<int>("expected");
+    QTest::newRow(">> near the end") << 25 << 20 << Move::Fwd10 << 24;
+    QTest::newRow("> at the end") << 25 << 24 << Move::Fwd << 24;
+    QTest::newRow("<< near the start") << 25 << 5 << Move::Rev10 << 0;
+    QTest::newRow("< at the start") << 25 << 0 << Move::Rev << 0;
+    QTest::newRow("> in the middle") << 25 << 7 << Move::Fwd << 8;
+    QTest::newRow("< in the middle") << 25 << 7 << Move::Rev << 6;
+    QTest::newRow(">> in the middle") << 25 << 7 << Move::Fwd10 << 17;
+    QTest::newRow("<< in the middle") << 25 << 17 << Move::Rev10 << 7;
+    QTest::newRow("|< in the middle") << 25 << 7 << Move::Zero << 0;
+    QTest::newRow(">| in the middle") << 25 << 7 << Move::End << 24;
+    QTest::newRow("initial >") << 25 << -1 << Move::Fwd << 0;
+    QTest::newRow("initial <") << 25 << -1 << Move::Rev << 24;
+    QTest::newRow("initial >>") << 25 << -1 << Move::Fwd10 << 10;
+    QTest::newRow("initial <<") << 25 << -1 << Move::Rev10 << 0;
+    QTest::newRow("initial |<") << 25 << -1 << Move::Zero << 0;
+    QTest::newRow("initial >|") << 25 << -1 << Move::End << 24;
+    QTest::newRow("initial >> with 10 records") << 10 << -1 << Move::Fwd10 << 9;
+    QTest::newRow("initial >> with 4 records") << 4 << -1 << Move::Fwd10 << 3;
+    QTest::newRow("one record >") << 1 << 0 << Move::Fwd << 0;
+    QTest::newRow("one record >>") << 1 << 0 << Move::Fwd10 << 0;
+    QTest::newRow("one record <") << 1 << 0 << Move::Rev << 0;
+    QTest::newRow("one record initial <") << 1 << -1 << Move::Rev << 0;
+    QTest::newRow("one record >|") << 1 << 0 << Move::End << 0;
+}
+
+void WodWindowTest::moves() {
+    QFETCH(int, records);
+    QFETCH(int, from);
+    QFETCH(Move, move);
+    QFETCH(int, expected);
+    Session s;
+    WodSpec spec;
+    spec.channels = {3};
+    spec.records = records;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    auto* scroll = Child<QScrollBar>(w, "hscroll");
+    if (from >= 0) {
+        scroll->setValue(from); // as the user would, with the thumb
+        Click(w, "cmdZero");
+        scroll->setValue(from);
+        QCOMPARE(int(s.g->currentRecord), from);
+        QCOMPARE(LabelText(w, "lblPos"), QString::number(from + 1));
+    }
+    Click(w, ButtonOf(move));
+    QCOMPARE(int(s.g->currentRecord), expected);
+    QCOMPARE(LabelText(w, "lblPos"), QString::number(expected + 1));
+    QCOMPARE(scroll->value(), expected);
+    QCOMPARE(scroll->maximum(), records - 1);
+    QCOMPARE(LabelText(w, "lblTime"),
+             GeneralDateText(pellwin::RecordTime(*s.g, expected), QLocale::system()));
+}
+
+void WodWindowTest::movesWithoutRecordsShowNoRecord() {
+    // A file whose records are cut short holds no complete record: every
+    // move lands on index 0, converts nothing and shows no record number.
+    Session s;
+    WodSpec spec;
+    spec.start = kTenOClock;
+    spec.stop = kTenOClock + 600;
+    spec.channels = {3};
+    const QString file = s.wod(QStringLiteral("empty.wod"), spec);
+    frmWODFile* w = s.read(file);
+    QCOMPARE(s.g->recordCount, std::int16_t(0));
+    QVERIFY(s.g->dataLoaded);
+    Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
+    ChannelWindow* a = w->channelWindow(ChannelView::RudakA);
+    QVERIFY(a);
+    auto* scroll = Child<QScrollBar>(w, "hscroll");
+    for (Move m : {Move::Rev, Move::End, Move::Zero, Move::Fwd, Move::Fwd10, Move::Rev10}) {
+        Click(w, ButtonOf(m));
+        QCOMPARE(int(s.g->currentRecord), 0);
+        QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("-"));
+        QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 10:00:00"));
+        QCOMPARE(scroll->minimum(), 0);
+        QCOMPARE(scroll->maximum(), 0);
+        QCOMPARE(scroll->value(), 0);
+        QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("--"));
+    }
+}
+
+void WodWindowTest::scrollBarCountsOnlyCompletedChanges() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3};
+    spec.records = 25;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    auto* scroll = Child<QScrollBar>(w, "hscroll");
+    QCOMPARE(scroll->singleStep(), 1);
+    QCOMPARE(scroll->pageStep(), 5);
+    QCOMPARE(scroll->maximum(), 24);
+
+    scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd); // arrow
+    QCOMPARE(int(s.g->currentRecord), 1);
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("2"));
+    scroll->triggerAction(QAbstractSlider::SliderPageStepAdd); // trough
+    QCOMPARE(int(s.g->currentRecord), 6);
+
+    // Dragging the thumb changes nothing until it is released.
+    scroll->setSliderDown(true);
+    scroll->setSliderPosition(15);
+    QCOMPARE(int(s.g->currentRecord), 6);
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("7"));
+    scroll->setSliderDown(false);
+    QCOMPARE(int(s.g->currentRecord), 15);
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("16"));
+
+    // A button move takes the thumb along.
+    Click(w, "cmdEnd");
+    QCOMPARE(scroll->value(), 24);
+}
+
+void WodWindowTest::shorterFileAfterLongerOne() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3};
+    spec.records = 20;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("long.wod"), spec));
+    Click(w, "cmdEnd");
+    QCOMPARE(int(s.g->currentRecord), 19);
+    spec.records = 12;
+    QCOMPARE(s.read(s.wod(QStringLiteral("short.wod"), spec)), w);
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("-"));
+    auto* scroll = Child<QScrollBar>(w, "hscroll");
+    QCOMPARE(scroll->maximum(), 11);
+    Click(w, "cmdEnd");
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("12"));
+    Click(w, "cmdFwd10");
+    QCOMPARE(int(s.g->currentRecord), 11);
+    // And back to a longer file: positions beyond the shorter file's range
+    // are reached, not cut back to it.
+    spec.records = 30;
+    s.read(s.wod(QStringLiteral("long2.wod"), spec));
+    Click(w, "cmdRev"); // initial state: the last record
+    QCOMPARE(int(s.g->currentRecord), 29);
+    QCOMPARE(scroll->value(), 29);
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("30"));
+}
+
+void WodWindowTest::timeLabelOfARecord() {
+    Session s;
+    WodSpec spec;
+    spec.start = kTenOClock;
+    spec.interval = 60;
+    spec.channels = {3};
+    spec.records = 10;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    // Nothing was loaded when the window first showed: no time yet.
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("Time Value"));
+    Click(w, "cmdFwd"); // index 0
+    Click(w, "cmdFwd");
+    Click(w, "cmdFwd");
+    Click(w, "cmdFwd");
+    QCOMPARE(int(s.g->currentRecord), 3);
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("4"));
+    // The C locale's short date and its time with seconds.
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 10:03:00"));
+}
+
+void WodWindowTest::generalDateText_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<double>("days");
+    QTest::addColumn<QString>("text");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const double may24 = pellwin::DateFromUnixSeconds(kMay24_2001);
+    QTest::newRow("US, with time") << us << may24 + 10.05 / 24 << QStringLiteral("5/24/01 10:03:00 AM");
+    QTest::newRow("German, with time") << de << may24 + 10.05 / 24 << QStringLiteral("24.05.01 10:03:00");
+    QTest::newRow("midnight: the date alone") << us << may24 << QStringLiteral("5/24/01");
+    QTest::newRow("rounds up to midnight") << de << may24 - 0.4 / 86400 << QStringLiteral("24.05.01");
+    QTest::newRow("day 0: the time alone") << us << 0.5 << QStringLiteral("12:00:00 PM");
+    QTest::newRow("rounded to the second") << de << may24 + (3600 + 59.6) / 86400 << QStringLiteral("24.05.01 01:01:00");
+}
+
+void WodWindowTest::generalDateText() {
+    QFETCH(QLocale, locale);
+    QFETCH(double, days);
+    QFETCH(QString, text);
+    QCOMPARE(GeneralDateText(days, locale), text);
+}
+
+void WodWindowTest::activationFromAnotherProgramWindowGoesToTheFirstRecord() {
+    // Offscreen, activating a window through Qt delivers the same
+    // WindowActivate event and focus-window change as a desktop does.
+    Session s;
+    WodSpec spec;
+    spec.channels = {3};
+    spec.records = 25;
+    QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // The activation that the reader's show brought was answered at once:
+    // the read still ends in the initial state.
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("-"));
+
+    Click(w, "cmdFwd10");
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("11"));
+    s.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("11"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(int(s.g->currentRecord), 0);
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("1"));
+    // A click that activates the window starts from the first record.
+    Click(w, "cmdFwd");
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("2"));
+
+    // Coming back from a channel window counts as well.
+    Click(w, "cmdEnd");
+    Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowActive(w->channelWindow(ChannelView::RudakA)));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("1"));
+}
+
+void WodWindowTest::activationSources() {
+    // Where the activation came from decides: another main window of the
+    // program counts; a message box or dialog of the program, and "no
+    // window" (the user was in another program), do not.
+    QMainWindow self, other;
+    QDialog dialog;
+    for (QWidget* w : {static_cast<QWidget*>(&self), static_cast<QWidget*>(&other), static_cast<QWidget*>(&dialog)})
+        w->winId();
+    QVERIFY(frmWODFile::comesFromProgramWindow(other.windowHandle(), self.windowHandle()));
+    QVERIFY(!frmWODFile::comesFromProgramWindow(nullptr, self.windowHandle()));
+    QVERIFY(!frmWODFile::comesFromProgramWindow(self.windowHandle(), self.windowHandle()));
+    QVERIFY(!frmWODFile::comesFromProgramWindow(dialog.windowHandle(), self.windowHandle()));
+}
+
+void WodWindowTest::runningCountIsThrottledButEndsOnTheTotal() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3, 5};
+    spec.records = 10001;
+    spec.interval = 30;
+    const QString file = s.wod(QStringLiteral("big.wod"), spec);
+    // The window exists and shows before the read, so its label can be watched.
+    s.read(s.wod(QStringLiteral("small.wod"), WodSpec{kMay24_2001, kMay24_2001, 60, {3}, 1, {}}));
+    frmWODFile* w = s.wodWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    PaintRecorder recorder(Child<QLabel>(w, "lblReadCount"));
+    QElapsedTimer clock;
+    clock.start();
+    s.read(file);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(LabelText(w, "lblReadCount"), QStringLiteral("10001"));
+    QCOMPARE(recorder.lastPainted, QStringLiteral("10001"));
+    // The whole window after the header, the first count, one per interval
+    // and the final count; 10001 without the throttle.
+    QVERIFY2(recorder.paints <= 3 + elapsed / frmWODFile::kCountRepaintMs,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(recorder.paints).arg(elapsed)));
+}
+
+void WodWindowTest::declinedReadHidesTheWindow() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3, 5};
+    spec.records = 6;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("good.wod"), spec));
+    QVERIFY(w->isVisible());
+    bool visibleAtQuestion = false;
+    s.platform.onMessage = [&](const pellwin::Message&) { visibleAtQuestion = w->isVisible(); };
+    s.platform.answers = {pellwin::Answer::No};
+    spec.channels = {3, 63};
+    spec.records = 9;
+    s.read(s.wod(QStringLiteral("bad.wod"), spec));
+    QVERIFY(visibleAtQuestion);
+    QCOMPARE(s.platform.texts(), QStringList{QString::fromLatin1(pellwin::kChannelMismatchText.data())});
+    QVERIFY(!w->isVisible());
+    QCOMPARE(s.g->recordCount, std::int16_t(6));
+    QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("3, 5, "));
+    // The next read shows it again.
+    spec.channels = {4};
+    s.read(s.wod(QStringLiteral("next.wod"), spec));
+    QVERIFY(w->isVisible());
+    QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("4, "));
+}
+
+void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3, 50};
+    spec.records = 5;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
+    Child<QCheckBox>(w, "chkViewRudakB")->setChecked(true);
+    Trigger(w, "View");
+    ProgramWindows& windows = s.main->windows();
+    QPointer<ChannelWindow> a = windows.channels[0];
+    QPointer<ChannelWindow> b = windows.channels[2];
+    QPointer<frmGraph> graph = windows.graph;
+    QVERIFY(a && b && graph);
+    QPointer<frmWODFile> wod(w);
+    w->close();
+    QTRY_VERIFY(!wod);
+    QVERIFY(a && !a->isVisible());
+    QVERIFY(b && !b->isVisible());
+    QVERIFY(graph && graph->isVisible());
+
+    // The next read makes a new window with its boxes cleared; the hidden
+    // channel windows stay hidden until their box is ticked again.
+    frmWODFile* again = s.read(s.wod(QStringLiteral("pass2.wod"), spec));
+    QVERIFY(again);
+    QVERIFY(!Child<QCheckBox>(again, "chkViewRudakA")->isChecked());
+    QVERIFY(!a->isVisible());
+    Child<QCheckBox>(again, "chkViewRudakA")->setChecked(true);
+    QCOMPARE(again->channelWindow(ChannelView::RudakA), a.data());
+    QVERIFY(a->isVisible());
+    // Its closing now clears the new window's box.
+    a->close();
+    QVERIFY(!Child<QCheckBox>(again, "chkViewRudakA")->isChecked());
+}
+
+void WodWindowTest::exitClosesChannelWindowsAndGraph() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3, 50};
+    spec.records = 5;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    std::vector<QPointer<ChannelWindow>> channels;
+    for (const char* box : {"chkViewRudakA", "chkViewRudakACanLan", "chkViewRudakB", "chkViewRudakBCanLan"})
+        Child<QCheckBox>(w, box)->setChecked(true);
+    std::vector<ChannelView> closedInOrder;
+    for (auto& c : s.main->windows().channels) {
+        channels.push_back(c);
+        connect(c.data(), &ChannelWindow::closing, this, [&](ChannelView v) { closedInOrder.push_back(v); });
+    }
+    Trigger(w, "View");
+    QPointer<frmGraph> graph = s.main->windows().graph;
+    QPointer<frmWODFile> wod(w);
+    Trigger(w, "Exit");
+    QCOMPARE(closedInOrder, (std::vector<ChannelView>{ChannelView::RudakA, ChannelView::RudakACanLan,
+                                                      ChannelView::RudakB, ChannelView::RudakBCanLan}));
+    QTRY_VERIFY(!wod && !graph);
+    for (auto& c : channels)
+        QVERIFY(!c);
+    QVERIFY(!s.main->wodWindow());
+}
+
+void WodWindowTest::viewGraphIsOneWindow() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3};
+    spec.records = 5;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    Trigger(w, "View");
+    QPointer<frmGraph> first = s.main->windows().graph;
+    QVERIFY(first && first->isVisible());
+    Trigger(w, "View");
+    QCOMPARE(s.main->windows().graph.data(), first.data());
+    int graphs = 0;
+    for (const QWidget* t : QApplication::topLevelWidgets())
+        graphs += qobject_cast<const frmGraph*>(t) ? 1 : 0;
+    QCOMPARE(graphs, 1);
+}
+
+QTEST_MAIN(WodWindowTest)
+#include "test_wodwindow.moc"
