@@ -134,6 +134,48 @@ void AppendShortNumberText(std::string& out, float value) {
             return;
         }
     }
+    // From 1000 up to 10000000 the text has 4 to 7 whole digits and the
+    // decimals that make seven digits in all. The float times the power of
+    // ten that keeps those decimals is exact in double precision, so rounding
+    // it to a whole number rounds the exact value. An exact half (where
+    // rounding goes to the even digit) and a carry into an eighth digit take
+    // the general path below.
+    if (mag >= 1000.0 && mag < 10000000.0) {
+        int decimals;
+        double scale;
+        if (mag < 10000.0) { decimals = 3; scale = 1000.0; }
+        else if (mag < 100000.0) { decimals = 2; scale = 100.0; }
+        else if (mag < 1000000.0) { decimals = 1; scale = 10.0; }
+        else { decimals = 0; scale = 1.0; }
+        const double scaled = mag * scale;
+        const double whole = std::floor(scaled);
+        const double rest = scaled - whole;
+        if (rest != 0.5) {
+            const auto r = static_cast<std::uint64_t>(whole) + (rest > 0.5 ? 1u : 0u);
+            if (r < 10000000u) {
+                out.push_back(v < 0 ? '-' : ' ');
+                static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000};
+                const std::uint64_t unit = kPow10[decimals];
+                AppendUnsigned(out, r / unit);
+                auto frac = static_cast<unsigned>(r % unit);
+                int len = decimals;
+                while (len > 0 && frac % 10 == 0) {
+                    frac /= 10;
+                    --len;
+                }
+                if (len > 0) {
+                    out.push_back('.');
+                    char f[3];
+                    for (int i = len - 1; i >= 0; --i) {
+                        f[i] = static_cast<char>('0' + frac % 10);
+                        frac /= 10;
+                    }
+                    out.append(f, static_cast<std::size_t>(len));
+                }
+                return;
+            }
+        }
+    }
     if (std::isinf(value)) {
         out += value > 0 ? " Inf" : "-Inf";
         return;

@@ -1,0 +1,123 @@
+// The full-capacity input of the benchmarks: a coefficient file with
+// calibrations of realistic size for both payloads, and a WOD file of 100
+// channels and 10001 records (about 2 MB) with samples from a fixed seed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace benchdata {
+
+inline constexpr int kChannels = 100;
+inline constexpr int kRecords = 10001;
+inline constexpr std::int32_t kStart = 990662400; // 24 May 2001 00:00:00
+inline constexpr std::uint16_t kInterval = 60;
+
+namespace detail {
+
+inline void Place(std::string& line, int column, int length, const std::string& text) {
+    const auto start = static_cast<std::size_t>(column - 1);
+    if (line.size() < start + static_cast<std::size_t>(length))
+        line.resize(start + static_cast<std::size_t>(length), ' ');
+    line.replace(start, text.size() < static_cast<std::size_t>(length) ? text.size() : static_cast<std::size_t>(length),
+                 text.substr(0, static_cast<std::size_t>(length)));
+}
+
+inline std::string Number(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+inline std::string ChanField(int channel) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%2X", channel);
+    return buf;
+}
+
+inline std::string MainLine(int channel, const char* prefix) {
+    std::string line;
+    Place(line, 1, 2, ChanField(channel));
+    Place(line, 7, 14, std::string(prefix) + " main " + std::to_string(channel));
+    Place(line, 22, 12, Number("%.8f", -0.02678961 + 0.37 * channel));   // c
+    Place(line, 35, 11, Number("%.9f", 0.001451748 * (channel + 1)));    // b
+    Place(line, 47, 11, Number("%.4E", 1.2809E-09 * (channel % 7 + 1))); // a
+    Place(line, 59, 10, "V");
+    return line;
+}
+
+inline std::string CanLanLine(int channel, const char* prefix) {
+    std::string line;
+    Place(line, 1, 2, ChanField(channel));
+    Place(line, 7, 14, std::string(prefix) + " canlan " + std::to_string(channel));
+    Place(line, 22, 16, Number("%.6E", 1.5E-22));                   // a
+    Place(line, 39, 14, Number("%.6E", -2.25E-17));                 // b
+    Place(line, 54, 14, Number("%.6E", 3.125E-13));                 // c
+    Place(line, 69, 11, Number("%.4E", -1.75E-09));                 // d
+    Place(line, 81, 11, Number("%.6f", 0.0125));                    // e
+    Place(line, 93, 9, Number("%.3f", 20.0 + channel));             // f
+    Place(line, 103, 6, "degC");
+    return line;
+}
+
+} // namespace detail
+
+// 109 lines: a title, payload A main and Can/Lan, payload B main and Can/Lan.
+inline std::string CoefficientText() {
+    std::string text = "Rudak coefficients\r\n";
+    for (int n = 0; n <= 46; ++n)
+        text += detail::MainLine(n, "A") + "\r\n";
+    text += "Rudak A Can/Lan\r\n";
+    for (int n = 47; n <= 62; ++n)
+        text += detail::CanLanLine(n, "A") + "\r\n";
+    text += "Rudak B\r\n";
+    for (int n = 0; n <= 25; ++n)
+        text += detail::MainLine(n, "B") + "\r\n";
+    text += "Rudak B Can/Lan\r\n";
+    for (int n = 26; n <= 41; ++n)
+        text += detail::CanLanLine(n, "B") + "\r\n";
+    return text;
+}
+
+// Header, channel table (position i measures channel (i - 1) mod 63, all
+// valid for payload A) and 10001 records. The stop time lies half an interval
+// after the last record's slot, so the expected count is 10001 and the export
+// asks no question.
+inline std::string WodBytes() {
+    std::string b;
+    auto put32 = [&](std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<char>(u >> (8 * i) & 0xFF));
+    };
+    put32(kStart);
+    put32(kStart + kRecords * kInterval + kInterval / 2);
+    b.push_back(static_cast<char>(kInterval & 0xFF));
+    b.push_back(static_cast<char>(kInterval >> 8));
+    b.push_back(static_cast<char>(kChannels));
+    for (int i = 0; i < kChannels; ++i)
+        b.push_back(static_cast<char>(i % 63));
+    std::uint32_t state = 12345;
+    b.reserve(b.size() + static_cast<std::size_t>(kRecords) * kChannels * 2);
+    for (int k = 0; k < kRecords; ++k)
+        for (int i = 0; i < kChannels; ++i) {
+            state = state * 1664525u + 1013904223u;
+            // A slow wave per channel plus noise, as telemetry looks.
+            const int sample = static_cast<int>((k * (i + 3)) % 4096) * 8 - 16384 + static_cast<int>(state >> 22);
+            const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(sample));
+            b.push_back(static_cast<char>(u & 0xFF));
+            b.push_back(static_cast<char>(u >> 8));
+        }
+    return b;
+}
+
+inline bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace benchdata

@@ -1,0 +1,284 @@
+// Speed of reading, exporting, graph building and drawing on a full-capacity
+// WOD file (100 channels, 10001 records), each beside a baseline measured in
+// the same process:
+//
+//   ReadWodFile               vs fread of the same bytes into memory   (target: within 2x)
+//   WriteCommaDelimitedFile   vs fwrite of as many bytes as it writes  (target: within 3x)
+//   BuildGraph, five lines    vs ConvertChannel on the same 5 x 10001 samples (target: within 3x)
+//   drawing 50,000 segments into an 800x500 image                       (target: under 100 ms)
+//
+// Each paired benchmark times its own subject in the benchmark loop, then
+// times its baseline as often, and reports the fastest run of each
+// (subject_ms, baseline_ms) and their quotient (ratio) beside the target.
+// The fastest run is the figure least disturbed by other work on the machine.
+#include "BenchData.h"
+
+#include "Coefficients.h"
+#include "Export.h"
+#include "Graph.h"
+#include "GraphPainter.h"
+#include "WodReader.h"
+#include "modGlobal.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class QuietHost : public pellwin::Host {
+public:
+    pellwin::Answer ask(const pellwin::Message& m, pellwin::Topic) override {
+        ++questions;
+        return m.buttons == pellwin::Buttons::YesNo ? pellwin::Answer::Yes : pellwin::Answer::Ok;
+    }
+    void setLabel(pellwin::WodLabel, const std::string&) override {}
+    void setCount(pellwin::WodLabel, int) override {}
+    int questions = 0;
+};
+
+// The files in a temporary folder and the tables read from them, made once.
+struct Data {
+    fs::path dir;
+    std::string wodPath;
+    std::string wodBytes;
+    std::unique_ptr<pellwin::ModGlobal> g;
+    std::size_t exportBytes = 0;
+
+    Data() {
+        std::string tmpl = (fs::temp_directory_path() / "pellwin-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        dir = tmpl;
+        wodPath = (dir / "full.wod").string();
+        wodBytes = benchdata::WodBytes();
+        benchdata::WriteFile(wodPath, wodBytes);
+
+        g = std::make_unique<pellwin::ModGlobal>();
+        std::istringstream coef(benchdata::CoefficientText());
+        if (pellwin::ReadCoefficientItems(*g, coef) != 109)
+            throw std::runtime_error("the benchmark coefficient text is short");
+        g->coeffLoaded = true;
+        g->selectedPayload = "A";
+        QuietHost host;
+        if (pellwin::ReadWodFile(*g, wodPath, host).outcome != pellwin::ReadOutcome::Completed ||
+            g->recordCount != benchdata::kRecords || host.questions != 0)
+            throw std::runtime_error("the benchmark WOD file did not read cleanly");
+        exportBytes = pellwin::BuildExportText(*g).size();
+    }
+    ~Data() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+Data& TheData() {
+    static Data data;
+    return data;
+}
+
+template <class F>
+double Seconds(F&& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Times `baseline` `runs` times and reports it beside the subject's fastest run.
+template <class F>
+void ReportPair(benchmark::State& state, double subjectBest, F&& baseline, int runs, double target) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < std::max(runs, 3); ++i)
+        best = std::min(best, Seconds(baseline));
+    const double ratio = subjectBest / best;
+    state.counters["subject_ms"] = subjectBest * 1e3;
+    state.counters["baseline_ms"] = best * 1e3;
+    state.counters["ratio"] = ratio;
+    state.counters["target_ratio"] = target;
+    state.counters["met"] = ratio <= target ? 1 : 0;
+}
+
+// ------------------------------------------------------------------ reading
+
+void FreadWholeFile(const std::string& path, std::vector<std::uint8_t>& buffer) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        throw std::runtime_error("cannot open " + path);
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(got);
+}
+
+void BM_ReadWodFile(benchmark::State& state) {
+    Data& d = TheData();
+    QuietHost host;
+    double best = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        best = std::min(best, Seconds([&] { pellwin::ReadWodFile(*d.g, d.wodPath, host); }));
+    }
+    std::vector<std::uint8_t> buffer(d.wodBytes.size());
+    ReportPair(state, best, [&] { FreadWholeFile(d.wodPath, buffer); }, static_cast<int>(state.iterations()), 2.0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.wodBytes.size()));
+}
+BENCHMARK(BM_ReadWodFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_ReadBaselineFread(benchmark::State& state) {
+    Data& d = TheData();
+    std::vector<std::uint8_t> buffer(d.wodBytes.size());
+    for (auto _ : state)
+        FreadWholeFile(d.wodPath, buffer);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.wodBytes.size()));
+}
+BENCHMARK(BM_ReadBaselineFread)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// ------------------------------------------------------------------ export
+
+void FwriteBytes(const std::string& path, const std::vector<char>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot create " + path);
+    const std::size_t put = std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(put);
+}
+
+void BM_Export(benchmark::State& state) {
+    Data& d = TheData();
+    QuietHost host;
+    double best = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        best = std::min(best, Seconds([&] {
+                            const auto r = pellwin::WriteCommaDelimitedFile(*d.g, true, false, host);
+                            if (r.outcome != pellwin::ExportOutcome::Written)
+                                state.SkipWithError("the export failed");
+                        }));
+    }
+    const std::vector<char> bytes(d.exportBytes, 'x');
+    const std::string baselinePath = (d.dir / "baseline.txt").string();
+    ReportPair(state, best, [&] { FwriteBytes(baselinePath, bytes); }, static_cast<int>(state.iterations()), 3.0);
+    state.counters["output_MB"] = static_cast<double>(d.exportBytes) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.exportBytes));
+}
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ExportBaselineFwrite(benchmark::State& state) {
+    Data& d = TheData();
+    const std::vector<char> bytes(d.exportBytes, 'x');
+    const std::string path = (d.dir / "baseline.txt").string();
+    for (auto _ : state)
+        FwriteBytes(path, bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.exportBytes));
+}
+BENCHMARK(BM_ExportBaselineFwrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// ------------------------------------------------------------------ graph
+
+// Five positions across the record: main channels and Can/Lan channels.
+constexpr std::array<int, pellwin::kGraphSlots> kSelection{0, 19, 49, 59, 99};
+
+float ConvertFiveChannels(const pellwin::ModGlobal& g) {
+    float sum = 0.0f;
+    for (int entry : kSelection) {
+        const int j = entry + 1;
+        const std::string& text = g.ChanList[static_cast<std::size_t>(j)];
+        for (int k = 0; k < g.recordCount; ++k) {
+            float v = 0.0f;
+            pellwin::ConvertChannel(g, g.selectedPayload, text, g.Records.low(k, j), g.Records.high(k, j), v);
+            sum += v;
+        }
+    }
+    return sum;
+}
+
+void BM_BuildGraph(benchmark::State& state) {
+    Data& d = TheData();
+    double best = std::numeric_limits<double>::infinity();
+    std::size_t segments = 0;
+    for (auto _ : state) {
+        best = std::min(best, Seconds([&] {
+                            const pellwin::GraphModel model = pellwin::BuildGraph(*d.g, kSelection);
+                            segments = model.segments.size();
+                            benchmark::DoNotOptimize(model.segments.data());
+                        }));
+    }
+    ReportPair(state, best, [&] { benchmark::DoNotOptimize(ConvertFiveChannels(*d.g)); },
+               static_cast<int>(state.iterations()), 3.0);
+    state.counters["segments"] = static_cast<double>(segments);
+}
+BENCHMARK(BM_BuildGraph)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_GraphBaselineConvertChannel(benchmark::State& state) {
+    Data& d = TheData();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConvertFiveChannels(*d.g));
+}
+BENCHMARK(BM_GraphBaselineConvertChannel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// ------------------------------------------------------------------ drawing
+
+// Only the lines, into the plot area of an 800x500 picture.
+void BM_PaintGraphLines(benchmark::State& state) {
+    Data& d = TheData();
+    const pellwin::GraphModel model = pellwin::BuildGraph(*d.g, kSelection);
+    QImage image(800, 500, QImage::Format_ARGB32_Premultiplied);
+    double best = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        best = std::min(best, Seconds([&] {
+                            QPainter painter(&image);
+                            PaintGraphLines(painter, model, QRectF(60, 20, 720, 440));
+                        }));
+    }
+    state.counters["segments"] = static_cast<double>(model.segments.size());
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["target_ms"] = 100;
+    state.counters["met"] = best * 1e3 < 100 ? 1 : 0;
+}
+BENCHMARK(BM_PaintGraphLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The whole picture as the window shows it: grid, labels and the lines.
+void BM_RenderGraphImage(benchmark::State& state) {
+    Data& d = TheData();
+    const pellwin::GraphModel model = pellwin::BuildGraph(*d.g, kSelection);
+    double best = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        best = std::min(best, Seconds([&] {
+                            const QImage image = RenderGraphImage(model, QSize(800, 500));
+                            benchmark::DoNotOptimize(image.constBits());
+                        }));
+    }
+    state.counters["segments"] = static_cast<double>(model.segments.size());
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["target_ms"] = 100;
+    state.counters["met"] = best * 1e3 < 100 ? 1 : 0;
+}
+BENCHMARK(BM_RenderGraphImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
