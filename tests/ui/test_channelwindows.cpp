@@ -1,0 +1,295 @@
+// The four channel windows: rows filled from the coefficient tables, values
+// of the current record for the channels the file holds, the payload rule,
+// and opening and closing through the WOD data file window's boxes.
+#include "UiFixtures.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+
+#include <map>
+
+Q_DECLARE_METATYPE(ChannelView)
+
+namespace {
+
+const char* BoxOf(ChannelView v) {
+    switch (v) {
+    case ChannelView::RudakA: return "chkViewRudakA";
+    case ChannelView::RudakACanLan: return "chkViewRudakACanLan";
+    case ChannelView::RudakB: return "chkViewRudakB";
+    case ChannelView::RudakBCanLan: return "chkViewRudakBCanLan";
+    }
+    return "";
+}
+
+ChannelWindow* Tick(frmWODFile* w, ChannelView v) {
+    Child<QCheckBox>(w, BoxOf(v))->setChecked(true);
+    return w->channelWindow(v);
+}
+
+QStringList Values(const ChannelWindow* c) {
+    QStringList list;
+    for (int r = 0; r < c->rows(); ++r)
+        list << c->valueLabel(r)->text();
+    return list;
+}
+
+// "--" in every row but the given ones.
+QStringList DashesExcept(int rows, const std::map<int, QString>& values) {
+    QStringList list;
+    for (int r = 0; r < rows; ++r)
+        list << (values.count(r) ? values.at(r) : QStringLiteral("--"));
+    return list;
+}
+
+void ChoosePayloadB(Session& s) {
+    QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_1"), Qt::LeftButton);
+}
+
+} // namespace
+
+class ChannelWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowsFollowTheirTable_data();
+    void windowsFollowTheirTable();
+    void rudakAHasTwoColumnsOfOneLineRows();
+    void fileChannelsFillTheirRows();
+    void payloadBCanLanChannelLandsInItsRow();
+    void canLanWindowOfAMainOnlyFileKeepsDashes();
+    void otherPayloadWindowKeepsItsValues();
+    void lastPositionOfARepeatedChannelWins();
+    void invalidChannelMarkerReachesNoRow();
+    void beforeAnyReadTheValuesStayDashes();
+    void exitClearsTheBoxAndTickingMakesAFreshWindow();
+    void clearingTheBoxHidesAndKeepsTheTexts();
+};
+
+void ChannelWindowsTest::windowsFollowTheirTable_data() {
+    QTest::addColumn<ChannelView>("view");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("minimise");
+    QTest::addColumn<QString>("firstChan");
+    QTest::addColumn<QString>("lastDesc");
+    QTest::addColumn<QString>("units");
+    QTest::newRow("Rudak A") << ChannelView::RudakA << "Rudak A WOD" << "Rudak A" << 47 << true << " 0"
+                             << "A Chan 46" << "V";
+    QTest::newRow("Rudak A Can/Lan") << ChannelView::RudakACanLan << "Rudak A Can/Lan WOD" << "Rudak A Can/Lan"
+                                     << 16 << true << "2F" << "A Chan 62" << "mA";
+    QTest::newRow("Rudak B") << ChannelView::RudakB << "Rudak B WOD" << "Rudak B" << 26 << false << " 0"
+                             << "B Chan 25" << "W";
+    QTest::newRow("Rudak B Can/Lan") << ChannelView::RudakBCanLan << "Rudak B Can/Lan WOD" << "Rudak B Can/Lan"
+                                     << 16 << false << "1A" << "B Chan 41" << "dB";
+}
+
+void ChannelWindowsTest::windowsFollowTheirTable() {
+    QFETCH(ChannelView, view);
+    QFETCH(QString, caption);
+    QFETCH(QString, heading);
+    QFETCH(int, rows);
+    QFETCH(bool, minimise);
+    QFETCH(QString, firstChan);
+    QFETCH(QString, lastDesc);
+    QFETCH(QString, units);
+    Session s;
+    ChannelWindow c(KindOf(view), *s.g);
+    QCOMPARE(c.windowTitle(), caption);
+    QCOMPARE(LabelText(&c, "Label1"), heading);
+    auto* label1 = Child<QLabel>(&c, "Label1");
+    QVERIFY(label1->font().bold());
+    QCOMPARE(label1->font().pointSizeF(), 9.75);
+    QCOMPARE(label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(c.rows(), rows);
+    QVERIFY(c.findChild<QLabel*>(QStringLiteral("lblChanlData_%1").arg(rows - 1)));
+    QVERIFY(!c.findChild<QLabel*>(QStringLiteral("lblChanlData_%1").arg(rows)));
+    QCOMPARE(LabelText(&c, "lblChanlNum_0"), firstChan);
+    QCOMPARE(Child<QLabel>(&c, qPrintable(QStringLiteral("lblChanl_%1").arg(rows - 1)))->text(), lastDesc);
+    QCOMPARE(LabelText(&c, "lblUnits_0"), units);
+    QCOMPARE(Values(&c), DashesExcept(rows, {}));
+    QCOMPARE(c.minimumSize(), c.maximumSize());
+    QVERIFY(!c.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(c.windowFlags().testFlag(Qt::WindowMinimizeButtonHint), minimise);
+    QVERIFY(c.testAttribute(Qt::WA_DeleteOnClose));
+}
+
+void ChannelWindowsTest::rudakAHasTwoColumnsOfOneLineRows() {
+    Session s;
+    ChannelWindow c(KindOf(ChannelView::RudakA), *s.g);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    const auto geometryOf = [&](const char* kind, int r) {
+        return Child<QLabel>(&c, qPrintable(QStringLiteral("%1_%2").arg(QLatin1String(kind)).arg(r)))->geometry();
+    };
+    for (int r : {0, 23, 24, 46}) {
+        const QRect num = geometryOf("lblChanlNum", r), desc = geometryOf("lblChanl", r),
+                    data = geometryOf("lblChanlData", r), units = geometryOf("lblUnits", r);
+        // One line, left to right: number, description, value, units.
+        for (const QRect& other : {desc, data, units})
+            QCOMPARE(other.center().y(), num.center().y());
+        QVERIFY(num.right() < desc.left() && desc.right() < data.left() && data.right() < units.left());
+    }
+    QCOMPARE(geometryOf("lblChanlNum", 24).top(), geometryOf("lblChanlNum", 0).top());
+    QVERIFY(geometryOf("lblChanlNum", 24).left() > geometryOf("lblUnits", 0).right());
+    QVERIFY(geometryOf("lblChanlNum", 23).top() > geometryOf("lblChanlNum", 22).top());
+    QVERIFY(geometryOf("lblChanlNum", 46).top() < geometryOf("lblChanlNum", 23).top());
+}
+
+void ChannelWindowsTest::fileChannelsFillTheirRows() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3, 5};
+    spec.records = 4;
+    // Record k, position j: 100 * k + j; record 2 is 201 and 202.
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    ChannelWindow* a = Tick(w, ChannelView::RudakA);
+    QVERIFY(a && a->isVisible());
+    QCOMPARE(a->windowTitle(), QStringLiteral("Rudak A WOD"));
+    // Shown right away with the current record, index 0: 0.5 * 1 + 3 and 0.5 * 2 + 5.
+    QCOMPARE(Values(a), DashesExcept(47, {{3, "3.5"}, {5, "6"}}));
+    Click(w, "cmdFwd10"); // initial state: index 10, the last here is 3
+    Click(w, "cmdRev");   // index 2
+    QCOMPARE(int(s.g->currentRecord), 2);
+    QCOMPARE(Values(a), DashesExcept(47, {{3, "103.5"}, {5, "106"}}));
+}
+
+void ChannelWindowsTest::payloadBCanLanChannelLandsInItsRow() {
+    Session s;
+    ChoosePayloadB(s);
+    WodSpec spec;
+    spec.channels = {7, 30};
+    spec.records = 2;
+    spec.sample = [](int k, int j) { return static_cast<std::int16_t>(j == 2 ? -5 - k : 1); };
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    ChannelWindow* bc = Tick(w, ChannelView::RudakBCanLan);
+    QCOMPARE(bc->windowTitle(), QStringLiteral("Rudak B Can/Lan WOD"));
+    QCOMPARE(Values(bc), DashesExcept(16, {{4, "-45"}})); // 3 * -5 - 30
+    Click(w, "cmdEnd");
+    QCOMPARE(Values(bc), DashesExcept(16, {{4, "-48"}}));
+}
+
+void ChannelWindowsTest::canLanWindowOfAMainOnlyFileKeepsDashes() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {0, 20, 46};
+    spec.records = 3;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    ChannelWindow* ac = Tick(w, ChannelView::RudakACanLan);
+    Click(w, "cmdFwd");
+    Click(w, "cmdFwd");
+    QCOMPARE(Values(ac), DashesExcept(16, {}));
+}
+
+void ChannelWindowsTest::otherPayloadWindowKeepsItsValues() {
+    Session s;
+    ChoosePayloadB(s);
+    WodSpec spec;
+    spec.channels = {2};
+    spec.records = 5;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    ChannelWindow* b = Tick(w, ChannelView::RudakB);
+    QCOMPARE(b->valueLabel(2)->text(), QStringLiteral("0")); // 2 * 1 - 2
+
+    // Rudak A chosen: the B window keeps its value through every move,
+    // while the A window follows the record.
+    QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_0"), Qt::LeftButton);
+    ChannelWindow* a = Tick(w, ChannelView::RudakA);
+    QCOMPARE(a->valueLabel(2)->text(), QStringLiteral("2.5")); // 0.5 * 1 + 2
+    for (const char* button : {"cmdFwd", "cmdFwd10", "cmdRev", "cmdEnd", "cmdZero"}) {
+        Click(w, button);
+        QCOMPARE(b->valueLabel(2)->text(), QStringLiteral("0"));
+    }
+    Click(w, "cmdEnd");
+    QCOMPARE(a->valueLabel(2)->text(), QStringLiteral("202.5")); // 0.5 * 401 + 2
+    QCOMPARE(b->valueLabel(2)->text(), QStringLiteral("0"));
+
+    // Back to B: the next move refreshes the B window only.
+    ChoosePayloadB(s);
+    Click(w, "cmdRev");
+    QCOMPARE(b->valueLabel(2)->text(), QStringLiteral("600")); // 2 * 301 - 2
+    QCOMPARE(a->valueLabel(2)->text(), QStringLiteral("202.5"));
+}
+
+void ChannelWindowsTest::lastPositionOfARepeatedChannelWins() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3, 9, 3};
+    spec.records = 1;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    ChannelWindow* a = Tick(w, ChannelView::RudakA);
+    QCOMPARE(Values(a), DashesExcept(47, {{3, "4.5"}, {9, "10"}})); // positions 3 and 2
+}
+
+void ChannelWindowsTest::invalidChannelMarkerReachesNoRow() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {5, 200, 47};
+    spec.records = 1;
+    s.platform.answers = {pellwin::Answer::Yes};
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("5, 63, 2F, "));
+    ChannelWindow* a = Tick(w, ChannelView::RudakA);
+    ChannelWindow* ac = Tick(w, ChannelView::RudakACanLan);
+    QCOMPARE(Values(a), DashesExcept(47, {{5, "5.5"}}));
+    QCOMPARE(Values(ac), DashesExcept(16, {{0, "50"}})); // 3 + 47
+}
+
+void ChannelWindowsTest::beforeAnyReadTheValuesStayDashes() {
+    Session s;
+    frmWODFile* w = frmWODFile::ensure(*s.g, s.platform, s.main->windows());
+    ChannelWindow* a = Tick(w, ChannelView::RudakA);
+    QVERIFY(a->isVisible());
+    Click(w, "cmdFwd");
+    QCOMPARE(Values(a), DashesExcept(47, {}));
+}
+
+void ChannelWindowsTest::exitClearsTheBoxAndTickingMakesAFreshWindow() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3};
+    spec.records = 3;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    auto* box = Child<QCheckBox>(w, "chkViewRudakA");
+    QPointer<ChannelWindow> first = Tick(w, ChannelView::RudakA);
+    // A text that a fresh window would not have.
+    first->valueLabel(10)->setText(QStringLiteral("left over"));
+    Trigger(first, "Exit");
+    QVERIFY(!box->isChecked());
+    QVERIFY(!w->channelWindow(ChannelView::RudakA));
+    QTRY_VERIFY(!first);
+
+    box->setChecked(true);
+    ChannelWindow* second = w->channelWindow(ChannelView::RudakA);
+    QVERIFY(second && second->isVisible());
+    QCOMPARE(Values(second), DashesExcept(47, {{3, "3.5"}})); // refreshed at once
+
+    // The close box does the same.
+    second->close();
+    QVERIFY(!box->isChecked());
+}
+
+void ChannelWindowsTest::clearingTheBoxHidesAndKeepsTheTexts() {
+    Session s;
+    WodSpec spec;
+    spec.channels = {3};
+    spec.records = 3;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    auto* box = Child<QCheckBox>(w, "chkViewRudakA");
+    QPointer<ChannelWindow> a = Tick(w, ChannelView::RudakA);
+    Click(w, "cmdEnd");
+    QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("103.5")); // 0.5 * 201 + 3
+    box->setChecked(false);
+    QVERIFY(a && !a->isVisible());
+    Click(w, "cmdZero"); // no refresh reaches a hidden window's rows
+    QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("103.5"));
+    box->setChecked(true);
+    QCOMPARE(w->channelWindow(ChannelView::RudakA), a.data());
+    QVERIFY(a->isVisible());
+    QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("3.5")); // refreshed on showing
+}
+
+QTEST_MAIN(ChannelWindowsTest)
+#include "test_channelwindows.moc"
