@@ -300,6 +300,7 @@ void WodWindowTest::activationFromAnotherProgramWindowGoesToTheFirstRecord() {
     WodSpec spec;
     spec.channels = {3};
     spec.records = 25;
+    s.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
     frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
     QVERIFY(QTest::qWaitForWindowActive(w));
