@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +19,9 @@
 #include <QTest>
 
 using pellwin::Answer;
+Q_DECLARE_METATYPE(pellwin::Buttons)
+Q_DECLARE_METATYPE(pellwin::Icon)
+Q_DECLARE_METATYPE(pellwin::Answer)
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -30,6 +36,9 @@ private slots:
     void coefficientsAndAboutAreSingleWindows();
     void helpFallsBackToTheGuideThenReports();
     void exitEndsEveryWindowWithoutItsClosingSteps();
+    void qtMessageBoxes_data();
+    void qtMessageBoxes();
+    void qtOpenDialog();
 };
 
 void MainWindowTest::startsReadyWithCoefficients() {
@@ -294,6 +303,93 @@ void MainWindowTest::exitEndsEveryWindowWithoutItsClosingSteps() {
         QCOMPARE(closingCanLan.count(), 0);
         QVERIFY(!s.main->isVisible());
     }
+}
+
+// The real dialogs, answered from a timer while they run.
+void MainWindowTest::qtMessageBoxes_data() {
+    QTest::addColumn<pellwin::Buttons>("buttons");
+    QTest::addColumn<pellwin::Icon>("icon");
+    QTest::addColumn<bool>("pressFirst");
+    QTest::addColumn<pellwin::Answer>("answer");
+    QTest::addColumn<int>("expectedIcon");
+    QTest::newRow("OK") << pellwin::Buttons::Ok << pellwin::Icon::None << true << Answer::Ok
+                        << int(QMessageBox::NoIcon);
+    QTest::newRow("OK of OK/Cancel") << pellwin::Buttons::OkCancel << pellwin::Icon::None << true << Answer::Ok
+                                     << int(QMessageBox::NoIcon);
+    QTest::newRow("Cancel") << pellwin::Buttons::OkCancel << pellwin::Icon::Error << false << Answer::Cancel
+                            << int(QMessageBox::Critical);
+    QTest::newRow("Yes") << pellwin::Buttons::YesNo << pellwin::Icon::Error << true << Answer::Yes
+                         << int(QMessageBox::Critical);
+    QTest::newRow("No") << pellwin::Buttons::YesNo << pellwin::Icon::Warning << false << Answer::No
+                        << int(QMessageBox::Warning);
+}
+
+void MainWindowTest::qtMessageBoxes() {
+    QFETCH(pellwin::Buttons, buttons);
+    QFETCH(pellwin::Icon, icon);
+    QFETCH(bool, pressFirst);
+    QFETCH(pellwin::Answer, answer);
+    QFETCH(int, expectedIcon);
+    QtPlatform platform;
+    QString seenText, seenTitle;
+    int seenIcon = -1;
+    bool firstIsDefault = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seenText = box->text();
+        seenTitle = box->windowTitle();
+        seenIcon = int(box->icon());
+        QAbstractButton* first = box->button(buttons == pellwin::Buttons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
+        QAbstractButton* second = box->button(buttons == pellwin::Buttons::YesNo ? QMessageBox::No : QMessageBox::Cancel);
+        firstIsDefault = box->defaultButton() == first;
+        (pressFirst ? first : second)->click();
+    });
+    const Answer got = platform.message({"Some text", "Some title", buttons, icon}, nullptr);
+    QCOMPARE(got, answer);
+    QCOMPARE(seenText, QStringLiteral("Some text"));
+    QCOMPARE(seenTitle, QStringLiteral("Some title"));
+    QCOMPARE(seenIcon, expectedIcon);
+    QVERIFY(firstIsDefault);
+}
+
+void MainWindowTest::qtOpenDialog() {
+    QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("pass.wod"))).open(QIODevice::WriteOnly);
+    QtPlatform platform;
+    pellwin::FileDialogSettings settings;
+    settings.filter = "All Files (*.*)|*.*";
+    settings.initDir = dir.path().toStdString();
+    settings.cancelError = true;
+    QStringList filters;
+    QString folder;
+    bool accept = false;
+    const auto answer = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        if (accept) {
+            dialog->selectFile(dir.filePath(QStringLiteral("pass.wod")));
+            static_cast<QDialog*>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+    };
+    QTimer::singleShot(0, answer);
+    QVERIFY(!platform.openFile(settings, nullptr));
+    QCOMPARE(filters, QStringList{QStringLiteral("All Files (*)")});
+    QCOMPARE(folder, QDir(dir.path()).absolutePath());
+    QVERIFY(settings.fileName.empty());
+
+    accept = true;
+    QTimer::singleShot(0, answer);
+    QVERIFY(platform.openFile(settings, nullptr));
+    QCOMPARE(QString::fromStdString(settings.fileName), dir.filePath(QStringLiteral("pass.wod")));
+
+    QVERIFY(!platform.openDocument(dir.filePath(QStringLiteral("missing.hlp"))));
 }
 
 QTEST_MAIN(MainWindowTest)
