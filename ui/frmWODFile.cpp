@@ -248,14 +248,14 @@ void frmWODFile::buildWindow() {
     fwd->addWidget(Line(nav), 1);
     navGrid->addLayout(fwd, 1, 4, 1, 3);
 
-    struct ButtonSpec {
+    struct ButtonEntry {
         const char* name;
         const char* caption;
         const char* tip;
         Move move;
         int column;
     };
-    const ButtonSpec buttons[] = {
+    const ButtonEntry buttons[] = {
         {"cmdZero", "|<", "Start of Records", Move::Zero, 0},
         {"cmdRev10", "<<", "Back 10 Records", Move::Rev10, 1},
         {"cmdRev", "<", "Back 1 Record", Move::Rev, 2},
@@ -263,7 +263,7 @@ void frmWODFile::buildWindow() {
         {"cmdFwd10", ">>", "Fwd 10 Records", Move::Fwd10, 5},
         {"cmdEnd", ">|", "End of Records", Move::End, 6},
     };
-    for (const ButtonSpec& b : buttons) {
+    for (const ButtonEntry& b : buttons) {
         auto* button = new QPushButton(QString::fromLatin1(b.caption), nav);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setToolTip(QString::fromLatin1(b.tip));

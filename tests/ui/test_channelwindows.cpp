@@ -140,11 +140,11 @@ void ChannelWindowsTest::rudakAHasTwoColumnsOfOneLineRows() {
 
 void ChannelWindowsTest::fileChannelsFillTheirRows() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3, 5};
-    spec.records = 4;
+    WodContent content;
+    content.channels = {3, 5};
+    content.records = 4;
     // Record k, position j: 100 * k + j; record 2 is 201 and 202.
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     QVERIFY(a && a->isVisible());
     QCOMPARE(a->windowTitle(), QStringLiteral("Rudak A WOD"));
@@ -159,11 +159,11 @@ void ChannelWindowsTest::fileChannelsFillTheirRows() {
 void ChannelWindowsTest::payloadBCanLanChannelLandsInItsRow() {
     Session s;
     ChoosePayloadB(s);
-    WodSpec spec;
-    spec.channels = {7, 30};
-    spec.records = 2;
-    spec.sample = [](int k, int j) { return static_cast<std::int16_t>(j == 2 ? -5 - k : 1); };
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {7, 30};
+    content.records = 2;
+    content.sample = [](int k, int j) { return static_cast<std::int16_t>(j == 2 ? -5 - k : 1); };
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     ChannelWindow* bc = Tick(w, ChannelView::RudakBCanLan);
     QCOMPARE(bc->windowTitle(), QStringLiteral("Rudak B Can/Lan WOD"));
     QCOMPARE(Values(bc), DashesExcept(16, {{4, "-45"}})); // 3 * -5 - 30
@@ -173,10 +173,10 @@ void ChannelWindowsTest::payloadBCanLanChannelLandsInItsRow() {
 
 void ChannelWindowsTest::canLanWindowOfAMainOnlyFileKeepsDashes() {
     Session s;
-    WodSpec spec;
-    spec.channels = {0, 20, 46};
-    spec.records = 3;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {0, 20, 46};
+    content.records = 3;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     ChannelWindow* ac = Tick(w, ChannelView::RudakACanLan);
     Click(w, "cmdFwd");
     Click(w, "cmdFwd");
@@ -186,10 +186,10 @@ void ChannelWindowsTest::canLanWindowOfAMainOnlyFileKeepsDashes() {
 void ChannelWindowsTest::otherPayloadWindowKeepsItsValues() {
     Session s;
     ChoosePayloadB(s);
-    WodSpec spec;
-    spec.channels = {2};
-    spec.records = 5;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {2};
+    content.records = 5;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     ChannelWindow* b = Tick(w, ChannelView::RudakB);
     QCOMPARE(b->valueLabel(2)->text(), QStringLiteral("0")); // 2 * 1 - 2
 
@@ -215,21 +215,21 @@ void ChannelWindowsTest::otherPayloadWindowKeepsItsValues() {
 
 void ChannelWindowsTest::lastPositionOfARepeatedChannelWins() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3, 9, 3};
-    spec.records = 1;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {3, 9, 3};
+    content.records = 1;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     QCOMPARE(Values(a), DashesExcept(47, {{3, "4.5"}, {9, "10"}})); // positions 3 and 2
 }
 
 void ChannelWindowsTest::invalidChannelMarkerReachesNoRow() {
     Session s;
-    WodSpec spec;
-    spec.channels = {5, 200, 47};
-    spec.records = 1;
+    WodContent content;
+    content.channels = {5, 200, 47};
+    content.records = 1;
     s.platform.answers = {pellwin::Answer::Yes};
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("5, 63, 2F, "));
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     ChannelWindow* ac = Tick(w, ChannelView::RudakACanLan);
@@ -248,10 +248,10 @@ void ChannelWindowsTest::beforeAnyReadTheValuesStayDashes() {
 
 void ChannelWindowsTest::exitClearsTheBoxAndTickingMakesAFreshWindow() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3};
-    spec.records = 3;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {3};
+    content.records = 3;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     auto* box = Child<QCheckBox>(w, "chkViewRudakA");
     QPointer<ChannelWindow> first = Tick(w, ChannelView::RudakA);
     // A text that a fresh window would not have.
@@ -273,10 +273,10 @@ void ChannelWindowsTest::exitClearsTheBoxAndTickingMakesAFreshWindow() {
 
 void ChannelWindowsTest::clearingTheBoxHidesAndKeepsTheTexts() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3};
-    spec.records = 3;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {3};
+    content.records = 3;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     auto* box = Child<QCheckBox>(w, "chkViewRudakA");
     QPointer<ChannelWindow> a = Tick(w, ChannelView::RudakA);
     Click(w, "cmdEnd");

@@ -142,10 +142,10 @@ void MainWindowTest::openFileUsesTheSharedDialog() {
     QVERIFY(s.platform.shown.empty());
 
     // The menu item runs the same read as the button.
-    WodSpec spec;
-    spec.channels = {3, 5};
-    spec.records = 4;
-    const QString file = s.wod(QStringLiteral("pass.wod"), spec);
+    WodContent content;
+    content.channels = {3, 5};
+    content.records = 4;
+    const QString file = s.wod(QStringLiteral("pass.wod"), content);
     s.platform.nextFile = file.toStdString();
     Trigger(w, "mnuOpenFile");
     QVERIFY(s.wodWindow());
@@ -185,11 +185,11 @@ void MainWindowTest::writeFileFromButtonAndMenu() {
     QFETCH(bool, menu);
     QFETCH(bool, answerOk);
     Session s;
-    WodSpec spec;
-    spec.channels = {3};
-    spec.records = 7;
-    spec.stop = kMay24_2001 + 10 * 60; // the times promise 10 records
-    s.read(s.wod(QStringLiteral("pass1.wod"), spec));
+    WodContent content;
+    content.channels = {3};
+    content.records = 7;
+    content.stop = kMay24_2001 + 10 * 60; // the times promise 10 records
+    s.read(s.wod(QStringLiteral("pass1.wod"), content));
     // Rudak B chosen in the main window after the read: the export takes it.
     QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_1"), Qt::LeftButton);
     s.platform.shown.clear();
@@ -279,10 +279,10 @@ void MainWindowTest::helpFallsBackToTheGuideThenReports() {
 void MainWindowTest::exitEndsEveryWindowWithoutItsClosingSteps() {
     for (bool byCloseBox : {false, true}) {
         Session s;
-        WodSpec spec;
-        spec.channels = {3, 50};
-        spec.records = 3;
-        frmWODFile* wod = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+        WodContent content;
+        content.channels = {3, 50};
+        content.records = 3;
+        frmWODFile* wod = s.read(s.wod(QStringLiteral("pass.wod"), content));
         Child<QCheckBox>(wod, "chkViewRudakA")->setChecked(true);
         Child<QCheckBox>(wod, "chkViewRudakACanLan")->setChecked(true);
         Trigger(wod, "View");

@@ -44,12 +44,12 @@ void ScreenshotTest::windows() {
     if (!QFile::copy(samples + QStringLiteral("/rudcoefx"), dir.filePath(QStringLiteral("rudcoefx"))))
         WriteCoefficientFile(dir.path());
     if (!QFile::exists(wod)) {
-        WodSpec spec;
-        spec.start = kMay24_2001 + 10 * 3600;
-        spec.channels = {0, 1, 2, 4, 5, 11, 12, 24, 25, 26, 31, 47, 53};
-        spec.records = 120;
-        spec.sample = [](int k, int j) { return static_cast<std::int16_t>(200 + 37 * j + 3 * k); };
-        wod = WriteWodFile(dir.filePath(QStringLiteral("pass.wod")), spec);
+        WodContent content;
+        content.start = kMay24_2001 + 10 * 3600;
+        content.channels = {0, 1, 2, 4, 5, 11, 12, 24, 25, 26, 31, 47, 53};
+        content.records = 120;
+        content.sample = [](int k, int j) { return static_cast<std::int16_t>(200 + 37 * j + 3 * k); };
+        wod = WriteWodFile(dir.filePath(QStringLiteral("pass.wod")), content);
     }
 
     pellwin::ModGlobal g;

@@ -77,13 +77,13 @@ private slots:
 
 void WodWindowTest::readFillsTheHeader() {
     Session s;
-    WodSpec spec;
-    spec.start = kMay24_2001;
-    spec.stop = kMay24_2001 + 120;
-    spec.interval = 60;
-    spec.channels = {3, 5, 31};
-    spec.records = 2;
-    const QString file = s.wod(QStringLiteral("pass.wod"), spec);
+    WodContent content;
+    content.start = kMay24_2001;
+    content.stop = kMay24_2001 + 120;
+    content.interval = 60;
+    content.channels = {3, 5, 31};
+    content.records = 2;
+    const QString file = s.wod(QStringLiteral("pass.wod"), content);
     frmWODFile* w = s.read(file);
     QVERIFY(w);
     QVERIFY(w->isVisible());
@@ -144,10 +144,10 @@ void WodWindowTest::moves() {
     QFETCH(Move, move);
     QFETCH(int, expected);
     Session s;
-    WodSpec spec;
-    spec.channels = {3};
-    spec.records = records;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {3};
+    content.records = records;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     if (from >= 0) {
         scroll->setValue(from); // as the user would, with the thumb
@@ -169,11 +169,11 @@ void WodWindowTest::movesWithoutRecordsShowNoRecord() {
     // A file whose records are cut short holds no complete record: every
     // move lands on index 0, converts nothing and shows no record number.
     Session s;
-    WodSpec spec;
-    spec.start = kTenOClock;
-    spec.stop = kTenOClock + 600;
-    spec.channels = {3};
-    const QString file = s.wod(QStringLiteral("empty.wod"), spec);
+    WodContent content;
+    content.start = kTenOClock;
+    content.stop = kTenOClock + 600;
+    content.channels = {3};
+    const QString file = s.wod(QStringLiteral("empty.wod"), content);
     frmWODFile* w = s.read(file);
     QCOMPARE(s.g->recordCount, std::int16_t(0));
     QVERIFY(s.g->dataLoaded);
@@ -195,10 +195,10 @@ void WodWindowTest::movesWithoutRecordsShowNoRecord() {
 
 void WodWindowTest::scrollBarCountsOnlyCompletedChanges() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3};
-    spec.records = 25;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {3};
+    content.records = 25;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     QCOMPARE(scroll->singleStep(), 1);
     QCOMPARE(scroll->pageStep(), 5);
@@ -226,14 +226,14 @@ void WodWindowTest::scrollBarCountsOnlyCompletedChanges() {
 
 void WodWindowTest::shorterFileAfterLongerOne() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3};
-    spec.records = 20;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("long.wod"), spec));
+    WodContent content;
+    content.channels = {3};
+    content.records = 20;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("long.wod"), content));
     Click(w, "cmdEnd");
     QCOMPARE(int(s.g->currentRecord), 19);
-    spec.records = 12;
-    QCOMPARE(s.read(s.wod(QStringLiteral("short.wod"), spec)), w);
+    content.records = 12;
+    QCOMPARE(s.read(s.wod(QStringLiteral("short.wod"), content)), w);
     QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("-"));
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     QCOMPARE(scroll->maximum(), 11);
@@ -243,8 +243,8 @@ void WodWindowTest::shorterFileAfterLongerOne() {
     QCOMPARE(int(s.g->currentRecord), 11);
     // And back to a longer file: positions beyond the shorter file's range
     // are reached, not cut back to it.
-    spec.records = 30;
-    s.read(s.wod(QStringLiteral("long2.wod"), spec));
+    content.records = 30;
+    s.read(s.wod(QStringLiteral("long2.wod"), content));
     Click(w, "cmdRev"); // initial state: the last record
     QCOMPARE(int(s.g->currentRecord), 29);
     QCOMPARE(scroll->value(), 29);
@@ -253,12 +253,12 @@ void WodWindowTest::shorterFileAfterLongerOne() {
 
 void WodWindowTest::timeLabelOfARecord() {
     Session s;
-    WodSpec spec;
-    spec.start = kTenOClock;
-    spec.interval = 60;
-    spec.channels = {3};
-    spec.records = 10;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.start = kTenOClock;
+    content.interval = 60;
+    content.channels = {3};
+    content.records = 10;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     // Nothing was loaded when the window first showed: no time yet.
     QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("Time Value"));
     Click(w, "cmdFwd"); // index 0
@@ -297,12 +297,12 @@ void WodWindowTest::activationFromAnotherProgramWindowGoesToTheFirstRecord() {
     // Offscreen, activating a window through Qt delivers the same
     // WindowActivate event and focus-window change as a desktop does.
     Session s;
-    WodSpec spec;
-    spec.channels = {3};
-    spec.records = 25;
+    WodContent content;
+    content.channels = {3};
+    content.records = 25;
     s.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     QVERIFY(QTest::qWaitForWindowActive(w));
     // The activation that the reader's show brought was answered at once:
     // the read still ends in the initial state.
@@ -346,13 +346,13 @@ void WodWindowTest::activationSources() {
 
 void WodWindowTest::runningCountIsThrottledButEndsOnTheTotal() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3, 5};
-    spec.records = 10001;
-    spec.interval = 30;
-    const QString file = s.wod(QStringLiteral("big.wod"), spec);
+    WodContent content;
+    content.channels = {3, 5};
+    content.records = 10001;
+    content.interval = 30;
+    const QString file = s.wod(QStringLiteral("big.wod"), content);
     // The window exists and shows before the read, so its label can be watched.
-    s.read(s.wod(QStringLiteral("small.wod"), WodSpec{kMay24_2001, kMay24_2001, 60, {3}, 1, {}}));
+    s.read(s.wod(QStringLiteral("small.wod"), WodContent{kMay24_2001, kMay24_2001, 60, {3}, 1, {}}));
     frmWODFile* w = s.wodWindow();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     PaintRecorder recorder(Child<QLabel>(w, "lblReadCount"));
@@ -370,35 +370,35 @@ void WodWindowTest::runningCountIsThrottledButEndsOnTheTotal() {
 
 void WodWindowTest::declinedReadHidesTheWindow() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3, 5};
-    spec.records = 6;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("good.wod"), spec));
+    WodContent content;
+    content.channels = {3, 5};
+    content.records = 6;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("good.wod"), content));
     QVERIFY(w->isVisible());
     bool visibleAtQuestion = false;
     s.platform.onMessage = [&](const pellwin::Message&) { visibleAtQuestion = w->isVisible(); };
     s.platform.answers = {pellwin::Answer::No};
-    spec.channels = {3, 63};
-    spec.records = 9;
-    s.read(s.wod(QStringLiteral("bad.wod"), spec));
+    content.channels = {3, 63};
+    content.records = 9;
+    s.read(s.wod(QStringLiteral("bad.wod"), content));
     QVERIFY(visibleAtQuestion);
     QCOMPARE(s.platform.texts(), QStringList{QString::fromLatin1(pellwin::kChannelMismatchText.data())});
     QVERIFY(!w->isVisible());
     QCOMPARE(s.g->recordCount, std::int16_t(6));
     QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("3, 5, "));
     // The next read shows it again.
-    spec.channels = {4};
-    s.read(s.wod(QStringLiteral("next.wod"), spec));
+    content.channels = {4};
+    s.read(s.wod(QStringLiteral("next.wod"), content));
     QVERIFY(w->isVisible());
     QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("4, "));
 }
 
 void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3, 50};
-    spec.records = 5;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {3, 50};
+    content.records = 5;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
     Child<QCheckBox>(w, "chkViewRudakB")->setChecked(true);
     Trigger(w, "View");
@@ -416,7 +416,7 @@ void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
 
     // The next read makes a new window with its boxes cleared; the hidden
     // channel windows stay hidden until their box is ticked again.
-    frmWODFile* again = s.read(s.wod(QStringLiteral("pass2.wod"), spec));
+    frmWODFile* again = s.read(s.wod(QStringLiteral("pass2.wod"), content));
     QVERIFY(again);
     QVERIFY(!Child<QCheckBox>(again, "chkViewRudakA")->isChecked());
     QVERIFY(!a->isVisible());
@@ -430,10 +430,10 @@ void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
 
 void WodWindowTest::exitClosesChannelWindowsAndGraph() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3, 50};
-    spec.records = 5;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {3, 50};
+    content.records = 5;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     std::vector<QPointer<ChannelWindow>> channels;
     for (const char* box : {"chkViewRudakA", "chkViewRudakACanLan", "chkViewRudakB", "chkViewRudakBCanLan"})
         Child<QCheckBox>(w, box)->setChecked(true);
@@ -456,10 +456,10 @@ void WodWindowTest::exitClosesChannelWindowsAndGraph() {
 
 void WodWindowTest::viewGraphIsOneWindow() {
     Session s;
-    WodSpec spec;
-    spec.channels = {3};
-    spec.records = 5;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), spec));
+    WodContent content;
+    content.channels = {3};
+    content.records = 5;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
     Trigger(w, "View");
     QPointer<frmGraph> first = s.main->windows().graph;
     QVERIFY(first && first->isVisible());

@@ -61,20 +61,20 @@ void WriteCoefficientFile(const QString& folder) {
         qFatal("cannot write the coefficient file");
 }
 
-QString WriteWodFile(const QString& path, const WodSpec& spec) {
+QString WriteWodFile(const QString& path, const WodContent& content) {
     QByteArray bytes;
     const std::int64_t stop =
-        spec.stop == spec.start ? spec.start + static_cast<std::int64_t>(spec.records) * spec.interval : spec.stop;
-    PutLE(bytes, static_cast<std::uint32_t>(spec.start), 4);
+        content.stop == content.start ? content.start + static_cast<std::int64_t>(content.records) * content.interval : content.stop;
+    PutLE(bytes, static_cast<std::uint32_t>(content.start), 4);
     PutLE(bytes, static_cast<std::uint32_t>(stop), 4);
-    PutLE(bytes, static_cast<std::uint32_t>(spec.interval), 2);
-    bytes.append(static_cast<char>(spec.channels.size()));
-    for (std::uint8_t c : spec.channels)
+    PutLE(bytes, static_cast<std::uint32_t>(content.interval), 2);
+    bytes.append(static_cast<char>(content.channels.size()));
+    for (std::uint8_t c : content.channels)
         bytes.append(static_cast<char>(c));
-    const int n = static_cast<int>(spec.channels.size());
-    for (int k = 0; k < spec.records; ++k)
+    const int n = static_cast<int>(content.channels.size());
+    for (int k = 0; k < content.records; ++k)
         for (int j = 1; j <= n; ++j) {
-            const std::int16_t x = spec.sample ? spec.sample(k, j) : static_cast<std::int16_t>(100 * k + j);
+            const std::int16_t x = content.sample ? content.sample(k, j) : static_cast<std::int16_t>(100 * k + j);
             PutLE(bytes, static_cast<std::uint16_t>(x), 2);
         }
     QFile file(path);

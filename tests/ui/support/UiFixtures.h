@@ -28,7 +28,7 @@ inline constexpr std::int64_t kMay24_2001 = 990662400;
 // Writes the synthetic rudcoefx into `folder`.
 void WriteCoefficientFile(const QString& folder);
 
-struct WodSpec {
+struct WodContent {
     std::int64_t start = kMay24_2001;
     std::int64_t stop = kMay24_2001;   // set from the records when left equal to start
     int interval = 60;
@@ -39,7 +39,7 @@ struct WodSpec {
 };
 
 // Writes a WOD file and returns its path.
-QString WriteWodFile(const QString& path, const WodSpec& spec);
+QString WriteWodFile(const QString& path, const WodContent& content);
 
 // The program as started from a folder, driven through a scripted platform.
 struct Session {
@@ -53,7 +53,7 @@ struct Session {
     ~Session();
 
     QString path(const QString& name) const { return dir.filePath(name); }
-    QString wod(const QString& name, const WodSpec& spec) { return WriteWodFile(path(name), spec); }
+    QString wod(const QString& name, const WodContent& content) { return WriteWodFile(path(name), content); }
 
     // Clicks "Open File" with the dialog answering `file`; the WOD window.
     frmWODFile* read(const QString& file);
