@@ -79,16 +79,22 @@ std::vector<ResolvedChannel> ResolvePositions(const ModGlobal& g, const std::str
     return resolved;
 }
 
+// The values of a line are written into `scratch`, which gets room for the
+// longest text of every position, and added to `out` in one piece.
 void AppendDataLine(std::string& out, const ModGlobal& g, const std::vector<ResolvedChannel>& positions, int k,
-                    const LocaleSeparators& loc) {
+                    const LocaleSeparators& loc, std::vector<char>& scratch) {
     AppendMDYHMS(out, RecordTime(g, k), loc);
-    for (int i = 1; i <= static_cast<int>(positions.size()); ++i) {
-        out.push_back(',');
-        const float v = ConvertSample(positions[static_cast<std::size_t>(i - 1)],
-                                      RawSample(g.Records.low(k, i), g.Records.high(k, i)));
-        AppendShortNumberText(out, v);
+    scratch.resize(positions.size() * (kShortNumberTextMax + 1) + 2);
+    char* p = scratch.data();
+    const auto record = g.Records.record(k);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        *p++ = ',';
+        const float v = ConvertSample(positions[i], RawSample(record[2 * i], record[2 * i + 1]));
+        p = WriteShortNumberText(p, v);
     }
-    out += "\r\n";
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(scratch.data(), p);
 }
 
 struct FileCloser {
@@ -130,8 +136,9 @@ std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
     AppendHeaderBlock(out, g, g.selectedPayload, loc);
     out += "\r\n";
     const auto positions = ResolvePositions(g, g.selectedPayload);
+    std::vector<char> scratch;
     for (int k = 0; k < g.recordCount; ++k)
-        AppendDataLine(out, g, positions, k, loc);
+        AppendDataLine(out, g, positions, k, loc, scratch);
     out += "\r\n";
     return out;
 }
@@ -213,10 +220,11 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     if (!flush())
         return writeFailed(LastErrorText());
 
+    std::vector<char> scratch;
     const auto positions = ResolvePositions(g, g.selectedPayload);
     for (int k = 0; k < g.recordCount; ++k) {
         host.setCount(WodLabel::WriteCount, k + 1);
-        AppendDataLine(g.lineBuffer, g, positions, k, loc);
+        AppendDataLine(g.lineBuffer, g, positions, k, loc, scratch);
         if (g.lineBuffer.size() >= kFlushSize && !flush())
             return writeFailed(LastErrorText());
     }

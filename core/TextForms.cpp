@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace pellwin {
 
@@ -103,10 +104,95 @@ std::string GeneralNumberText(double value, int digits, const std::string& decim
     return out;
 }
 
-void AppendShortNumberText(std::string& out, float value) {
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of `u` (below 100000000) at `p`; returns the end.
+inline char* WriteDigits(char* p, std::uint32_t u) {
+    const int n = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : u < 100000 ? 5
+                : u < 1000000 ? 6 : u < 10000000 ? 7 : 8;
+    char* const end = p + n;
+    char* q = end;
+    while (u >= 100) {
+        const std::uint32_t pair = u % 100;
+        u /= 100;
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * pair, 2);
+    }
+    if (u >= 10) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * u, 2);
+    } else {
+        *--q = static_cast<char>('0' + u);
+    }
+    return end;
+}
+
+// Writes r / 10^Decimals with its decimals, trailing zeros and a trailing
+// point left out, and no digit before the point when the whole part is 0.
+template <int Decimals>
+char* WriteScaled(char* p, std::uint32_t r) {
+    constexpr std::uint32_t unit = Decimals == 3 ? 1000 : Decimals == 2 ? 100 : Decimals == 1 ? 10 : 1;
+    const std::uint32_t whole = r / unit;
+    if (whole != 0)
+        p = WriteDigits(p, whole);
+    if constexpr (Decimals > 0) {
+        const std::uint32_t frac = r % unit;
+        if (frac != 0) {
+            *p++ = '.';
+            // All the decimals first, then the trailing zeros dropped.
+            char d[3];
+            if constexpr (Decimals == 3) {
+                d[0] = static_cast<char>('0' + frac / 100);
+                std::memcpy(d + 1, kDigitPairs + 2 * (frac % 100), 2);
+            } else if constexpr (Decimals == 2) {
+                std::memcpy(d, kDigitPairs + 2 * frac, 2);
+            } else {
+                d[0] = static_cast<char>('0' + frac);
+            }
+            int len = Decimals;
+            while (d[len - 1] == '0')
+                --len;
+            std::memcpy(p, d, Decimals);
+            p += len;
+        }
+    }
+    return p;
+}
+
+// Rounds a whole-number-or-half value exactly, half away from zero, as
+// llround does; |y| must be below 2^52.
+std::int64_t RoundHalfAway(double y) {
+    const auto t = static_cast<std::int64_t>(y); // toward zero
+    const double rest = y - static_cast<double>(t);
+    return t + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
+// The general way: the float's seven significant digits from the library.
+std::string GeneralShortNumberText(float value) {
+    std::string out;
+    if (std::isinf(value))
+        return value > 0 ? " Inf" : "-Inf";
+    const Decimal d = ToDecimal(static_cast<double>(value), 7);
+    out.push_back(d.negative ? '-' : ' ');
+    if (d.exponent >= 7)
+        AppendExponentForm(out, d, ".");
+    else
+        AppendPlainForm(out, d, ".", false);
+    return out;
+}
+
+} // namespace
+
+char* WriteShortNumberText(char* p, float value) {
     if (value == 0.0f || std::isnan(value)) {
-        out += " 0";
-        return;
+        *p++ = ' ';
+        *p++ = '0';
+        return p;
     }
     const double v = value;
     const double mag = std::fabs(v);
@@ -114,24 +200,10 @@ void AppendShortNumberText(std::string& out, float value) {
     // have at most six significant digits and the float's seven-digit text is
     // exactly that three-decimal number.
     if (mag < 1000.0) {
-        const long long r = std::llround(v * 1000.0);
-        if (static_cast<float>(static_cast<double>(r) / 1000.0) == value && r != 0) {
-            out.push_back(r < 0 ? '-' : ' ');
-            std::uint64_t u = static_cast<std::uint64_t>(r < 0 ? -r : r);
-            const std::uint64_t whole = u / 1000;
-            unsigned frac = static_cast<unsigned>(u % 1000);
-            if (whole != 0)
-                AppendUnsigned(out, whole);
-            if (frac != 0) {
-                out.push_back('.');
-                char f[3] = {static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
-                             static_cast<char>('0' + frac % 10)};
-                int len = 3;
-                while (f[len - 1] == '0')
-                    --len;
-                out.append(f, static_cast<std::size_t>(len));
-            }
-            return;
+        const std::int64_t r = RoundHalfAway(v * 1000.0); // exact product
+        if (r != 0 && static_cast<float>(static_cast<double>(r) / 1000.0) == value) {
+            *p++ = r < 0 ? '-' : ' ';
+            return WriteScaled<3>(p, static_cast<std::uint32_t>(r < 0 ? -r : r));
         }
     }
     // From 1000 up to 10000000 the text has 4 to 7 whole digits and the
@@ -140,7 +212,7 @@ void AppendShortNumberText(std::string& out, float value) {
     // it to a whole number rounds the exact value. An exact half (where
     // rounding goes to the even digit) and a carry into an eighth digit take
     // the general path below.
-    if (mag >= 1000.0 && mag < 10000000.0) {
+    else if (mag < 10000000.0) {
         int decimals;
         double scale;
         if (mag < 10000.0) { decimals = 3; scale = 1000.0; }
@@ -148,44 +220,29 @@ void AppendShortNumberText(std::string& out, float value) {
         else if (mag < 1000000.0) { decimals = 1; scale = 10.0; }
         else { decimals = 0; scale = 1.0; }
         const double scaled = mag * scale;
-        const double whole = std::floor(scaled);
-        const double rest = scaled - whole;
+        const auto whole = static_cast<std::uint32_t>(scaled);
+        const double rest = scaled - static_cast<double>(whole);
         if (rest != 0.5) {
-            const auto r = static_cast<std::uint64_t>(whole) + (rest > 0.5 ? 1u : 0u);
+            const std::uint32_t r = whole + (rest > 0.5 ? 1u : 0u);
             if (r < 10000000u) {
-                out.push_back(v < 0 ? '-' : ' ');
-                static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000};
-                const std::uint64_t unit = kPow10[decimals];
-                AppendUnsigned(out, r / unit);
-                auto frac = static_cast<unsigned>(r % unit);
-                int len = decimals;
-                while (len > 0 && frac % 10 == 0) {
-                    frac /= 10;
-                    --len;
+                *p++ = v < 0 ? '-' : ' ';
+                switch (decimals) {
+                case 3: return WriteScaled<3>(p, r);
+                case 2: return WriteScaled<2>(p, r);
+                case 1: return WriteScaled<1>(p, r);
+                default: return WriteScaled<0>(p, r);
                 }
-                if (len > 0) {
-                    out.push_back('.');
-                    char f[3];
-                    for (int i = len - 1; i >= 0; --i) {
-                        f[i] = static_cast<char>('0' + frac % 10);
-                        frac /= 10;
-                    }
-                    out.append(f, static_cast<std::size_t>(len));
-                }
-                return;
             }
         }
     }
-    if (std::isinf(value)) {
-        out += value > 0 ? " Inf" : "-Inf";
-        return;
-    }
-    const Decimal d = ToDecimal(v, 7);
-    out.push_back(d.negative ? '-' : ' ');
-    if (d.exponent >= 7)
-        AppendExponentForm(out, d, ".");
-    else
-        AppendPlainForm(out, d, ".", false);
+    const std::string text = GeneralShortNumberText(value);
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+void AppendShortNumberText(std::string& out, float value) {
+    char buf[kShortNumberTextMax];
+    out.append(buf, WriteShortNumberText(buf, value));
 }
 
 std::string ShortNumberText(float value) {

@@ -22,8 +22,12 @@ std::string GeneralNumberText(double value, int digits, const std::string& decim
 // first, "." always, no 0 before the point, at most seven significant
 // digits, exponent form from 10000000 up (" 1.234568E+07").
 std::string ShortNumberText(float value);
-// Appends the same text to `out` (the export's hot loop).
+// Appends the same text to `out`.
 void AppendShortNumberText(std::string& out, float value);
+// Writes the same text at `p`, at most kShortNumberTextMax characters, and
+// returns the end (the export's hot loop).
+inline constexpr std::size_t kShortNumberTextMax = 64;
+char* WriteShortNumberText(char* p, float value);
 
 // Calendar fields of a date-time value (days since 30 December 1899),
 // taken to the nearest whole second.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace pellwin {
@@ -41,6 +42,29 @@ std::string ChannelText(int channel) {
     return s;
 }
 
+namespace {
+
+// std::round (half away from zero) without the library call, for the values
+// below 2^52 in size that the conversion rounds; others go to std::round.
+double RoundHalfAway(double y) {
+    if (!(std::fabs(y) < 4503599627370496.0))
+        return std::round(y);
+    const double t = static_cast<double>(static_cast<std::int64_t>(y)); // toward zero
+    const double rest = y - t;                                          // exact
+    return rest >= 0.5 ? t + 1.0 : rest <= -0.5 ? t - 1.0 : t;
+}
+
+// Whether a double in the normal single-precision range can lie exactly
+// halfway between two floats: its bits below single precision must be a one
+// followed by zeros. A quick test that spares the exact one below nearly always.
+bool MayBeHalfway(double q) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &q, sizeof bits);
+    return (bits & 0x1FFFFFFFu) == 0x10000000u;
+}
+
+} // namespace
+
 float RoundEngineeringValue(double value) {
     if (std::isnan(value))
         return 0.0f;
@@ -53,7 +77,7 @@ float RoundEngineeringValue(double value) {
 
     // The single-precision value times 1000 is exact in double precision, so
     // rounding it to a whole number rounds the exact value to three decimals.
-    const double thousandths = std::round(static_cast<double>(narrowed) * 1000.0);
+    const double thousandths = RoundHalfAway(static_cast<double>(narrowed) * 1000.0);
     if (thousandths == 0.0)
         return 0.0f;
     if (std::fabs(thousandths) >= 1e17) // beyond three decimals anyway
@@ -64,7 +88,7 @@ float RoundEngineeringValue(double value) {
     // between two floats; then the decimal text decides.
     const double q = thousandths / 1000.0;
     float f = static_cast<float>(q);
-    if (static_cast<double>(f) != q) {
+    if (static_cast<double>(f) != q && MayBeHalfway(q)) {
         const float other = std::nextafter(f, q > f ? std::numeric_limits<float>::infinity()
                                                     : -std::numeric_limits<float>::infinity());
         if (std::fabs(q - f) == std::fabs(static_cast<double>(other) - q)) {
