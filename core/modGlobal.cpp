@@ -63,6 +63,29 @@ bool MayBeHalfway(double q) {
     return (bits & 0x1FFFFFFFu) == 0x10000000u;
 }
 
+// The float of thousandths / 1000 when the double q of it may lie exactly
+// halfway between two floats: the decimal text decides. Kept apart from the
+// conversion, which needs it very seldom.
+[[gnu::noinline]] float NearestToHalfway(double q, float f, double thousandths) {
+    const float other = std::nextafter(f, q > f ? std::numeric_limits<float>::infinity()
+                                                : -std::numeric_limits<float>::infinity());
+    if (std::fabs(q - f) == std::fabs(static_cast<double>(other) - q)) {
+        char buf[40];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(thousandths));
+        (void)ec;
+        std::string text(buf, end);
+        const bool neg = text[0] == '-';
+        if (neg) text.erase(0, 1);
+        while (text.size() < 4) text.insert(0, "0");
+        text.insert(text.size() - 3, ".");
+        if (neg) text.insert(0, "-");
+        float parsed = f;
+        std::from_chars(text.data(), text.data() + text.size(), parsed);
+        f = parsed;
+    }
+    return f;
+}
+
 } // namespace
 
 float RoundEngineeringValue(double value) {
@@ -88,24 +111,8 @@ float RoundEngineeringValue(double value) {
     // between two floats; then the decimal text decides.
     const double q = thousandths / 1000.0;
     float f = static_cast<float>(q);
-    if (static_cast<double>(f) != q && MayBeHalfway(q)) {
-        const float other = std::nextafter(f, q > f ? std::numeric_limits<float>::infinity()
-                                                    : -std::numeric_limits<float>::infinity());
-        if (std::fabs(q - f) == std::fabs(static_cast<double>(other) - q)) {
-            char buf[40];
-            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(thousandths));
-            (void)ec;
-            std::string text(buf, end);
-            const bool neg = text[0] == '-';
-            if (neg) text.erase(0, 1);
-            while (text.size() < 4) text.insert(0, "0");
-            text.insert(text.size() - 3, ".");
-            if (neg) text.insert(0, "-");
-            float parsed = f;
-            std::from_chars(text.data(), text.data() + text.size(), parsed);
-            f = parsed;
-        }
-    }
+    if (static_cast<double>(f) != q && MayBeHalfway(q))
+        f = NearestToHalfway(q, f, thousandths);
     return f;
 }
 
