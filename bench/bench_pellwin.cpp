@@ -176,18 +176,6 @@ void BM_Export(benchmark::State& state) {
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The export's text built in memory only, without the file: shows how the
-// export's time divides between making the text and writing it.
-void BM_ExportTextOnly(benchmark::State& state) {
-    Data& d = TheData();
-    for (auto _ : state) {
-        const std::string text = pellwin::BuildExportText(*d.g);
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.exportBytes));
-}
-BENCHMARK(BM_ExportTextOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
 void BM_ExportBaselineFwrite(benchmark::State& state) {
     Data& d = TheData();
     const std::vector<char> bytes(d.exportBytes, 'x');
