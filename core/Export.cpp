@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace pellwin {
 namespace {
 
 const std::string kWriteErrorTitle = "WOD Data Write Error";
-constexpr std::size_t kFlushSize = 1 << 16;
+constexpr std::size_t kFlushSize = 1 << 20;
 
 bool IsSeparator(char ch) {
 #ifdef _WIN32
@@ -72,29 +73,186 @@ void AppendHeaderBlock(std::string& out, const ModGlobal& g, const std::string& 
     out += units; // the caller ends line 14
 }
 
-std::vector<ResolvedChannel> ResolvePositions(const ModGlobal& g, const std::string& payload) {
-    std::vector<ResolvedChannel> resolved;
-    for (int i = 1; i <= g.numChannels; ++i)
-        resolved.push_back(ResolveChannel(g, payload, g.ChanList[static_cast<std::size_t>(i)]));
-    return resolved;
+// The calibration of one channel position, copied out of its table for the
+// export's loop. A position the payload's table does not hold (the marker
+// "63", or a channel above 41 for payload B) gets all-zero coefficients, and
+// so the value 0, as the conversion gives it.
+struct PositionCalibration {
+    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+    bool fifthDegree = false;
+
+    double evaluate(int x) const {
+        // As the conversion evaluates it: highest power first, each power
+        // with one rounding at most.
+        const double dx = x;
+        const double x2 = dx * dx;
+        if (fifthDegree) {
+            const double x3 = x2 * dx;
+            return a * (x3 * x2) + b * (x2 * x2) + c * x3 + d * x2 + e * dx + f;
+        }
+        return a * x2 + b * dx + c;
+    }
+};
+
+std::vector<PositionCalibration> ResolvePositions(const ModGlobal& g, const std::string& payload) {
+    std::vector<PositionCalibration> positions;
+    for (int i = 1; i <= g.numChannels; ++i) {
+        const ResolvedChannel ch = ResolveChannel(g, payload, g.ChanList[static_cast<std::size_t>(i)]);
+        PositionCalibration p;
+        if (ch.coef) {
+            p = {ch.coef->a, ch.coef->b, ch.coef->c, ch.coef->d, ch.coef->e, ch.coef->f, ch.fifthDegree};
+        }
+        positions.push_back(p);
+    }
+    return positions;
 }
 
 // The values of a line are written into `scratch`, which gets room for the
 // longest text of every position, and added to `out` in one piece.
-void AppendDataLine(std::string& out, const ModGlobal& g, const std::vector<ResolvedChannel>& positions, int k,
-                    const LocaleSeparators& loc, std::vector<char>& scratch) {
-    AppendMDYHMS(out, RecordTime(g, k), loc);
-    scratch.resize(positions.size() * (kShortNumberTextMax + 1) + 2);
-    char* p = scratch.data();
-    const auto record = g.Records.record(k);
-    for (std::size_t i = 0; i < positions.size(); ++i) {
+// Texts of the whole part (0 to 9999, none for 0) and of the decimals
+// (".5", ".25", ".125"; none for 0) of a three-decimal number, four bytes
+// each with their lengths, so that a value is written without branching on
+// its digits.
+struct DigitTables {
+    char whole[10000][4];
+    std::uint8_t wholeLength[10000];
+    char decimals[1000][4];
+    std::uint8_t decimalsLength[1000];
+
+    DigitTables() {
+        for (int w = 0; w < 10000; ++w) {
+            char text[8];
+            const int n = w == 0 ? 0 : std::snprintf(text, sizeof text, "%d", w);
+            std::memset(whole[w], 0, 4);
+            std::memcpy(whole[w], text, static_cast<std::size_t>(n));
+            wholeLength[w] = static_cast<std::uint8_t>(n);
+        }
+        for (int f = 0; f < 1000; ++f) {
+            char text[8];
+            int n = 0;
+            if (f != 0) {
+                n = std::snprintf(text, sizeof text, ".%03d", f);
+                while (text[n - 1] == '0')
+                    --n;
+            }
+            std::memset(decimals[f], 0, 4);
+            std::memcpy(decimals[f], text, static_cast<std::size_t>(n));
+            decimalsLength[f] = static_cast<std::uint8_t>(n);
+        }
+    }
+};
+
+const DigitTables& Digits() {
+    static const DigitTables tables;
+    return tables;
+}
+
+// Writes the export text of one converted sample. The common case, a value
+// below 9999 in size, is written straight from its thousandths: such a value
+// has at most seven significant digits, and the single-precision number
+// nearest to it prints as exactly those digits, so the text is the same as
+// the one of the converted value, without the detour through it.
+inline char* WriteConvertedSample(char* p, const PositionCalibration& ch, int x, const DigitTables& digits) {
+    const double value = ch.evaluate(x);
+    if (!(std::fabs(value) < 9999.0))
+        return WriteShortNumberText(p, RoundEngineeringValue(value));
+
+    // Narrowed to single precision, then rounded to thousandths, half away
+    // from zero. The product is exact, and so is adding the half: the
+    // product's lowest bit lies within 31 bits of its highest.
+    const double t = static_cast<double>(static_cast<float>(value)) * 1000.0;
+    const auto r = static_cast<std::int64_t>(t + std::copysign(0.5, t));
+    const auto u = static_cast<std::uint32_t>(r < 0 ? -r : r);
+    *p++ = r < 0 ? '-' : ' ';
+    const std::uint32_t whole = u / 1000;
+    const std::uint32_t frac = u % 1000;
+    std::memcpy(p, digits.whole[whole], 4);
+    p += digits.wholeLength[whole];
+    *p = '0';           // zero itself: " 0"
+    p += u == 0;
+    std::memcpy(p, digits.decimals[frac], 4);
+    return p + digits.decimalsLength[frac];
+}
+
+// Writes the "m/d/yyyy h:mm:ss" texts of the records one after another: the
+// records of a file are seconds or minutes apart, so the date part is
+// formatted once for each day and only the time of day for each record.
+class RecordTimeWriter {
+public:
+    explicit RecordTimeWriter(const LocaleSeparators& loc) : loc_(loc) {}
+
+    char* write(char* p, double days) {
+        const double seconds = std::round(days * 86400.0);
+        if (!(std::fabs(seconds) < 1e12)) { // far outside any WOD file: the general form
+            const std::string text = FormatMDYHMS(days, loc_);
+            std::memcpy(p, text.data(), text.size());
+            return p + text.size();
+        }
+        const auto total = static_cast<std::int64_t>(seconds);
+        std::int64_t day = total / 86400;
+        std::int64_t secondOfDay = total % 86400;
+        if (secondOfDay < 0) {
+            secondOfDay += 86400;
+            --day;
+        }
+        if (day != day_ || date_.empty()) {
+            day_ = day;
+            const std::string text = FormatMDYHMS(static_cast<double>(day), loc_);
+            date_ = text.substr(0, text.find(' ') + 1); // the date and its blank
+        }
+        std::memcpy(p, date_.data(), date_.size());
+        p += date_.size();
+        const auto hour = static_cast<int>(secondOfDay / 3600);
+        const auto minute = static_cast<int>(secondOfDay / 60 % 60);
+        const auto second = static_cast<int>(secondOfDay % 60);
+        if (hour >= 10)
+            *p++ = static_cast<char>('0' + hour / 10);
+        *p++ = static_cast<char>('0' + hour % 10);
+        p = put(p, loc_.timeSeparator);
+        *p++ = static_cast<char>('0' + minute / 10);
+        *p++ = static_cast<char>('0' + minute % 10);
+        p = put(p, loc_.timeSeparator);
+        *p++ = static_cast<char>('0' + second / 10);
+        *p++ = static_cast<char>('0' + second % 10);
+        return p;
+    }
+
+    // Room the longest text needs.
+    std::size_t maxLength() const { return 64 + 2 * loc_.dateSeparator.size() + 2 * loc_.timeSeparator.size(); }
+
+private:
+    static char* put(char* p, const std::string& text) {
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
+    const LocaleSeparators& loc_;
+    std::int64_t day_ = 0;
+    std::string date_;
+};
+
+// Room one data line needs at most.
+std::size_t MaxLineLength(const RecordTimeWriter& times, const std::vector<PositionCalibration>& positions) {
+    return times.maxLength() + positions.size() * (kShortNumberTextMax + 1) + 2;
+}
+
+// Writes the data line of record k at `p` (at most MaxLineLength characters)
+// and returns its end.
+char* WriteDataLine(char* p, const ModGlobal& g, const std::vector<PositionCalibration>& positions, int k,
+                    RecordTimeWriter& times) {
+    p = times.write(p, RecordTime(g, k));
+    // Plain locals: the characters written through p could alias anything
+    // reached through a member, which would be loaded again for every value.
+    const std::uint8_t* record = g.Records.record(k).data();
+    const PositionCalibration* position = positions.data();
+    const std::size_t count = positions.size();
+    const DigitTables& digits = Digits();
+    for (std::size_t i = 0; i < count; ++i) {
         *p++ = ',';
-        const float v = ConvertSample(positions[i], RawSample(record[2 * i], record[2 * i + 1]));
-        p = WriteShortNumberText(p, v);
+        p = WriteConvertedSample(p, position[i], RawSample(record[2 * i], record[2 * i + 1]), digits);
     }
     *p++ = '\r';
     *p++ = '\n';
-    out.append(scratch.data(), p);
+    return p;
 }
 
 struct FileCloser {
@@ -136,9 +294,10 @@ std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
     AppendHeaderBlock(out, g, g.selectedPayload, loc);
     out += "\r\n";
     const auto positions = ResolvePositions(g, g.selectedPayload);
-    std::vector<char> scratch;
+    RecordTimeWriter times(loc);
+    std::vector<char> line(MaxLineLength(times, positions));
     for (int k = 0; k < g.recordCount; ++k)
-        AppendDataLine(out, g, positions, k, loc, scratch);
+        out.append(line.data(), WriteDataLine(line.data(), g, positions, k, times));
     out += "\r\n";
     return out;
 }
@@ -214,20 +373,30 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     };
 
     g.lineBuffer.clear();
-    g.lineBuffer.reserve(kFlushSize + 4096);
+    g.lineBuffer.reserve(4096);
     AppendHeaderBlock(g.lineBuffer, g, g.selectedPayload, loc);
     g.lineBuffer += "\r\n";
     if (!flush())
         return writeFailed(LastErrorText());
 
-    std::vector<char> scratch;
+    // The data lines are gathered in a block of about a megabyte and written
+    // a block at a time.
+    RecordTimeWriter times(loc);
     const auto positions = ResolvePositions(g, g.selectedPayload);
+    const std::size_t maxLine = MaxLineLength(times, positions);
+    std::vector<char> block(kFlushSize + maxLine);
+    char* p = block.data();
     for (int k = 0; k < g.recordCount; ++k) {
         host.setCount(WodLabel::WriteCount, k + 1);
-        AppendDataLine(g.lineBuffer, g, positions, k, loc, scratch);
-        if (g.lineBuffer.size() >= kFlushSize && !flush())
-            return writeFailed(LastErrorText());
+        p = WriteDataLine(p, g, positions, k, times);
+        if (static_cast<std::size_t>(p - block.data()) >= kFlushSize) {
+            const auto n = static_cast<std::size_t>(p - block.data());
+            if (std::fwrite(block.data(), 1, n, file.get()) != n)
+                return writeFailed(LastErrorText());
+            p = block.data();
+        }
     }
+    g.lineBuffer.assign(block.data(), p);
     g.lineBuffer += "\r\n";
     if (!flush() || std::fflush(file.get()) != 0)
         return writeFailed(LastErrorText());

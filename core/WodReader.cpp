@@ -118,41 +118,46 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     // The records, read straight into the new store in large pieces. Bytes
     // of a last, incomplete record are dropped.
     const std::size_t recordBytes = 2u * static_cast<std::size_t>(n);
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes = g.Records.takeSpare();
     int count = 0;
     if (n > 0) {
         const std::size_t limit = recordBytes * kMaxRecords;
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
         const std::size_t before = kHeaderSize + static_cast<std::size_t>(n);
-        std::size_t expected = (!ec && size > before) ? static_cast<std::size_t>(size - before) : 0;
-        bytes.resize(std::min(limit, std::max<std::size_t>(expected, recordBytes)));
+        const std::size_t expected = (!ec && size > before) ? static_cast<std::size_t>(size - before) : 0;
+        const std::size_t wanted = std::min(limit, std::max<std::size_t>(expected, recordBytes));
+        if (bytes.size() < wanted)
+            bytes.resize(wanted);
+        std::size_t room = std::min(limit, bytes.size());
         std::size_t have = 0;
-        constexpr std::size_t kPiece = 1 << 18;
         for (;;) {
-            if (have == bytes.size()) {
-                if (bytes.size() >= limit)
+            if (have == room) {
+                if (room >= limit)
                     break;
-                bytes.resize(std::min(limit, bytes.size() * 2));
+                room = std::min(limit, room * 2);
+                if (bytes.size() < room)
+                    bytes.resize(room);
             }
-            const std::size_t want = std::min(kPiece, bytes.size() - have);
+            const std::size_t want = room - have;
             const std::size_t got = std::fread(bytes.data() + have, 1, want, file.get());
             have += got;
             const int complete = static_cast<int>(have / recordBytes);
-            for (; count < complete; )
+            while (count < complete)
                 host.setCount(WodLabel::ReadCount, ++count);
             if (got < want)
                 break;
         }
         if (std::ferror(file.get())) {
             const std::string reason = LastErrorText();
+            g.Records.returnSpare(std::move(bytes));
             host.hideWodWindow();
             return Fail(host, "Unable to read the WOD file " + path + ": " + reason +
                                   ".  The data read before is kept.");
         }
         if (have >= limit) {
-            std::vector<std::uint8_t> more(recordBytes);
-            report.truncated = ReadSome(file.get(), more.data(), recordBytes) == recordBytes;
+            std::uint8_t more[2 * kMaxChannels];
+            report.truncated = ReadSome(file.get(), more, recordBytes) == recordBytes;
         }
     }
     file.reset();

@@ -127,18 +127,7 @@ ResolvedChannel ResolveChannel(const ModGlobal& g, std::string_view payload, std
 }
 
 float ConvertSample(const ResolvedChannel& ch, int x) {
-    if (!ch.coef)
-        return 0.0f;
-    const CoeffRec& k = *ch.coef;
-    const double dx = x;
-    double value;
-    if (ch.fifthDegree) {
-        const double x2 = dx * dx, x3 = x2 * dx, x4 = x3 * dx, x5 = x4 * dx;
-        value = k.a * x5 + k.b * x4 + k.c * x3 + k.d * x2 + k.e * dx + k.f;
-    } else {
-        value = k.a * (dx * dx) + k.b * dx + k.c;
-    }
-    return RoundEngineeringValue(value);
+    return ch.coef ? RoundEngineeringValue(EvaluateSample(ch, x)) : 0.0f;
 }
 
 void ConvertChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText,

@@ -54,13 +54,20 @@ public:
     std::uint8_t low(int k, int j) const { return bytes_[offset(k, j)]; }
     std::uint8_t high(int k, int j) const { return bytes_[offset(k, j) + 1]; }
 
-    // Takes `count` records of `recordBytes` bytes, back to back in `bytes`.
+    // Takes `count` records of `recordBytes` bytes, back to back at the start
+    // of `bytes` (which may be longer). The buffer it held before is kept as
+    // the spare for the next read, so that reading file after file reuses the
+    // same two buffers instead of allocating and clearing new memory.
     void adopt(int recordBytes, std::vector<std::uint8_t>&& bytes, int count) {
         recordBytes_ = recordBytes;
         count_ = count;
+        spare_ = std::move(bytes_);
         bytes_ = std::move(bytes);
-        bytes_.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(recordBytes));
     }
+    // A buffer to read the next file into; give it back with returnSpare()
+    // when that read does not complete.
+    std::vector<std::uint8_t> takeSpare() { return std::move(spare_); }
+    void returnSpare(std::vector<std::uint8_t>&& bytes) { spare_ = std::move(bytes); }
 
 private:
     std::size_t offset(int k, int j) const {
@@ -69,6 +76,7 @@ private:
     int recordBytes_ = 0;
     int count_ = 0;
     std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> spare_;
 };
 
 // Settings of the program's one file dialog. They persist from one use to the
@@ -134,6 +142,21 @@ struct ResolvedChannel {
 };
 ResolvedChannel ResolveChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText);
 float ConvertSample(const ResolvedChannel& ch, int x);
+
+// The calibration polynomial of a sample before any rounding, evaluated in
+// double precision from the highest power down. Each power of x is computed
+// with one rounding at most (x, x^2 and x^3 are exact for 16-bit samples),
+// so every term is the coefficient times the real power of x.
+inline double EvaluateSample(const ResolvedChannel& ch, int x) {
+    const CoeffRec& k = *ch.coef;
+    const double dx = x;
+    const double x2 = dx * dx;
+    if (ch.fifthDegree) {
+        const double x3 = x2 * dx;
+        return k.a * (x3 * x2) + k.b * (x2 * x2) + k.c * x3 + k.d * x2 + k.e * dx + k.f;
+    }
+    return k.a * x2 + k.b * dx + k.c;
+}
 
 // Rounds a polynomial value as the conversion does: narrowed to single
 // precision, rounded to three decimals (half away from zero), narrowed again.

@@ -347,3 +347,67 @@ TEST(Export, FailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
 
 } // namespace
 } // namespace pellwin::test
+
+namespace pellwin::test {
+namespace {
+
+// Every value of a data line must read exactly as the conversion's value in
+// the short number form, whatever way the export takes to write it. Samples
+// sweep the whole 16-bit range through calibrations that give values around
+// zero, near the 9999 border of the quick path, far beyond it, exact halves
+// of a thousandth, and the two polynomial forms.
+TEST(Export, DataValuesMatchTheConversionOverTheWholeSampleRange) {
+    ModGlobal g;
+    struct Calibration { int channel; double a, b, c, d, e, f; };
+    const std::vector<Calibration> calibrations = {
+        {0, 0.0, 0.5, -10.0},                 // halves: x/2 - 10
+        {1, 0.0, 0.0005, 0.0},                // exact half-thousandths
+        {2, 0.0, 0.30517578125, 0.0},         // up to about 10000 in size
+        {3, 0.0, 0.3051, 0.0},                // just below it
+        {4, 1.0e-3, 0.25, -3.0},              // up to a million
+        {5, 0.0, 1.0e-7, 0.0},                // tiny values that round to 0
+        {6, 0.0, -0.000123456, 0.001},
+        {7, 2.5e-5, 0.0, 0.0},
+        {8, 0.0, 1.0 / 3.0, 1.0 / 7.0},
+        {47, 1.5e-22, -2.25e-17, 3.125e-13, -1.75e-9, 0.0125, 20.0},
+        {48, 1.0e-19, 0.0, 0.0, 0.0, 0.0, 0.0},   // beyond 10 million
+    };
+    for (const auto& cal : calibrations) {
+        CoeffRec& rec = g.CoefA[static_cast<std::size_t>(cal.channel)];
+        rec.a = cal.a; rec.b = cal.b; rec.c = cal.c; rec.d = cal.d; rec.e = cal.e; rec.f = cal.f;
+    }
+    const int n = static_cast<int>(calibrations.size());
+    constexpr int kRecords = 8192; // x = -32768 + 8k .. covers the range in steps of 8
+    std::vector<std::uint8_t> bytes;
+    for (int k = 0; k < kRecords; ++k)
+        for (int i = 0; i < n; ++i) {
+            const int x = -32768 + 8 * k + i % 8;
+            const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(x));
+            bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+        }
+    g.numChannels = static_cast<std::int16_t>(n);
+    for (int i = 1; i <= n; ++i)
+        g.ChanList[static_cast<std::size_t>(i)] = ChannelText(calibrations[static_cast<std::size_t>(i - 1)].channel);
+    g.Records.adopt(2 * n, std::move(bytes), kRecords);
+    g.recordCount = kRecords;
+    g.collInterval = 60;
+    g.startTime = 37035.0;
+    g.selectedPayload = "A";
+    g.dataLoaded = true;
+
+    const std::vector<std::string> lines = SplitCrLf(BuildExportText(g));
+    ASSERT_EQ(lines.size(), 14u + kRecords + 2u);
+    for (int k = 0; k < kRecords; ++k) {
+        std::string expected = FormatMDYHMS(RecordTime(g, k));
+        for (int i = 1; i <= n; ++i) {
+            float v = -1.0f;
+            ConvertChannel(g, "A", g.ChanList[static_cast<std::size_t>(i)], g.Records.low(k, i), g.Records.high(k, i), v);
+            expected += "," + ShortNumberText(v);
+        }
+        ASSERT_EQ(lines[static_cast<std::size_t>(14 + k)], expected) << "record " << k;
+    }
+}
+
+} // namespace
+} // namespace pellwin::test
