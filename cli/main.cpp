@@ -312,8 +312,7 @@ bool LoadCoefficientTables(ModGlobal& g, const Options& o, const char* argv0) {
     g.coeffLoaded = false;
     const int items = ReadCoefficientItems(g, in);
     if (items < 109)
-        PrintMessage("warning", "The coefficient file " + path + " ends after item " + std::to_string(items) +
-                                    " of 109.  The channels it does not reach have no calibration and convert to 0.");
+        PrintMessage("warning", CoefficientFileCutShortText(path, items));
     g.coeffLoaded = true;
     g.dataLoaded = false;
     g.selectedPayload = "A";

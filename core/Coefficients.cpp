@@ -216,6 +216,12 @@ int ReadCoefficientItems(ModGlobal& g, std::istream& in) {
     return item_no;
 }
 
+std::string CoefficientFileCutShortText(const std::string& path, int items) {
+    return "The coefficient file " + path + " is incomplete: it holds only " + IntText(items) +
+           " of the 109 lines it should have.  The channels after that point have no description, no units and "
+           "no calibration, and all of their values convert to 0.";
+}
+
 void LoadCoefficients(ModGlobal& g, const std::string& programFolder, Host& host) {
     g.cdDataFile.filter = "All Files (*.*)|*.*";
     g.cdDataFile.fileName = JoinPath(programFolder, "rudcoefx");
@@ -232,10 +238,8 @@ void LoadCoefficients(ModGlobal& g, const std::string& programFolder, Host& host
     }
     const int items = ReadCoefficientItems(g, in);
     if (items < kItemCount) {
-        host.ask({"The coefficient file " + g.cdDataFile.fileName + " is incomplete: it holds only " +
-                      IntText(items) + " of the 109 lines it should have.  The channels after that point have " +
-                      "no description, no units and no calibration, and all of their values convert to 0.",
-                  std::string(kCoeffMissingTitle), Buttons::Ok, Icon::Warning},
+        host.ask({CoefficientFileCutShortText(g.cdDataFile.fileName, items), std::string(kCoeffMissingTitle),
+                  Buttons::Ok, Icon::Warning},
                  Topic::Notice);
     }
     g.coeffLoaded = true;

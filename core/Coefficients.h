@@ -26,6 +26,9 @@ void LoadCoefficients(ModGlobal& g, const std::string& programFolder, Host& host
 // that the text held (at most 109); items it did not hold stay empty and zero.
 int ReadCoefficientItems(ModGlobal& g, std::istream& in);
 
+// The warning for a coefficient file that holds fewer than its 109 items.
+std::string CoefficientFileCutShortText(const std::string& path, int items);
+
 // The text without its trailing blanks (" " only).
 std::string TrimTrailingBlanks(std::string_view text);
 
