@@ -9,3 +9,7 @@ jobs="$(nproc)"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLWIN_BUILD_TESTS=ON -DPELLWIN_BUILD_BENCH=ON >/dev/null
 cmake --build build-test -j"$jobs"
 (cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+
+# The core tests, pellwin-cli and its tests once more, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+JOBS="$jobs" scripts/sanitize.sh
