@@ -2,6 +2,7 @@
 
 #include "FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -384,7 +385,8 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     RecordTimeWriter times(loc);
     const auto positions = ResolvePositions(g, g.selectedPayload);
     const std::size_t maxLine = MaxLineLength(times, positions);
-    std::vector<char> block(kFlushSize + maxLine);
+    const std::size_t wholeFile = static_cast<std::size_t>(std::max<int>(g.recordCount, 0)) * maxLine;
+    std::vector<char> block(std::min(kFlushSize, wholeFile) + maxLine);
     char* p = block.data();
     for (int k = 0; k < g.recordCount; ++k) {
         host.setCount(WodLabel::WriteCount, k + 1);
