@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <system_error>
 #include <vector>
 
 namespace pellwin {
@@ -15,7 +19,7 @@ namespace pellwin {
 namespace {
 
 const std::string kWriteErrorTitle = "WOD Data Write Error";
-constexpr std::size_t kFlushSize = 1 << 20;
+constexpr int kChunkRecords = 512;
 
 bool IsSeparator(char ch) {
 #ifdef _WIN32
@@ -380,25 +384,51 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     if (!flush())
         return writeFailed(LastErrorText());
 
-    // The data lines are gathered in a block of about a megabyte and written
-    // a block at a time.
-    RecordTimeWriter times(loc);
+    // The data lines are formatted in chunks of records, two chunks at a time:
+    // the second on a helper thread while this one formats the first. Both
+    // are finished before this function returns; the chunks are written in
+    // record order, each with its running counts.
     const auto positions = ResolvePositions(g, g.selectedPayload);
-    const std::size_t maxLine = MaxLineLength(times, positions);
-    const std::size_t wholeFile = static_cast<std::size_t>(std::max<int>(g.recordCount, 0)) * maxLine;
-    std::vector<char> block(std::min(kFlushSize, wholeFile) + maxLine);
-    char* p = block.data();
-    for (int k = 0; k < g.recordCount; ++k) {
-        host.setCount(WodLabel::WriteCount, k + 1);
-        p = WriteDataLine(p, g, positions, k, times);
-        if (static_cast<std::size_t>(p - block.data()) >= kFlushSize) {
-            const auto n = static_cast<std::size_t>(p - block.data());
-            if (std::fwrite(block.data(), 1, n, file.get()) != n)
+    const std::size_t maxLine = MaxLineLength(RecordTimeWriter(loc), positions);
+    const int records = std::max<int>(g.recordCount, 0);
+    const int chunk = std::min(records, kChunkRecords);
+    // Room for a whole chunk at its longest; only the part written is ever
+    // touched, so the memory in use is what the text needs.
+    std::unique_ptr<char[]> first(new char[static_cast<std::size_t>(chunk) * maxLine + 1]);
+    std::unique_ptr<char[]> second(records > chunk ? new char[static_cast<std::size_t>(chunk) * maxLine + 1] : nullptr);
+    RecordTimeWriter firstTimes(loc), secondTimes(loc);
+    auto format = [&g, &positions](char* p, RecordTimeWriter& times, int from, int to) {
+        for (int k = from; k < to; ++k)
+            p = WriteDataLine(p, g, positions, k, times);
+        return p;
+    };
+    auto put = [&](const char* text, const char* end, int from, int to) {
+        for (int k = from; k < to; ++k)
+            host.setCount(WodLabel::WriteCount, k + 1);
+        const auto n = static_cast<std::size_t>(end - text);
+        return std::fwrite(text, 1, n, file.get()) == n;
+    };
+    for (int from = 0; from < records; from += 2 * chunk) {
+        const int middle = std::min(from + chunk, records);
+        const int to = std::min(from + 2 * chunk, records);
+        std::future<char*> later;
+        if (middle < to) {
+            try {
+                later = std::async(std::launch::async, format, second.get(), std::ref(secondTimes), middle, to);
+            } catch (const std::system_error&) { // no thread to be had: one after the other
+                later = std::async(std::launch::deferred, format, second.get(), std::ref(secondTimes), middle, to);
+            }
+        }
+        char* end = format(first.get(), firstTimes, from, middle);
+        if (!put(first.get(), end, from, middle))
+            return writeFailed(LastErrorText());
+        if (later.valid()) {
+            end = later.get();
+            if (!put(second.get(), end, middle, to))
                 return writeFailed(LastErrorText());
-            p = block.data();
         }
     }
-    g.lineBuffer.assign(block.data(), p);
+    g.lineBuffer.clear();
     g.lineBuffer += "\r\n";
     if (!flush() || std::fflush(file.get()) != 0)
         return writeFailed(LastErrorText());

@@ -358,7 +358,7 @@ namespace {
 // of a thousandth, and the two polynomial forms.
 TEST(Export, DataValuesMatchTheConversionOverTheWholeSampleRange) {
     ModGlobal g;
-    struct Calibration { int channel; double a, b, c, d, e, f; };
+    struct Calibration { int channel; double a, b, c, d = 0, e = 0, f = 0; };
     const std::vector<Calibration> calibrations = {
         {0, 0.0, 0.5, -10.0},                 // halves: x/2 - 10
         {1, 0.0, 0.0005, 0.0},                // exact half-thousandths
@@ -407,6 +407,15 @@ TEST(Export, DataValuesMatchTheConversionOverTheWholeSampleRange) {
         }
         ASSERT_EQ(lines[static_cast<std::size_t>(14 + k)], expected) << "record " << k;
     }
+
+    // The file the export writes (in chunks, on two threads) holds the same text.
+    TempDir dir;
+    g.inputFileName = dir.file("sweep.wod");
+    g.stopTime = g.startTime + kRecords * (60.0 / 86400.0);
+    TestHost host;
+    ASSERT_EQ(WriteCommaDelimitedFile(g, true, false, host).outcome, ExportOutcome::Written);
+    EXPECT_EQ(ReadFile(ExportFileName(g.inputFileName)), BuildExportText(g));
+    EXPECT_EQ(host.label(WodLabel::WriteCount), std::to_string(kRecords));
 }
 
 } // namespace
