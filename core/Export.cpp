@@ -193,13 +193,7 @@ public:
             std::memcpy(p, text.data(), text.size());
             return p + text.size();
         }
-        const auto total = static_cast<std::int64_t>(seconds);
-        std::int64_t day = total / 86400;
-        std::int64_t secondOfDay = total % 86400;
-        if (secondOfDay < 0) {
-            secondOfDay += 86400;
-            --day;
-        }
+        const auto [day, secondOfDay] = SplitWholeSeconds(static_cast<std::int64_t>(seconds));
         if (day != day_ || date_.empty()) {
             day_ = day;
             const std::string text = FormatMDYHMS(static_cast<double>(day), loc_);

@@ -261,12 +261,7 @@ DateTimeFields SplitDateTime(double days) {
     if (secondsD > kLimit) secondsD = kLimit;
     if (secondsD < -kLimit) secondsD = -kLimit;
     const auto seconds = static_cast<std::int64_t>(secondsD);
-    std::int64_t dayNumber = seconds / 86400;
-    std::int64_t secOfDay = seconds % 86400;
-    if (secOfDay < 0) {
-        secOfDay += 86400;
-        --dayNumber;
-    }
+    const auto [dayNumber, secOfDay] = SplitWholeSeconds(seconds);
     f.hour = static_cast<int>(secOfDay / 3600);
     f.minute = static_cast<int>(secOfDay / 60 % 60);
     f.second = static_cast<int>(secOfDay % 60);

@@ -37,6 +37,21 @@ struct DateTimeFields {
 };
 DateTimeFields SplitDateTime(double days);
 
+// A count of whole seconds since 30 December 1899 as a day number and the
+// second of that day (0 to 86399), also before that date.
+struct DayAndSecond {
+    std::int64_t day;
+    std::int64_t second;
+};
+inline DayAndSecond SplitWholeSeconds(std::int64_t seconds) {
+    DayAndSecond d{seconds / 86400, seconds % 86400};
+    if (d.second < 0) {
+        d.second += 86400;
+        --d.day;
+    }
+    return d;
+}
+
 // "m/d/yyyy h:mm:ss" with the locale's date and time separators.
 std::string FormatMDYHMS(double days, const LocaleSeparators& loc = {});
 void AppendMDYHMS(std::string& out, double days, const LocaleSeparators& loc = {});
