@@ -1,0 +1,70 @@
+#include "WodHeader.h"
+
+#include "FileIo.h"
+#include "TextForms.h"
+
+namespace pellwin {
+
+namespace {
+
+std::int32_t Int32At(const std::uint8_t* p) {
+    const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    return static_cast<std::int32_t>(u);
+}
+
+} // namespace
+
+std::size_t ReadUpTo(std::FILE* file, std::uint8_t* into, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        const std::size_t r = std::fread(into + got, 1, n - got, file);
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+std::optional<WodHeader> ReadWodHeader(std::FILE* file, const std::string& path, std::string& error) {
+    WodHeader h;
+    const std::size_t headerGot = ReadUpTo(file, h.bytes.data(), kWodHeaderSize);
+    if (std::ferror(file)) {
+        error = "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
+        return std::nullopt;
+    }
+    if (headerGot < kWodHeaderSize) {
+        error = "The file " + path + " is not a WOD file: it holds " + IntText(static_cast<long long>(headerGot)) +
+                " bytes, fewer than the 11 bytes of a WOD header.";
+        return std::nullopt;
+    }
+    h.startSeconds = Int32At(h.bytes.data());
+    h.stopSeconds = Int32At(h.bytes.data() + 4);
+    h.interval = h.bytes[8] | h.bytes[9] << 8;
+    h.channelCount = h.bytes[10];
+    if (h.channelCount > kMaxChannels) {
+        error = "The file " + path + " gives " + IntText(h.channelCount) +
+                " channels in each record; Pellwin reads files of at most 100 channels.";
+        return std::nullopt;
+    }
+    if (h.interval == 0 || h.interval > 32767) {
+        error = "The file " + path + " gives a collection interval of " + IntText(h.interval) +
+                " seconds; Pellwin reads files whose interval is 1 to 32767 seconds.";
+        return std::nullopt;
+    }
+    const auto n = static_cast<std::size_t>(h.channelCount);
+    const std::size_t channelsGot = ReadUpTo(file, h.channels.data(), n);
+    if (std::ferror(file)) {
+        error = "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
+        return std::nullopt;
+    }
+    if (channelsGot < n) {
+        error = "The file " + path + " ends inside its channel table: it lists " + IntText(h.channelCount) +
+                " channels but holds only " + IntText(static_cast<long long>(kWodHeaderSize + channelsGot)) +
+                " bytes.";
+        return std::nullopt;
+    }
+    return h;
+}
+
+} // namespace pellwin
