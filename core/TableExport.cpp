@@ -81,7 +81,7 @@ struct ColumnKey {
 std::vector<ColumnKey> PositionKeys(const WodHeader& h) {
     std::vector<ColumnKey> keys;
     std::map<int, int> seen;
-    for (int j = 0; j < h.channelCount; ++j) {
+    for (int j = 0; j < h.numChannels; ++j) {
         const int c = h.channels[static_cast<std::size_t>(j)];
         keys.push_back({c, seen[c]++});
     }
@@ -306,13 +306,12 @@ Failure OpenInput(Cursor& c, const WodHeader* expected) {
     }
     if (expected && c.input->stream)
         return {}; // standard input stays open at its first record
-    std::string error;
-    const auto header = ReadWodHeader(c.stream, path, error);
-    if (!header)
+    WodHeader header;
+    if (std::string error = ReadWodHeader(c.stream, path, header); !error.empty())
         return error;
-    if (expected && !(*header == *expected))
+    if (expected && (header.bytes != expected->bytes || header.channels != expected->channels))
         return "The WOD file " + path + " changed while it was read.";
-    c.header = *header;
+    c.header = header;
     return {};
 }
 
@@ -464,7 +463,7 @@ Failure MergeRows(std::vector<Cursor>& cursors, const TableRequest& r, std::size
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
     for (std::size_t i = 0; i < cursors.size(); ++i) {
         const Cursor& c = cursors[i];
-        if (c.header.channelCount > 0 && (!r.to || c.timeOf(c.first) <= *r.to))
+        if (c.header.numChannels > 0 && (!r.to || c.timeOf(c.first) <= *r.to))
             queue.push({c.timeOf(c.first), i});
     }
     std::vector<char> row(32 + columnCount * 26);

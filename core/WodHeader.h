@@ -1,5 +1,5 @@
 // The header and channel table at the start of every WOD file, read and
-// checked by one routine for every reader of WOD files.
+// checked in one place for the reader and the multi-file trend.
 #pragma once
 
 #include "modGlobal.h"
@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 namespace pellwin {
@@ -15,28 +14,27 @@ namespace pellwin {
 inline constexpr int kWodHeaderSize = 11;
 
 struct WodHeader {
-    std::array<std::uint8_t, kWodHeaderSize> bytes{}; // the 11 header bytes as read
-    std::int32_t startSeconds = 0;                   // seconds since 1 January 1970
+    std::array<std::uint8_t, kWodHeaderSize> bytes{}; // as read
+    std::int32_t startSeconds = 0;  // seconds since 1 January 1970
     std::int32_t stopSeconds = 0;
-    int interval = 0;                                // 1 to 32767 seconds
-    int channelCount = 0;                            // N, 0 to kMaxChannels
-    std::array<std::uint8_t, kMaxChannels> channels{}; // the channel byte of positions 1..N
+    int interval = 0;               // 1 to 32767 seconds
+    int numChannels = 0;            // 0 to 100
+    std::array<std::uint8_t, kMaxChannels> channels{}; // positions 1..numChannels at 0..N-1
 
-    // Bytes of one record: two per channel.
-    std::size_t recordBytes() const { return 2u * static_cast<std::size_t>(channelCount); }
-    // Bytes before the first record.
-    std::size_t dataOffset() const { return kWodHeaderSize + static_cast<std::size_t>(channelCount); }
-
-    bool operator==(const WodHeader&) const = default;
+    // Offset of the first record in the file.
+    std::size_t dataOffset() const { return kWodHeaderSize + static_cast<std::size_t>(numChannels); }
+    std::size_t recordBytes() const { return 2u * static_cast<std::size_t>(numChannels); }
 };
 
-// Reads up to `n` bytes from `file`, going on after short reads (pipes);
-// returns how many arrived.
+// Reads up to `n` bytes, going on after the short reads of a pipe; returns
+// how many arrived.
 std::size_t ReadUpTo(std::FILE* file, std::uint8_t* into, std::size_t n);
 
-// Reads the header and channel table from the start of `file` and checks
-// them. On failure returns no value and sets `error` to a message that names
-// `path` and says what is wrong with it.
-std::optional<WodHeader> ReadWodHeader(std::FILE* file, const std::string& path, std::string& error);
+// Reads the 11-byte header and the channel table from the start of `file`
+// and checks them: at least 11 bytes, at most 100 channels, an interval of 1
+// to 32767 seconds, a complete channel table. Returns an empty text when the
+// header is good, otherwise the reason it is refused, naming `path`. The
+// file is left just after the channel table.
+std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& header);
 
 } // namespace pellwin

@@ -35,14 +35,14 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
         return Fail(host, "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + ".");
 
     // Header and channel table, checked before anything is shown.
-    std::string headerError;
-    const std::optional<WodHeader> header = ReadWodHeader(file.get(), path, headerError);
-    if (!header)
-        return Fail(host, std::move(headerError));
-    const int n = header->channelCount;
-    const int interval = header->interval;
-    const double startTime = DateFromUnixSeconds(header->startSeconds);
-    const double stopTime = DateFromUnixSeconds(header->stopSeconds);
+    WodHeader h;
+    if (std::string error = ReadWodHeader(file.get(), path, h); !error.empty())
+        return Fail(host, std::move(error));
+    const int n = h.numChannels;
+    const int interval = h.interval;
+    const std::uint8_t* channels = h.channels.data();
+    const double startTime = DateFromUnixSeconds(h.startSeconds);
+    const double stopTime = DateFromUnixSeconds(h.stopSeconds);
 
     host.showWodWindow();
     host.setLabel(WodLabel::InputFileName, path);
@@ -59,7 +59,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     std::array<std::string, kMaxChannels + 1> chanList;
     std::string listText;
     for (int j = 1; j <= n; ++j) {
-        const int v = header->channels[static_cast<std::size_t>(j - 1)];
+        const int v = channels[j - 1];
         if (v > highest) {
             const Answer a = host.ask({std::string(kChannelMismatchText), std::string(kChannelMismatchTitle),
                                        Buttons::YesNo, Icon::Error},
@@ -81,14 +81,14 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
 
     // The records, read straight into the new store in large pieces. Bytes
     // of a last, incomplete record are dropped.
-    const std::size_t recordBytes = header->recordBytes();
+    const std::size_t recordBytes = 2u * static_cast<std::size_t>(n);
     std::vector<std::uint8_t> bytes = g.Records.takeSpare();
     int count = 0;
     if (n > 0) {
         const std::size_t limit = recordBytes * kMaxRecords;
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
-        const std::size_t before = header->dataOffset();
+        const std::size_t before = kWodHeaderSize + static_cast<std::size_t>(n);
         const std::size_t expected = (!ec && size > before) ? static_cast<std::size_t>(size - before) : 0;
         const std::size_t wanted = std::min(limit, std::max<std::size_t>(expected, recordBytes));
         if (bytes.size() < wanted)
@@ -121,14 +121,14 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
         }
         if (have >= limit) {
             std::uint8_t more[2 * kMaxChannels];
-            report.truncated = ReadUpTo(file.get(), more, recordBytes) == recordBytes;
+            report.truncated = std::fread(more, 1, recordBytes, file.get()) == recordBytes;
         }
     }
     file.reset();
 
     // The whole file is in: it replaces the earlier file's data.
     g.inputFileName = path;
-    g.headerBytes.assign(header->bytes.begin(), header->bytes.end());
+    g.headerBytes.assign(h.bytes.begin(), h.bytes.end());
     g.numChannels = static_cast<std::int16_t>(n);
     g.collInterval = static_cast<std::int16_t>(interval);
     g.startTime = startTime;
