@@ -13,8 +13,9 @@ std::int32_t Int32At(const std::uint8_t* p) {
     return static_cast<std::int32_t>(u);
 }
 
-// Reads up to `n` bytes; returns how many arrived.
-std::size_t ReadSome(std::FILE* f, std::uint8_t* into, std::size_t n) {
+} // namespace
+
+std::size_t ReadUpTo(std::FILE* f, std::uint8_t* into, std::size_t n) {
     std::size_t got = 0;
     while (got < n) {
         const std::size_t r = std::fread(into + got, 1, n - got, f);
@@ -25,10 +26,8 @@ std::size_t ReadSome(std::FILE* f, std::uint8_t* into, std::size_t n) {
     return got;
 }
 
-} // namespace
-
 std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& h) {
-    const std::size_t headerGot = ReadSome(file, h.bytes.data(), kWodHeaderSize);
+    const std::size_t headerGot = ReadUpTo(file, h.bytes.data(), kWodHeaderSize);
     if (std::ferror(file))
         return "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
     if (headerGot < kWodHeaderSize)
@@ -43,7 +42,7 @@ std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& h
         return "The file " + path + " gives a collection interval of " + IntText(h.interval) +
                " seconds; Pellwin reads files whose interval is 1 to 32767 seconds.";
     const auto n = static_cast<std::size_t>(h.numChannels);
-    const std::size_t channelsGot = ReadSome(file, h.channels.data(), n);
+    const std::size_t channelsGot = ReadUpTo(file, h.channels.data(), n);
     if (std::ferror(file))
         return "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
     if (channelsGot < n)

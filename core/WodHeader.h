@@ -26,6 +26,10 @@ struct WodHeader {
     std::size_t recordBytes() const { return 2u * static_cast<std::size_t>(numChannels); }
 };
 
+// Reads up to `n` bytes, going on after the short reads of a pipe; returns
+// how many arrived.
+std::size_t ReadUpTo(std::FILE* file, std::uint8_t* into, std::size_t n);
+
 // Reads the 11-byte header and the channel table from the start of `file`
 // and checks them: at least 11 bytes, at most 100 channels, an interval of 1
 // to 32767 seconds, a complete channel table. Returns an empty text when the
