@@ -7,6 +7,7 @@
 #include "modGlobal.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -27,6 +28,16 @@ public:
     // Opens a document (the help file or the user guide) with the desktop's
     // handler. False when it is missing or nothing could open it.
     virtual bool openDocument(const QString& path) = 0;
+
+    // An open dialog that picks any number of existing files (Qt name
+    // filters, ";;" between them). False on a cancel.
+    virtual bool openFiles(const QString& title, const QString& filters, QStringList& paths, QWidget* parent) = 0;
+    // A dialog that picks a folder. False on a cancel.
+    virtual bool chooseFolder(const QString& title, QString& folder, QWidget* parent) = 0;
+    // A save dialog starting at `path` with the filter `chosenFilter`
+    // selected; on a choice both hold what the user picked. False on a cancel.
+    virtual bool saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
+                          QWidget* parent) = 0;
 };
 
 // The real dialogs.
@@ -35,4 +46,8 @@ public:
     pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
     bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
     bool openDocument(const QString& path) override;
+    bool openFiles(const QString& title, const QString& filters, QStringList& paths, QWidget* parent) override;
+    bool chooseFolder(const QString& title, QString& folder, QWidget* parent) override;
+    bool saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
+                  QWidget* parent) override;
 };

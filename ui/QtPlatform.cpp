@@ -111,3 +111,30 @@ bool QtPlatform::openDocument(const QString& path) {
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
+
+bool QtPlatform::openFiles(const QString& title, const QString& filters, QStringList& paths, QWidget* parent) {
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent, title, QString(), filters);
+    if (chosen.isEmpty())
+        return false;
+    paths = chosen;
+    return true;
+}
+
+bool QtPlatform::chooseFolder(const QString& title, QString& folder, QWidget* parent) {
+    const QString chosen = QFileDialog::getExistingDirectory(parent, title, folder);
+    if (chosen.isEmpty())
+        return false;
+    folder = chosen;
+    return true;
+}
+
+bool QtPlatform::saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
+                          QWidget* parent) {
+    QString filter = chosenFilter;
+    const QString chosen = QFileDialog::getSaveFileName(parent, title, path, filters, &filter);
+    if (chosen.isEmpty())
+        return false;
+    path = chosen;
+    chosenFilter = filter;
+    return true;
+}

@@ -1,11 +1,17 @@
 #include "frmGraph.h"
 
 #include "GraphPainter.h"
+#include "SafeSave.h"
 #include "SystemLocale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 
@@ -210,6 +216,16 @@ void frmGraph::buildControls() {
     surface->box = picGraphBox_;
     connect(chkX_, &QCheckBox::toggled, picGraphBox_, &GraphBox::setVerticalLinesVisible);
     connect(chkY_, &QCheckBox::toggled, picGraphBox_, &GraphBox::setHorizontalLinesVisible);
+    plotMenu_ = new QMenu(this);
+    QAction* save = plotMenu_->addAction(QStringLiteral("&Save Picture…"));
+    save->setObjectName(QStringLiteral("mnuSavePicture"));
+    connect(save, &QAction::triggered, this, &frmGraph::saveGraphPicture);
+    QAction* copy = plotMenu_->addAction(QStringLiteral("&Copy Picture"));
+    copy->setObjectName(QStringLiteral("mnuCopyPicture"));
+    connect(copy, &QAction::triggered, this, &frmGraph::copyGraphPicture);
+    picGraphBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(picGraphBox_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { plotMenu_->popup(picGraphBox_->mapToGlobal(at)); });
 
     // Value labels level with the bottom edge, the three horizontal lines
     // and the top edge; time labels under the left edge, the three vertical
@@ -306,4 +322,32 @@ void frmGraph::clearGraph() {
         label->clear();
     for (QLabel* label : lblX_)
         label->clear();
+}
+
+QImage frmGraph::graphPicture() const {
+    return RenderGraphImage(picGraphBox_->model(), QSize(800, 500), true, true);
+}
+
+void frmGraph::saveGraphPicture() {
+    QString path = QStringLiteral("graph.png");
+    QString filter = QStringLiteral("PNG image (*.png)");
+    if (!platform_.saveFile(QStringLiteral("Save Picture"), filter, path, filter, this))
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    graphPicture().save(&buffer, "PNG");
+    const pellwin::SaveResult saved =
+        pellwin::SaveFile(path.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!saved.ok)
+        platform_.message({"Unable to save the picture " + path.toStdString() + ": " + saved.reason +
+                               ". Any earlier file of that name was left as it was.",
+                           "Save Picture", pellwin::Buttons::Ok, pellwin::Icon::Warning},
+                          this);
+}
+
+void frmGraph::copyGraphPicture() {
+    QApplication::clipboard()->setImage(graphPicture());
 }

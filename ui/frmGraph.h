@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "modGlobal.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 // The plot area (picGraphBox): a white surface with a thin frame, its six
@@ -27,6 +29,7 @@ public:
     void setGraph(const pellwin::GraphModel& model);
     void clearGraph(); // drawn lines only; the grid lines stay
     int segmentCount() const { return static_cast<int>(model_.segments.size()); }
+    const pellwin::GraphModel& model() const { return model_; }
 
     void setVerticalLinesVisible(bool shown);   // linex1..3
     void setHorizontalLinesVisible(bool shown); // liney1..3
@@ -62,6 +65,13 @@ public:
     void buildGraph();
     void clearGraph();
 
+    // The plot's context menu: the picture that pellwin-cli graph --png
+    // draws (800x500), saved as PNG or put on the clipboard.
+    QMenu* plotMenu() const { return plotMenu_; }
+    QImage graphPicture() const;
+    void saveGraphPicture();
+    void copyGraphPicture();
+
 private:
     frmGraph(pellwin::ModGlobal& g, Platform& platform, QWidget* parent);
     void buildControls();
@@ -78,4 +88,5 @@ private:
     std::array<QLabel*, 5> lblY_{};
     std::array<QLabel*, 5> lblX_{};
     GraphBox* picGraphBox_ = nullptr;
+    QMenu* plotMenu_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "SystemLocale.h"
 #include "frmAbout.h"
 #include "frmCoeffView.h"
+#include "frmTrend.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,7 +56,7 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
                            static_cast<QWidget*>(optMode_[2]), static_cast<QWidget*>(cmdOpenFile_),
                            static_cast<QWidget*>(cmdWriteFile_)})
             w->setEnabled(false);
-        for (QAction* a : {mnuOpenFile_, mnucommadelim_, mnuCoeff_})
+        for (QAction* a : {mnuOpenFile_, mnucommadelim_, mnuCoeff_, mnuTrend_})
             a->setEnabled(false);
     }
 }
@@ -84,6 +85,10 @@ void frmPellwin::buildWindow() {
     mnuCoeff_ = view->addAction(QStringLiteral("&Coefficients"));
     mnuCoeff_->setObjectName(QStringLiteral("mnuCoeff"));
     connect(mnuCoeff_, &QAction::triggered, this, &frmPellwin::showCoefficients);
+    mnuTrend_ = view->addAction(QStringLiteral("&Trend…"));
+    mnuTrend_->setObjectName(QStringLiteral("mnuTrend"));
+    connect(mnuTrend_, &QAction::triggered, this,
+            [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpmenu"));

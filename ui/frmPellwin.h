@@ -64,4 +64,5 @@ private:
     QAction* mnuOpenFile_ = nullptr;
     QAction* mnucommadelim_ = nullptr;
     QAction* mnuCoeff_ = nullptr;
+    QAction* mnuTrend_ = nullptr;
 };

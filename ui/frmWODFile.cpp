@@ -3,6 +3,7 @@
 #include "SystemLocale.h"
 #include "TextForms.h"
 #include "frmGraph.h"
+#include "frmTrend.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -116,6 +117,7 @@ void ProgramWindows::destroyAll() {
     for (auto& w : channels)
         delete w.data();
     delete graph.data();
+    delete trend.data();
     delete wod.data();
     delete coeffView.data();
     delete about.data();
@@ -168,6 +170,9 @@ void frmWODFile::buildWindow() {
     QAction* view = graph->addAction(QStringLiteral("&View Graph"));
     view->setObjectName(QStringLiteral("View"));
     connect(view, &QAction::triggered, this, &frmWODFile::viewGraph);
+    QAction* trend = graph->addAction(QStringLiteral("&Trend…"));
+    trend->setObjectName(QStringLiteral("mnuTrend"));
+    connect(trend, &QAction::triggered, this, [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));

@@ -27,6 +27,7 @@ class QScrollBar;
 class QWindow;
 
 class frmWODFile;
+class frmTrend;
 
 // The windows of the program that exist at most once, each until it is
 // closed. The main window holds the set; the WOD data file window reaches
@@ -35,6 +36,7 @@ struct ProgramWindows {
     QPointer<frmWODFile> wod;
     std::array<QPointer<ChannelWindow>, 4> channels;
     QPointer<frmGraph> graph;
+    QPointer<frmTrend> trend;
     QPointer<QMainWindow> coeffView;
     QPointer<QMainWindow> about;
 

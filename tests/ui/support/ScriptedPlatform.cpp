@@ -36,6 +36,32 @@ bool ScriptedPlatform::openDocument(const QString& path) {
     return openable.contains(path);
 }
 
+bool ScriptedPlatform::openFiles(const QString& title, const QString&, QStringList& paths, QWidget*) {
+    dialogTitles << title;
+    if (nextFiles.isEmpty())
+        return false;
+    paths = nextFiles;
+    return true;
+}
+
+bool ScriptedPlatform::chooseFolder(const QString& title, QString& folder, QWidget*) {
+    dialogTitles << title;
+    if (nextFolder.isEmpty())
+        return false;
+    folder = nextFolder;
+    return true;
+}
+
+bool ScriptedPlatform::saveFile(const QString& title, const QString&, QString& path, QString& chosenFilter, QWidget*) {
+    dialogTitles << title;
+    if (nextSavePath.isEmpty())
+        return false;
+    path = nextSavePath;
+    if (!nextSaveFilter.isEmpty())
+        chosenFilter = nextSaveFilter;
+    return true;
+}
+
 QStringList ScriptedPlatform::texts() const {
     QStringList list;
     for (const Shown& s : shown)

@@ -40,9 +40,21 @@ public:
     QSet<QString> openable;
     QStringList documentsTried;
 
+    // What the next multi-file, folder and save dialogs return; an empty
+    // answer = the user cancels. Their titles are recorded.
+    QStringList nextFiles;
+    QString nextFolder;
+    QString nextSavePath;
+    QString nextSaveFilter;
+    QStringList dialogTitles;
+
     pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
     bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
     bool openDocument(const QString& path) override;
+    bool openFiles(const QString& title, const QString& filters, QStringList& paths, QWidget* parent) override;
+    bool chooseFolder(const QString& title, QString& folder, QWidget* parent) override;
+    bool saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
+                  QWidget* parent) override;
 
     // Texts of the boxes shown so far.
     QStringList texts() const;

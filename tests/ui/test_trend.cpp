@@ -1,0 +1,328 @@
+// The Trend window: opening it as one instance from both menus, its files
+// (dialog, folder, drop, refused files), channels and value axes, zoom and
+// pan, the cross-hair values, picture and data output, and the graph
+// window's picture menu.
+#include "GraphPainter.h"
+#include "UiFixtures.h"
+#include "frmGraph.h"
+#include "frmTrend.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+
+using namespace pellwin;
+
+namespace {
+
+// Three files of payload A channels 5 (0.5 x + 5, "V"), 6 (V) and 30 hex
+// (a Can/Lan channel: x + 48, "mA"), an hour each at 60 s; the second
+// starts ten minutes after the first ends, the third overlaps the second.
+struct Archive {
+    Session s;
+    QStringList paths;
+    Archive() {
+        const std::int64_t starts[] = {kMay24_2001, kMay24_2001 + 4200, kMay24_2001 + 6000};
+        for (int i = 0; i < 3; ++i) {
+            WodContent c;
+            c.start = starts[i];
+            c.channels = i == 1 ? std::vector<std::uint8_t>{6, 5} : std::vector<std::uint8_t>{5, 6, 0x30};
+            c.records = 60;
+            c.sample = [i](int k, int j) { return static_cast<std::int16_t>(1000 * i + 10 * k + j); };
+            paths << s.wod(QStringLiteral("f%1.wod").arg(i), c);
+        }
+    }
+};
+
+// A Trend window over the archive's files with `channels` ticked.
+std::unique_ptr<frmTrend> OpenTrend(Archive& a, std::initializer_list<int> channels, QSize size = QSize(900, 500)) {
+    auto w = std::make_unique<frmTrend>(*a.s.g, a.s.platform);
+    w->resize(size);
+    w->addFiles(a.paths);
+    for (int c : channels)
+        w->setChannelTicked(c, true);
+    return w;
+}
+
+QTreeWidgetItem* ChannelItem(frmTrend* w, const QString& number) {
+    const auto items = w->channelList()->findItems(number, Qt::MatchExactly, 0);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+} // namespace
+
+class TestTrend : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnceFromBothMenusWithTheLoadedFile();
+    void filesComeFromTheDialogAFolderOrADropAndRefusedOnesAreNamed();
+    void channelsListedAndSameUnitsShareAnAxis();
+    void linesAreEnvelopesWithGaps();
+    void zoomPanAndReset();
+    void crossHairShowsEachLinesValueAtThatTime();
+    void picturesAreSavedSafelyInThreeFormats();
+    void exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels();
+    void payloadChangeRelabelsTheChannels();
+    void graphWindowPictureMenu();
+};
+
+void TestTrend::opensOnceFromBothMenusWithTheLoadedFile() {
+    Archive a;
+    frmWODFile* wod = a.s.read(a.paths[0]);
+    QVERIFY(wod);
+    Trigger(wod, "mnuTrend");
+    QPointer<frmTrend> trend = a.s.main->windows().trend;
+    QVERIFY(trend && trend->isVisible());
+    QCOMPARE(trend->trend().files().size(), 1u);
+    QVERIFY(trend->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QVERIFY(trend->windowFlags() & Qt::WindowMinimizeButtonHint);
+    Trigger(a.s.main.get(), "mnuTrend");
+    QCOMPARE(a.s.main->windows().trend.data(), trend.data());
+    trend->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!trend);
+    Trigger(a.s.main.get(), "mnuTrend");
+    QVERIFY(a.s.main->windows().trend);
+}
+
+void TestTrend::filesComeFromTheDialogAFolderOrADropAndRefusedOnesAreNamed() {
+    Archive a;
+    frmTrend w(*a.s.g, a.s.platform);
+    const QString bad = a.s.path(QStringLiteral("bad.wod"));
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("abc");
+    f.close();
+    a.s.platform.nextFiles = {a.paths[2], bad, a.paths[0]};
+    w.addFilesFromDialog();
+    QCOMPARE(w.trend().files().size(), 2u);
+    QCOMPARE(QString::fromStdString(w.trend().files()[0].path), a.paths[0]); // time order
+    QCOMPARE(a.s.platform.shown.size(), 1u);
+    QVERIFY(a.s.platform.texts().first().contains(bad));
+    QVERIFY(a.s.platform.texts().first().contains(QStringLiteral("fewer than the 11 bytes")));
+
+    w.removeAllFiles();
+    const QString folder = a.s.path(QStringLiteral("archive"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& p : a.paths + QStringList{bad})
+        QVERIFY(QFile::copy(p, folder + QLatin1Char('/') + QFileInfo(p).fileName()));
+    a.s.platform.nextFolder = folder;
+    w.addFolderFromDialog(); // the three files; bad.wod refused
+    QCOMPARE(w.trend().files().size(), 3u);
+    QCOMPARE(a.s.platform.shown.size(), 2u);
+
+    w.removeAllFiles();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a.paths[1]), QUrl::fromLocalFile(a.paths[2])});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(w).event(&drop); // straight to the window, as a drop from the desktop arrives
+    QCOMPARE(w.trend().files().size(), 2u);
+}
+
+void TestTrend::channelsListedAndSameUnitsShareAnAxis() {
+    Archive a;
+    frmTrend w(*a.s.g, a.s.platform);
+    w.addFiles(a.paths);
+    QCOMPARE(w.channelList()->topLevelItemCount(), 3);
+    QTreeWidgetItem* can = ChannelItem(&w, QStringLiteral("30"));
+    QVERIFY(can);
+    QCOMPARE(can->text(1), QStringLiteral("A Chan 48"));
+    QCOMPARE(can->text(2), QStringLiteral("mA"));
+    ChannelItem(&w, QStringLiteral("5"))->setCheckState(0, Qt::Checked); // the user's tick
+    w.setChannelTicked(6, true);
+    QCOMPARE(w.valueAxisCount(), 1);
+    w.setChannelTicked(0x30, true);
+    QCOMPARE(w.valueAxisCount(), 2);
+    QCOMPARE(w.valueAxisUnits(0), QStringLiteral("V"));
+    QCOMPARE(w.valueAxisUnits(1), QStringLiteral("mA"));
+    QCOMPARE(w.lineAxis(0), 0);
+    QCOMPARE(w.lineAxis(1), 0);
+    QCOMPARE(w.lineAxis(2), 1);
+    QCOMPARE(w.plot()->legend->itemCount(), 3);
+    QVERIFY(w.lineGraph(2)->name().contains(QStringLiteral("A Chan 48")));
+    QCOMPARE(ChannelItem(&w, QStringLiteral("6"))->checkState(0), Qt::Checked);
+    w.setChannelTicked(6, false);
+    w.setChannelTicked(5, false);
+    QCOMPARE(w.valueAxisCount(), 1);
+    QCOMPARE(w.valueAxisUnits(0), QStringLiteral("mA"));
+    // A value axis fits the visible data unless its range was set by hand.
+    const QCPRange fitted = w.valueAxis(0)->range();
+    QVERIFY(fitted.lower < 48 + 0.0 + 2 && fitted.upper > 48 + 2000 + 590);
+    w.setValueAxisRange(0, -5, 5);
+    w.zoomBy(0.5);
+    QCOMPARE(w.valueAxis(0)->range().lower, -5.0);
+    w.fitValueAxes();
+    QVERIFY(w.valueAxis(0)->range().upper > 100);
+}
+
+void TestTrend::linesAreEnvelopesWithGaps() {
+    Archive a;
+    auto trend = OpenTrend(a, {5});
+    frmTrend& w = *trend;
+    const auto data = w.lineGraph(0)->data();
+    const int width = w.plot()->axisRect()->width();
+    QVERIFY(data->size() > 0);
+    QVERIFY(data->size() <= 2 * width + 8);
+    // The ten minutes between the first two files break the line once; the
+    // overlap of the last two does not.
+    int breaks = 0;
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+        breaks += std::isnan(it->value) ? 1 : 0;
+    QCOMPARE(breaks, 1);
+}
+
+void TestTrend::zoomPanAndReset() {
+    Archive a;
+    auto trend = OpenTrend(a, {5});
+    frmTrend& w = *trend;
+    w.show();
+    const QCPRange whole = w.timeRange();
+    QCOMPARE(whole.lower, static_cast<double>(kMay24_2001));
+    QCOMPARE(whole.upper, static_cast<double>(kMay24_2001 + 6000 + 59 * 60));
+    QTest::keyClick(&w, Qt::Key_Plus);
+    QVERIFY(std::fabs(w.timeRange().size() - whole.size() * 0.8) < 1e-6);
+    const QCPRange zoomed = w.timeRange();
+    QTest::keyClick(&w, Qt::Key_Right);
+    QVERIFY(std::fabs(w.timeRange().lower - (zoomed.lower + zoomed.size() * 0.1)) < 1e-6);
+    QTest::keyClick(&w, Qt::Key_Home);
+    QCOMPARE(w.timeRange().lower, whole.lower);
+    QCOMPARE(w.timeRange().upper, whole.upper);
+
+    // The wheel zooms around the time under the cursor.
+    QCustomPlot* plot = w.plot();
+    const QPointF at(plot->axisRect()->left() + plot->axisRect()->width() / 4.0, plot->axisRect()->center().y());
+    const double under = plot->xAxis->pixelToCoord(at.x());
+    QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    QVERIFY(w.timeRange().size() < whole.size());
+    QVERIFY(std::fabs(plot->xAxis->pixelToCoord(at.x()) - under) < 1.0);
+    // A drag pans the time axis.
+    const QCPRange beforeDrag = w.timeRange();
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    QTest::mouseMove(plot, at.toPoint() + QPoint(100, 0));
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, at.toPoint() + QPoint(100, 0));
+    QVERIFY(w.timeRange().lower < beforeDrag.lower);
+    QVERIFY(std::fabs(w.timeRange().size() - beforeDrag.size()) < 1e-3);
+    // A double-click shows the whole range again.
+    QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    QCOMPARE(w.timeRange().lower, whole.lower);
+}
+
+void TestTrend::crossHairShowsEachLinesValueAtThatTime() {
+    Archive a;
+    auto trend = OpenTrend(a, {0x30, 6});
+    frmTrend& w = *trend;
+    // Record 7 of the first file: channel 30 at position 3 (raw 73), channel
+    // 6 at position 2 (raw 72).
+    const double t = static_cast<double>(kMay24_2001 + 7 * 60) + 20.0;
+    float v30 = 0, v6 = 0;
+    ConvertChannel(*a.s.g, "A", "30", 73, 0, v30);
+    ConvertChannel(*a.s.g, "A", "6", 72, 0, v6);
+    const QStringList lines = w.crossHairText(t).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("2001-05-24 00:07:20 UTC"));
+    QVERIFY2(lines[1].endsWith(QStringLiteral(": ") + QString::number(static_cast<double>(v30))), qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral(": ") + QString::number(static_cast<double>(v6))), qPrintable(lines[2]));
+    // In the gap between the first two files: no value.
+    QVERIFY(w.crossHairText(kMay24_2001 + 3900).endsWith(QStringLiteral(": --")));
+    w.showCrossHair(t);
+    QVERIFY(w.statusText().contains(QStringLiteral("00:07:20")));
+}
+
+void TestTrend::picturesAreSavedSafelyInThreeFormats() {
+    Archive a;
+    auto trend = OpenTrend(a, {5}, QSize(800, 500));
+    frmTrend& w = *trend;
+    const struct {
+        const char* format;
+        QByteArray start;
+    } cases[] = {{"png", QByteArray("\x89PNG")}, {"svg", QByteArray("<?xml")}, {"pdf", QByteArray("%PDF")}};
+    for (const auto& c : cases) {
+        const QString path = a.s.path(QStringLiteral("pic.") + QLatin1String(c.format));
+        a.s.platform.nextSavePath = path;
+        w.savePictureFromDialog();
+        QFile f(path);
+        QVERIFY2(f.open(QIODevice::ReadOnly), c.format);
+        QVERIFY2(f.readAll().startsWith(c.start), c.format);
+    }
+    // No suffix: the chosen filter decides.
+    a.s.platform.nextSavePath = a.s.path(QStringLiteral("plain"));
+    a.s.platform.nextSaveFilter = QStringLiteral("SVG drawing (*.svg)");
+    w.savePictureFromDialog();
+    QVERIFY(QFile::exists(a.s.path(QStringLiteral("plain.svg"))));
+    // A folder that does not exist: a message, and nothing written.
+    const QString nowhere = a.s.path(QStringLiteral("no/such/folder/p.png"));
+    QVERIFY(!w.savePicture(nowhere, QStringLiteral("png")));
+    QVERIFY(a.s.platform.texts().last().contains(nowhere));
+    QVERIFY(!QFile::exists(nowhere));
+    w.copyPicture();
+    QCOMPARE(QApplication::clipboard()->image().size(), w.plot()->size());
+}
+
+void TestTrend::exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels() {
+    Archive a;
+    auto trend = OpenTrend(a, {6, 5});
+    frmTrend& w = *trend;
+    // Records 10 to 19 of the first file.
+    w.setTimeRange(kMay24_2001 + 600 - 0.5, kMay24_2001 + 1140 + 0.5);
+    const QString path = a.s.path(QStringLiteral("visible.csv"));
+    a.s.platform.nextSavePath = path;
+    w.exportVisibleDataFromDialog();
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 11);
+    QVERIFY2(rows[0].startsWith(QStringLiteral("time,6 A Chan 6")), qPrintable(rows[0]));
+    QCOMPARE(rows[0].count(QLatin1Char(',')), 2);
+    QVERIFY2(rows[1].startsWith(QStringLiteral("2001-05-24T00:10:00Z,")), qPrintable(rows[1]));
+}
+
+void TestTrend::payloadChangeRelabelsTheChannels() {
+    Archive a;
+    auto trend = OpenTrend(a, {5, 0x30}); // B has no channel 30 hex
+    frmTrend& w = *trend;
+    a.s.g->selectedPayload = "B";
+    w.show();
+    w.activateWindow();
+    QTRY_VERIFY(w.trend().payload() == "B");
+    QCOMPARE(w.channelList()->topLevelItemCount(), 2);
+    QCOMPARE(ChannelItem(&w, QStringLiteral("5"))->text(2), QStringLiteral("W"));
+    QCOMPARE(w.tickedChannels(), std::vector<int>{5});
+    float v = 0;
+    ConvertChannel(*a.s.g, "B", "5", 10 * 3 + 1, 0, v); // record 3 of the first file, position 1
+    QVERIFY(w.crossHairText(kMay24_2001 + 180).endsWith(QStringLiteral(": ") + QString::number(static_cast<double>(v))));
+}
+
+void TestTrend::graphWindowPictureMenu() {
+    Archive a;
+    a.s.read(a.paths[0]);
+    Trigger(a.s.wodWindow(), "View");
+    frmGraph* graph = a.s.main->windows().graph;
+    QVERIFY(graph);
+    Child<QComboBox>(graph, "cmbLine_0")->setCurrentIndex(0);
+    graph->buildGraph();
+    const QImage expected = RenderGraphImage(Child<GraphBox>(graph, "picGraphBox")->model(), QSize(800, 500));
+    const QString path = a.s.path(QStringLiteral("graph.png"));
+    a.s.platform.nextSavePath = path;
+    Trigger(graph->plotMenu(), "mnuSavePicture");
+    QImage saved(path);
+    QCOMPARE(saved.size(), QSize(800, 500));
+    QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    Trigger(graph->plotMenu(), "mnuCopyPicture");
+    QCOMPARE(QApplication::clipboard()->image().size(), QSize(800, 500));
+}
+
+QTEST_MAIN(TestTrend)
+#include "test_trend.moc"

@@ -1,0 +1,160 @@
+// The Trend window: many WOD files on one zoomable time axis. Each ticked
+// channel is one line, drawn from the trend's per-pixel-column minima and
+// maxima; lines of the same units share a value axis.
+#pragma once
+
+#include "Platform.h"
+#include "Trend.h"
+#include "modGlobal.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcustomplot.h>
+
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The plot: QCustomPlot with the trend's mouse handling. Dragging pans the
+// time axis and the wheel zooms it around the cursor; with Shift held a drag
+// draws a rubber band and zooms to it; the wheel over a value axis zooms
+// that axis alone. Double-click asks for the whole range again.
+class TrendPlot : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit TrendPlot(QWidget* parent = nullptr);
+
+signals:
+    void resetRequested();
+    void hovered(double seconds);
+    void left();
+    // The user changed a value axis's range (wheel over the axis, rubber band).
+    void valueRangeSetByHand(QCPAxis* axis);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool rubberBand_ = false;
+};
+
+// The points that draw one line from its envelope: per column with records
+// its minimum and maximum at the column's record times, a NaN point where
+// the line breaks (records further apart than the gap limit), and the
+// nearest records outside the view at either end when the line runs on to
+// them.
+QVector<QCPGraphData> TrendEnvelopePoints(const pellwin::TrendArchive& trend, const pellwin::TrendEnvelope& envelope);
+
+class frmTrend : public QMainWindow {
+    Q_OBJECT
+public:
+    frmTrend(pellwin::ModGlobal& g, Platform& platform, QWidget* parent = nullptr);
+
+    // Shows the one Trend window of `slot`, creating it (with the file
+    // loaded in the WOD window) when there is none; destroyed on close.
+    static frmTrend* showWindow(pellwin::ModGlobal& g, Platform& platform, QPointer<frmTrend>& slot);
+
+    // Files: each one read, the refused ones named in one message.
+    void addFiles(const QStringList& paths);
+    void addFolder(const QString& folder);
+    void addFilesFromDialog();
+    void addFolderFromDialog();
+    void removeAllFiles();
+
+    // Channels: ticking and unticking by channel number.
+    void setChannelTicked(int channel, bool ticked);
+    std::vector<int> tickedChannels() const { return trend_.channels(); }
+    QTreeWidget* channelList() const { return channels_; }
+
+    // The view.
+    void resetView();                          // whole time range, value axes fitted
+    void setTimeRange(double from, double to); // seconds since 1970, UTC
+    QCPRange timeRange() const;
+    void panBy(double fraction);               // of the visible range; negative: earlier
+    void zoomBy(double factor);                // < 1 zooms in, around the middle
+    void fitValueAxes();                       // every value axis back to fitting the data
+    int valueAxisCount() const { return static_cast<int>(axes_.size()); }
+    QCPAxis* valueAxis(int i) const { return axes_[static_cast<std::size_t>(i)].axis; }
+    QString valueAxisUnits(int i) const { return axes_[static_cast<std::size_t>(i)].units; }
+    bool valueAxisManual(int i) const { return axes_[static_cast<std::size_t>(i)].manual; }
+    void setValueAxisRange(int i, double lower, double upper); // manual range
+    QCPGraph* lineGraph(int line) const { return lines_[static_cast<std::size_t>(line)].graph; }
+    int lineAxis(int line) const { return lines_[static_cast<std::size_t>(line)].axis; }
+
+    // The cross-hair at a time: the text it shows (time, then each line's
+    // value there), also shown under the plot.
+    QString crossHairText(double seconds) const;
+    void showCrossHair(double seconds);
+    void hideCrossHair();
+    QString statusText() const;
+
+    // Output.
+    void savePictureFromDialog();
+    bool savePicture(const QString& path, const QString& format); // "png", "svg", "pdf"
+    void copyPicture();
+    void exportVisibleDataFromDialog();
+    bool exportVisibleData(const QString& path);
+    // The picture of the plot as saved, at the plot's size.
+    QByteArray pictureBytes(const QString& format) const;
+
+    TrendPlot* plot() const { return plot_; }
+    const pellwin::TrendArchive& trend() const { return trend_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Axis {
+        QString units;
+        QCPAxis* axis = nullptr;
+        bool manual = false;
+        QCPRange range;  // kept while the axes are rebuilt
+    };
+    struct Line {
+        int channel = 0;
+        QCPGraph* graph = nullptr;
+        int axis = 0;
+    };
+
+    void buildMenus();
+    void fillChannelList();
+    void showTicks(); // the ticks of the list as the chosen channels
+    void rebuildLines();
+    void refresh();    // data for the visible range, then a replot
+    void updateData(); // each line's envelope at the plot's width; value axes fitted
+    void syncPayload();
+    void showProblems(const std::vector<pellwin::TrendProblem>& problems);
+    void showError(const QString& text, const QString& title);
+    QString channelLabel(int channel) const;
+    QString channelUnits(int channel) const;
+
+    pellwin::ModGlobal& g_;
+    Platform& platform_;
+    pellwin::TrendArchive trend_;
+    TrendPlot* plot_ = nullptr;
+    QListWidget* files_ = nullptr;
+    QTreeWidget* channels_ = nullptr;
+    QLabel* status_ = nullptr;
+    QCPItemStraightLine* crossHair_ = nullptr;
+    QCPItemText* crossHairLabel_ = nullptr;
+    std::vector<Axis> axes_;
+    std::vector<Line> lines_;
+    bool refreshing_ = false;
+    int columns_ = 0; // the plot width the lines were last made for
+    bool fillingList_ = false;
+};
