@@ -361,8 +361,16 @@ pellwin::ExportReport frmWODFile::writeFile(bool rudakA, bool rudakB) {
 
 // ---- Host ----
 
-pellwin::Answer frmWODFile::ask(const pellwin::Message& message, pellwin::Topic) {
-    return platform_.message(message, isVisible() ? this : nullptr);
+void frmWODFile::notify(const pellwin::Message& message) {
+    platform_.message(message, isVisible() ? this : nullptr);
+}
+
+bool frmWODFile::acceptChannelMismatch(const pellwin::ChannelMismatch&) {
+    return platform_.askChannelMismatch(isVisible() ? this : nullptr);
+}
+
+bool frmWODFile::acceptRecordCount(const pellwin::RecordCountMismatch& question) {
+    return platform_.askRecordCount(question, isVisible() ? this : nullptr);
 }
 
 void frmWODFile::setLabel(pellwin::WodLabel label, const std::string& text) {

@@ -86,7 +86,9 @@ public:
     static bool comesFromProgramWindow(const QWindow* before, const QWindow* self);
 
     // pellwin::Host
-    pellwin::Answer ask(const pellwin::Message& message, pellwin::Topic topic) override;
+    void notify(const pellwin::Message& message) override;
+    bool acceptChannelMismatch(const pellwin::ChannelMismatch& question) override;
+    bool acceptRecordCount(const pellwin::RecordCountMismatch& question) override;
     void setLabel(pellwin::WodLabel label, const std::string& text) override;
     void setCount(pellwin::WodLabel label, int count) override;
     void showWodWindow() override;
