@@ -1,13 +1,11 @@
 #include "Export.h"
 
-#include "FileIo.h"
+#include "SafeSave.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -254,10 +252,6 @@ char* WriteDataLine(char* p, const ModGlobal& g, const std::vector<PositionCalib
     return p;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 ExportReport Failed(Host& host, std::string text, std::string outputPath) {
     ExportReport report;
     report.outcome = ExportOutcome::Failed;
@@ -339,34 +333,21 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     g.cdDataFile.filter = "Text Files (*.TXT)|*.TXT";
     g.cdDataFile.fileName = output;
 
-    // Write under a temporary name in the same folder; the finished file then
-    // replaces any earlier one in a single rename.
-    std::error_code ec;
-    if (std::filesystem::is_directory(output, ec))
-        return Failed(host, "Unable to Open file for Output.", output);
-    std::string temp;
-    std::unique_ptr<std::FILE, FileCloser> file;
-    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        temp = output + ".part" + (attempt ? IntText(attempt) : std::string());
-        file.reset(OpenFile(temp, "wbx"));
-        if (!file && errno != EEXIST)
-            break;
-    }
-    if (!file)
+    // The file is saved safely: written under a temporary name beside it and
+    // moved into place only when all of it is on the disk.
+    SafeSave save(output);
+    if (!save.open())
         return Failed(host, "Unable to Open file for Output.", output);
 
-    auto writeFailed = [&](std::string reason) {
-        file.reset();
-        std::filesystem::remove(temp, ec);
+    auto writeFailed = [&]() {
+        save.discard();
         g.lineBuffer.clear();
-        return Failed(host,
-                      "Unable to write the file " + output + ": " + reason +
-                          ".\r\n\r\nAny earlier file of that name was left as it was.",
-                      output);
+        const std::string outcome =
+            save.targetReplaced() ? "" : "\r\n\r\nAny earlier file of that name was left as it was.";
+        return Failed(host, "Unable to write the file " + output + ": " + save.errorText() + "." + outcome, output);
     };
     auto flush = [&]() -> bool {
-        const bool ok = g.lineBuffer.empty() ||
-                        std::fwrite(g.lineBuffer.data(), 1, g.lineBuffer.size(), file.get()) == g.lineBuffer.size();
+        const bool ok = g.lineBuffer.empty() || save.write(g.lineBuffer);
         g.lineBuffer.clear();
         return ok;
     };
@@ -376,7 +357,7 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     AppendHeaderBlock(g.lineBuffer, g, g.selectedPayload, loc);
     g.lineBuffer += "\r\n";
     if (!flush())
-        return writeFailed(LastErrorText());
+        return writeFailed();
 
     // The data lines are formatted in chunks of records, two chunks at a time:
     // the second on a helper thread while this one formats the first. Both
@@ -399,8 +380,7 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     auto put = [&](const char* text, const char* end, int from, int to) {
         for (int k = from; k < to; ++k)
             host.setCount(WodLabel::WriteCount, k + 1);
-        const auto n = static_cast<std::size_t>(end - text);
-        return std::fwrite(text, 1, n, file.get()) == n;
+        return save.write(text, static_cast<std::size_t>(end - text));
     };
     for (int from = 0; from < records; from += 2 * chunk) {
         const int middle = std::min(from + chunk, records);
@@ -415,22 +395,17 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
         }
         char* end = format(first.get(), firstTimes, from, middle);
         if (!put(first.get(), end, from, middle))
-            return writeFailed(LastErrorText());
+            return writeFailed();
         if (later.valid()) {
             end = later.get();
             if (!put(second.get(), end, middle, to))
-                return writeFailed(LastErrorText());
+                return writeFailed();
         }
     }
     g.lineBuffer.clear();
     g.lineBuffer += "\r\n";
-    if (!flush() || std::fflush(file.get()) != 0)
-        return writeFailed(LastErrorText());
-    if (std::fclose(file.release()) != 0)
-        return writeFailed(LastErrorText());
-    std::filesystem::rename(temp, output, ec);
-    if (ec)
-        return writeFailed(ec.message());
+    if (!flush() || !save.commit())
+        return writeFailed();
     report.outcome = ExportOutcome::Written;
     return report;
 }

@@ -27,9 +27,9 @@ std::string ExportFileName(const std::string& inputFileName);
 std::optional<std::int64_t> ExpectedRecordCount(const ModGlobal& g);
 
 // Writes the export. `rudakA` and `rudakB` are the states of the main
-// window's payload buttons. The file is written beside the WOD file under a
-// temporary name and moved into place only when all of it was written, so an
-// earlier file of that name survives any failure.
+// window's payload buttons. The file is written through SafeSave: an earlier
+// file of that name keeps its mode (or its link, whose target gets the new
+// text) and survives any failure whole.
 ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Host& host,
                                      const LocaleSeparators& loc = {});
 

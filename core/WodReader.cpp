@@ -1,6 +1,7 @@
 #include "WodReader.h"
 
 #include "FileIo.h"
+#include "WodHeader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,31 +12,12 @@ namespace pellwin {
 
 namespace {
 
-constexpr int kHeaderSize = 11;
 const std::string kReadErrorTitle = "WOD File Read Error";
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::int32_t Int32At(const std::uint8_t* p) {
-    const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    return static_cast<std::int32_t>(u);
-}
-
-// Reads up to `n` bytes; returns how many arrived.
-std::size_t ReadSome(std::FILE* f, std::uint8_t* into, std::size_t n) {
-    std::size_t got = 0;
-    while (got < n) {
-        const std::size_t r = std::fread(into + got, 1, n - got, f);
-        if (r == 0)
-            break;
-        got += r;
-    }
-    return got;
-}
 
 ReadReport Fail(Host& host, std::string text) {
     ReadReport report;
@@ -53,32 +35,14 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
         return Fail(host, "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + ".");
 
     // Header and channel table, checked before anything is shown.
-    std::uint8_t header[kHeaderSize];
-    const std::size_t headerGot = ReadSome(file.get(), header, kHeaderSize);
-    if (std::ferror(file.get()))
-        return Fail(host, "Unable to read the WOD file " + path + ": " + LastErrorText() + ".");
-    if (headerGot < kHeaderSize)
-        return Fail(host, "The file " + path + " is not a WOD file: it holds " + IntText(static_cast<long long>(headerGot)) +
-                              " bytes, fewer than the 11 bytes of a WOD header.");
-    const int n = header[10];
-    const int interval = header[8] | header[9] << 8;
-    if (n > kMaxChannels)
-        return Fail(host, "The file " + path + " gives " + IntText(n) +
-                              " channels in each record; Pellwin reads files of at most 100 channels.");
-    if (interval == 0 || interval > 32767)
-        return Fail(host, "The file " + path + " gives a collection interval of " + IntText(interval) +
-                              " seconds; Pellwin reads files whose interval is 1 to 32767 seconds.");
-    std::uint8_t channels[kMaxChannels];
-    const std::size_t channelsGot = ReadSome(file.get(), channels, static_cast<std::size_t>(n));
-    if (std::ferror(file.get()))
-        return Fail(host, "Unable to read the WOD file " + path + ": " + LastErrorText() + ".");
-    if (channelsGot < static_cast<std::size_t>(n))
-        return Fail(host, "The file " + path + " ends inside its channel table: it lists " + IntText(n) +
-                              " channels but holds only " + IntText(static_cast<long long>(kHeaderSize + channelsGot)) +
-                              " bytes.");
-
-    const double startTime = DateFromUnixSeconds(Int32At(header));
-    const double stopTime = DateFromUnixSeconds(Int32At(header + 4));
+    WodHeader h;
+    if (std::string error = ReadWodHeader(file.get(), path, h); !error.empty())
+        return Fail(host, std::move(error));
+    const int n = h.numChannels;
+    const int interval = h.interval;
+    const std::uint8_t* channels = h.channels.data();
+    const double startTime = DateFromUnixSeconds(h.startSeconds);
+    const double stopTime = DateFromUnixSeconds(h.stopSeconds);
 
     host.showWodWindow();
     host.setLabel(WodLabel::InputFileName, path);
@@ -124,7 +88,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
         const std::size_t limit = recordBytes * kMaxRecords;
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
-        const std::size_t before = kHeaderSize + static_cast<std::size_t>(n);
+        const std::size_t before = kWodHeaderSize + static_cast<std::size_t>(n);
         const std::size_t expected = (!ec && size > before) ? static_cast<std::size_t>(size - before) : 0;
         const std::size_t wanted = std::min(limit, std::max<std::size_t>(expected, recordBytes));
         if (bytes.size() < wanted)
@@ -157,14 +121,14 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
         }
         if (have >= limit) {
             std::uint8_t more[2 * kMaxChannels];
-            report.truncated = ReadSome(file.get(), more, recordBytes) == recordBytes;
+            report.truncated = std::fread(more, 1, recordBytes, file.get()) == recordBytes;
         }
     }
     file.reset();
 
     // The whole file is in: it replaces the earlier file's data.
     g.inputFileName = path;
-    g.headerBytes.assign(reinterpret_cast<const char*>(header), kHeaderSize);
+    g.headerBytes.assign(h.bytes.begin(), h.bytes.end());
     g.numChannels = static_cast<std::int16_t>(n);
     g.collInterval = static_cast<std::int16_t>(interval);
     g.startTime = startTime;

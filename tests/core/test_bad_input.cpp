@@ -121,34 +121,6 @@ TEST(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
 // ---------------------------------------------------------------------------
 // Exports that cannot be written.
 
-// Shared data as a read of `inputFileName` would leave it: `records` records
-// of `n` channels (0..n-1), interval 60, and a stop time one second past the
-// last interval, so that the expected count matches and nothing is asked.
-void LoadForExport(ModGlobal& g, const std::string& inputFileName, int records, int n) {
-    FillTables(g);
-    g.inputFileName = inputFileName;
-    g.numChannels = static_cast<std::int16_t>(n);
-    g.collInterval = 60;
-    g.startTime = DateFromUnixSeconds(kStart);
-    g.stopTime = DateFromUnixSeconds(kStart + static_cast<std::int64_t>(records) * 60 + 1);
-    for (int i = 1; i <= n; ++i)
-        g.ChanList[static_cast<std::size_t>(i)] = ChannelText(i - 1);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(records) * 2 * static_cast<std::size_t>(n));
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 7);
-    g.Records.adopt(2 * n, std::move(bytes), records);
-    g.recordCount = static_cast<std::int16_t>(records);
-    g.dataLoaded = true;
-}
-
-std::vector<std::string> FolderContents(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(BadInputExport, HeaderLinesAreFollowedDirectlyByTheRecords) {
     // Line 14 (the units) is followed by the first record's line, with no
     // empty line between them; the fuzzer found that empty line.
@@ -189,24 +161,6 @@ TEST(BadInputExport, FolderThatCannotHoldTheFileGivesTheMessageAndWritesNothing)
     EXPECT_EQ(GetFile(dir.file("plain")), "a regular file, not a folder");
     EXPECT_EQ(FolderContents(dir.path()), (std::vector<std::string>{"plain", "taken_ss.txt"}));
     EXPECT_TRUE(fs::is_empty(dir.file("taken_ss.txt")));
-}
-
-// Runs `body` in a child process with its own mount table, where a tiny
-// in-memory file system can be mounted without touching the machine's.
-// Returns -1 when the system does not allow it (not root, no namespaces).
-int InPrivateMountNamespace(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -2;
-    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
 }
 
 TEST(BadInputExport, FullDiskKeepsTheEarlierExportAndLeavesNoPart) {

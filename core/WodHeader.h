@@ -1,0 +1,40 @@
+// The header and channel table at the start of every WOD file, read and
+// checked in one place for the reader and the multi-file trend.
+#pragma once
+
+#include "modGlobal.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace pellwin {
+
+inline constexpr int kWodHeaderSize = 11;
+
+struct WodHeader {
+    std::array<std::uint8_t, kWodHeaderSize> bytes{}; // as read
+    std::int32_t startSeconds = 0;  // seconds since 1 January 1970
+    std::int32_t stopSeconds = 0;
+    int interval = 0;               // 1 to 32767 seconds
+    int numChannels = 0;            // 0 to 100
+    std::array<std::uint8_t, kMaxChannels> channels{}; // positions 1..numChannels at 0..N-1
+
+    // Offset of the first record in the file.
+    std::size_t dataOffset() const { return kWodHeaderSize + static_cast<std::size_t>(numChannels); }
+    std::size_t recordBytes() const { return 2u * static_cast<std::size_t>(numChannels); }
+};
+
+// Reads up to `n` bytes, going on after the short reads of a pipe; returns
+// how many arrived.
+std::size_t ReadUpTo(std::FILE* file, std::uint8_t* into, std::size_t n);
+
+// Reads the 11-byte header and the channel table from the start of `file`
+// and checks them: at least 11 bytes, at most 100 channels, an interval of 1
+// to 32767 seconds, a complete channel table. Returns an empty text when the
+// header is good, otherwise the reason it is refused, naming `path`. The
+// file is left just after the channel table.
+std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& header);
+
+} // namespace pellwin

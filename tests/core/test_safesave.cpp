@@ -1,0 +1,306 @@
+// The safe save behind every file the program writes: modes and links of the
+// file it replaces, folders it cannot write, a temporary name that is taken,
+// and a failure at each of its steps, through the export and directly.
+#include "BadInputFixtures.h"
+
+#include "Export.h"
+#include "SafeSave.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pellwin::badinput {
+namespace {
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+}
+
+void SetMode(const std::string& path, unsigned mode) {
+    ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0) << std::strerror(errno);
+}
+
+// Makes the `nth` time that `step` comes fail with `error`, for the rest of
+// the scope.
+class FaultAt {
+public:
+    FaultAt(SaveStep step, int error, int nth = 1) {
+        auto seen = std::make_shared<int>(0);
+        SetSaveFaultHook([=](SaveStep s) { return s == step && ++*seen == nth ? error : 0; });
+    }
+    ~FaultAt() { SetSaveFaultHook({}); }
+    FaultAt(const FaultAt&) = delete;
+    FaultAt& operator=(const FaultAt&) = delete;
+};
+
+// Shared data of a 2000-record file in a scratch folder, exported in several
+// writes, and an earlier export of 0640 in its place.
+struct ExportScene {
+    ScratchDir dir;
+    ModGlobal g;
+    ScriptedHost host;
+    std::string output = dir.file("pass_ss.txt");
+    const std::string earlier = "an earlier export, which must survive\r\n";
+
+    explicit ExportScene(bool withEarlier = true) {
+        LoadForExport(g, dir.file("pass.wod"), 2000, 4);
+        if (withEarlier) {
+            PutFile(output, earlier);
+            SetMode(output, 0640);
+        }
+    }
+    ExportReport run() {
+        host.asked.clear();
+        return WriteCommaDelimitedFile(g, true, false, host);
+    }
+};
+
+TEST(SafeSave, FailureAtEachStepKeepsTheEarlierExportAndLeavesNoTemporaryFile) {
+    const std::string keep = ".\r\n\r\nAny earlier file of that name was left as it was.";
+    const struct {
+        SaveStep step;
+        int nth;
+        int error;
+        std::string reason; // empty: the message for a file that cannot be opened
+    } cases[] = {
+        {SaveStep::Create, 1, EACCES, ""},
+        {SaveStep::Create, 1, EMFILE, ""},
+        {SaveStep::Write, 1, ENOSPC, "No space left on device"},
+        {SaveStep::Write, 3, EIO, "Input/output error"},
+        {SaveStep::Sync, 1, EIO, "Input/output error"},
+        {SaveStep::Sync, 1, EDQUOT, "Disk quota exceeded"},
+        {SaveStep::Close, 1, EIO, "Input/output error"},
+        {SaveStep::Rename, 1, EXDEV,
+         "the file cannot be replaced in one step where it lies (Invalid cross-device link)"},
+        {SaveStep::Rename, 1, EBUSY, "the file cannot be replaced in one step where it lies (Device or resource busy)"},
+        {SaveStep::Rename, 1, EACCES, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        for (const bool withEarlier : {true, false}) {
+            SCOPED_TRACE(std::string(SaveStepName(c.step)) + " #" + std::to_string(c.nth) + ": " +
+                         std::strerror(c.error) + (withEarlier ? ", earlier export" : ", no earlier export"));
+            ExportScene x(withEarlier);
+            ExportReport report;
+            {
+                FaultAt fault(c.step, c.error, c.nth);
+                report = x.run();
+            }
+            EXPECT_EQ(report.outcome, ExportOutcome::Failed);
+            ASSERT_EQ(x.host.asked.size(), 1u);
+            EXPECT_EQ(x.host.asked[0].text, c.reason.empty() ? std::string("Unable to Open file for Output.")
+                                                             : "Unable to write the file " + x.output + ": " +
+                                                                   c.reason + keep);
+            EXPECT_EQ(x.host.asked[0].title, "WOD Data Write Error");
+            EXPECT_TRUE(x.g.lineBuffer.empty());
+            if (withEarlier) {
+                EXPECT_EQ(GetFile(x.output), x.earlier);
+                EXPECT_EQ(ModeOf(x.output), 0640u);
+                EXPECT_EQ(FolderContents(x.dir.path()), std::vector<std::string>{"pass_ss.txt"});
+            } else {
+                EXPECT_TRUE(fs::is_empty(x.dir.path()));
+            }
+            // Nothing is left in the way of the next export.
+            ASSERT_EQ(x.run().outcome, ExportOutcome::Written);
+            EXPECT_EQ(GetFile(x.output), BuildExportText(x.g));
+            EXPECT_EQ(FolderContents(x.dir.path()), std::vector<std::string>{"pass_ss.txt"});
+        }
+    }
+}
+
+TEST(SafeSave, FailedFolderSyncSaysTheNewFileIsInPlace) {
+    ExportScene x;
+    ExportReport report;
+    {
+        FaultAt fault(SaveStep::DirSync, EIO);
+        report = x.run();
+    }
+    EXPECT_EQ(report.outcome, ExportOutcome::Failed);
+    ASSERT_EQ(x.host.asked.size(), 1u);
+    EXPECT_EQ(x.host.asked[0].text, "Unable to write the file " + x.output +
+                                        ": its folder could not be flushed to the disk (Input/output error); the new "
+                                        "file is in place, but a power cut could still undo the save.");
+    EXPECT_EQ(GetFile(x.output), BuildExportText(x.g));
+    EXPECT_EQ(ModeOf(x.output), 0640u);
+    EXPECT_EQ(FolderContents(x.dir.path()), std::vector<std::string>{"pass_ss.txt"});
+}
+
+TEST(SafeSave, ReplacedFileKeepsItsModeAndANewFileGetsTheUmasksDefault) {
+    ScratchDir dir;
+    const std::string path = dir.file("picture.png");
+    for (const unsigned mode : {0600u, 0640u, 0604u, 0444u, 0751u}) {
+        SCOPED_TRACE(mode);
+        PutFile(path, "old");
+        SetMode(path, mode);
+        ASSERT_TRUE(SaveFile(path, "new bytes").ok);
+        EXPECT_EQ(GetFile(path), "new bytes");
+        EXPECT_EQ(ModeOf(path), mode);
+    }
+    for (const unsigned mask : {022u, 077u, 002u}) {
+        SCOPED_TRACE(mask);
+        fs::remove(path);
+        const mode_t saved = ::umask(static_cast<mode_t>(mask));
+        const SaveResult result = SaveFile(path, "fresh");
+        ::umask(saved);
+        ASSERT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(ModeOf(path), 0666u & ~mask);
+    }
+
+    // The export: a private export stays private.
+    ExportScene x;
+    SetMode(x.output, 0600);
+    ASSERT_EQ(x.run().outcome, ExportOutcome::Written);
+    EXPECT_EQ(ModeOf(x.output), 0600u);
+    EXPECT_EQ(GetFile(x.output), BuildExportText(x.g));
+}
+
+TEST(SafeSave, LinkIsFollowedToItsTargetAndStaysALink) {
+    // The export's file is a relative link into another folder.
+    ExportScene x(false);
+    fs::create_directory(x.dir.file("real"));
+    const std::string real = x.dir.file("real/data.txt");
+    PutFile(real, "earlier");
+    SetMode(real, 0640);
+    fs::create_symlink("real/data.txt", x.output);
+    ASSERT_EQ(x.run().outcome, ExportOutcome::Written);
+    EXPECT_TRUE(fs::is_symlink(x.output));
+    EXPECT_EQ(fs::read_symlink(x.output), "real/data.txt");
+    EXPECT_EQ(GetFile(real), BuildExportText(x.g));
+    EXPECT_EQ(ModeOf(real), 0640u);
+    EXPECT_EQ(FolderContents(x.dir.file("real")), std::vector<std::string>{"data.txt"});
+
+    // A chain of links, one of them absolute; a link whose target is missing
+    // gets its target created; a loop of links is refused.
+    ScratchDir dir;
+    fs::create_directory(dir.file("a"));
+    PutFile(dir.file("a/end.txt"), "old");
+    fs::create_symlink(dir.file("a/end.txt"), dir.file("a/middle"));
+    fs::create_symlink("a/middle", dir.file("first"));
+    ASSERT_TRUE(SaveFile(dir.file("first"), "through two links").ok);
+    EXPECT_EQ(GetFile(dir.file("a/end.txt")), "through two links");
+    EXPECT_TRUE(fs::is_symlink(dir.file("first")) && fs::is_symlink(dir.file("a/middle")));
+
+    fs::create_symlink("a/new.txt", dir.file("dangling"));
+    ASSERT_TRUE(SaveFile(dir.file("dangling"), "created").ok);
+    EXPECT_EQ(GetFile(dir.file("a/new.txt")), "created");
+    EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
+
+    fs::create_symlink("loop2", dir.file("loop1"));
+    fs::create_symlink("loop1", dir.file("loop2"));
+    const SaveResult loop = SaveFile(dir.file("loop1"), "never");
+    EXPECT_FALSE(loop.ok);
+    EXPECT_EQ(loop.reason, std::strerror(ELOOP));
+    EXPECT_EQ(FolderContents(dir.path()),
+              (std::vector<std::string>{"a", "dangling", "first", "loop1", "loop2"}));
+    EXPECT_EQ(FolderContents(dir.file("a")), (std::vector<std::string>{"end.txt", "middle", "new.txt"}));
+}
+
+// Exports into a folder that cannot be written: return codes 0 passed, 10
+// and up a failed check.
+int ExportIntoReadOnlyFolder(ExportScene& x) {
+    const ExportReport report = x.run();
+    if (report.outcome != ExportOutcome::Failed)
+        return 10;
+    if (x.host.asked.size() != 1 || x.host.asked[0].text != "Unable to Open file for Output.")
+        return 11;
+    if (GetFile(x.output) != x.earlier)
+        return 12;
+    if (FolderContents(x.dir.path()) != std::vector<std::string>{"pass_ss.txt"})
+        return 13;
+    return 0;
+}
+
+TEST(SafeSave, ReadOnlyFolderGivesTheOpenMessageAndKeepsTheEarlierExport) {
+    ExportScene x;
+    int result = 0;
+    if (::geteuid() != 0) {
+        SetMode(x.dir.path().string(), 0555);
+        result = ExportIntoReadOnlyFolder(x);
+        SetMode(x.dir.path().string(), 0755);
+    } else {
+        // The superuser writes into any folder whatever its mode: a read-only
+        // mount of the folder instead, in a mount table of its own.
+        const std::string folder = x.dir.path().string();
+        result = InPrivateMountNamespace([&]() -> int {
+            if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                return 100;
+            return ExportIntoReadOnlyFolder(x);
+        });
+        if (result == -1)
+            GTEST_SKIP() << "this system allows no private mount namespace (needs root)";
+    }
+    EXPECT_EQ(result, 0) << "10: export did not fail, 11: wrong message, 12: earlier file changed, "
+                            "13: files left behind";
+    EXPECT_EQ(GetFile(x.output), x.earlier);
+}
+
+TEST(SafeSave, TakenTemporaryName) {
+    ScratchDir dir;
+    const std::string path = dir.file("pass_ss.txt");
+    const std::string temp = SafeSave::TemporaryNameFor(path);
+    EXPECT_EQ(temp, dir.file(".pass_ss.txt.pellwin-tmp"));
+
+    // Left by a save that was killed: removed, and the save goes on.
+    PutFile(path, "earlier");
+    PutFile(temp, std::string(100000, 'x'));
+    ASSERT_TRUE(SaveFile(path, "new").ok);
+    EXPECT_EQ(GetFile(path), "new");
+    EXPECT_EQ(FolderContents(dir.path()), std::vector<std::string>{"pass_ss.txt"});
+
+    // Taken by something the program did not leave: a folder, or a link that
+    // could lead the save elsewhere. Both stay, and so does the file.
+    PutFile(dir.file("elsewhere"), "not to be touched");
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder" : "link");
+        if (folder)
+            fs::create_directory(temp);
+        else
+            fs::create_symlink(dir.file("elsewhere"), temp);
+        const SaveResult result = SaveFile(path, "never");
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, "the temporary name " + temp + " is taken by a file that is not Pellwin's");
+        EXPECT_EQ(GetFile(path), "new");
+        EXPECT_EQ(GetFile(dir.file("elsewhere")), "not to be touched");
+        EXPECT_EQ(folder, fs::is_directory(fs::symlink_status(temp)));
+        fs::remove(temp);
+    }
+
+    // Held by a save in progress: the second save fails and the first one
+    // completes; a save never committed leaves everything as it was.
+    {
+        SafeSave first(path);
+        ASSERT_TRUE(first.open());
+        ASSERT_TRUE(first.write("first "));
+        const SaveResult second = SaveFile(path, "second");
+        EXPECT_FALSE(second.ok);
+        EXPECT_EQ(second.reason, "another save of this file is in progress");
+        ASSERT_TRUE(first.write("save"));
+        ASSERT_TRUE(first.commit());
+    }
+    EXPECT_EQ(GetFile(path), "first save");
+    {
+        SafeSave abandoned(path);
+        ASSERT_TRUE(abandoned.open());
+        ASSERT_TRUE(abandoned.write("half"));
+    }
+    EXPECT_EQ(GetFile(path), "first save");
+    EXPECT_EQ(FolderContents(dir.path()), (std::vector<std::string>{"elsewhere", "pass_ss.txt"}));
+
+    // A name too long to take the temporary name's additions.
+    const std::string longName = dir.file(std::string(250, 'n'));
+    EXPECT_LE(fs::path(SafeSave::TemporaryNameFor(longName)).filename().string().size(), 255u);
+    const SaveResult result = SaveFile(longName, "long");
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(GetFile(longName), "long");
+}
+
+} // namespace
+} // namespace pellwin::badinput

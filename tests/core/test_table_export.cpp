@@ -1,0 +1,303 @@
+// The table export: header row and column names, value and time texts,
+// empty cells, time ranges, files merged in time order, standard input,
+// bad files and outputs that cannot be written.
+#include "CoreFixtures.h"
+#include "TableExport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
+
+namespace pellwin::test {
+namespace {
+
+// 2001-05-24T00:00:00Z
+constexpr std::int64_t kStart = kMay24;
+
+struct Table {
+    TempDir dir;
+    ModGlobal g;
+    TableRequest request;
+
+    Table() { LoadTables(g); }
+
+    // Writes `file` into the scratch folder and adds it to the inputs.
+    void add(const WodFile& file, const std::string& name) {
+        const std::string path = dir.file(name);
+        file.write(path);
+        request.inputs.push_back({path});
+    }
+    TableReport run(StringSink& sink) { return WriteTable(g, request, sink); }
+    std::string text() {
+        StringSink sink;
+        const TableReport report = run(sink);
+        EXPECT_TRUE(report.written) << report.error;
+        return sink.text;
+    }
+};
+
+// `count` records of one position each, raw samples 0, 1, 2, ...
+WodFile Counting(std::int32_t start, int interval, int count, std::uint8_t channel = 0) {
+    WodFile file(start, start + interval * count, static_cast<std::uint16_t>(interval), {channel});
+    for (int k = 0; k < count; ++k)
+        file.record({static_cast<std::int16_t>(k)});
+    return file;
+}
+
+TEST(TableExport, HeaderRowValuesTimesAndTheMarkerCell) {
+    Table t;
+    // Channel 5 reads 0.5x + 5, Can/Lan channel 2F (47) reads x + 47; 200 is
+    // no channel of payload A.
+    t.add(WodFile(kMay24, kMay24 + 120, 60, {5, 200, 47}).record({3, 99, -50}).record({-31, 0, 1}), "a.wod");
+    StringSink sink;
+    const TableReport report = t.run(sink);
+    ASSERT_TRUE(report.written) << report.error;
+    EXPECT_EQ(sink.text,
+              "time,5 DA 5 [UA 5],63 Error [],2F DA 2F [UA 2F]\r\n"
+              "2001-05-24T00:00:00Z,6.5,,-3\r\n"
+              "2001-05-24T00:01:00Z,-10.5,,48\r\n");
+    EXPECT_EQ(report.rows, 2);
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("a.wod"), std::string::npos);
+    EXPECT_NE(report.warnings[0].find("200 at position 2"), std::string::npos);
+}
+
+TEST(TableExport, ColumnNames) {
+    struct Case {
+        std::string desc, units, name;
+    } cases[] = {
+        {"BATT TEMP", "DEG C", "1 BATT TEMP [DEG C]"},
+        {"BATT TEMP", "", "1 BATT TEMP []"},                        // empty units
+        {"", "V", "1 [V]"},                                         // empty description
+        {"SOLAR \"X\"", "A", "\"1 SOLAR \"\"X\"\" [A]\""},          // quotes doubled, field quoted
+        {"BUS, MAIN", "V", "\"1 BUS, MAIN [V]\""},                  // comma
+        {"TEMP \xB0", "\xB0" "C", "1 TEMP \xC2\xB0 [\xC2\xB0" "C]"}, // Latin-1 becomes UTF-8
+        {"TEMP \xC2\xB0", "V", "1 TEMP \xC2\xB0 [V]"},              // UTF-8 stays
+    };
+    for (const Case& c : cases) {
+        ModGlobal g;
+        g.CoefA[1].Desc = c.desc;
+        g.CoefA[1].Units = c.units;
+        EXPECT_EQ(TableColumnName(g, "A", 1), c.name) << c.desc;
+    }
+    ModGlobal g;
+    EXPECT_EQ(TableColumnName(g, "B", 0x2A), "63 Error []"); // not a channel of payload B
+}
+
+TEST(TableExport, EveryValueIsTheShortestTextOfTheConvertedValue) {
+    Table t;
+    // Channel 3 with coefficients that give many decimals.
+    CoeffFile coefficients;
+    coefficients.lineA(3) = MainLine(" 3", "ODD", "-0.0007", "0.0123457", "1.1E-07", "V");
+    LoadTables(t.g, coefficients);
+    WodFile file(kMay24, kMay24 + 60, 60, {3});
+    std::vector<std::int16_t> samples;
+    for (int x = -32768; x <= 32767; x += 97)
+        samples.push_back(static_cast<std::int16_t>(x));
+    for (const std::int16_t x : samples)
+        file.record({x});
+    t.add(file, "odd.wod");
+    const std::string text = t.text();
+    std::size_t at = text.find("\r\n") + 2;
+    for (const std::int16_t x : samples) {
+        const std::size_t comma = text.find(',', at);
+        const std::size_t end = text.find("\r\n", comma);
+        const std::string cell = text.substr(comma + 1, end - comma - 1);
+        float expected = 0;
+        ConvertChannel(t.g, "A", "3", static_cast<std::uint8_t>(x & 0xFF),
+                       static_cast<std::uint8_t>((x >> 8) & 0xFF), expected);
+        ASSERT_EQ(std::strtof(cell.c_str(), nullptr), expected) << "sample " << x << ": " << cell;
+        ASSERT_EQ(cell.find_first_not_of("-0123456789.e+"), std::string::npos) << cell;
+        ASSERT_LE(cell.size(), 9u + (expected < 0)) << cell; // at most seven digits, a point
+        ASSERT_NE(cell, "-0");
+        at = end + 2;
+    }
+}
+
+TEST(TableExport, TimeRanges) {
+    // Ten records at 60 s from 2001-05-24T00:00:00Z: raw samples 0 to 9, so
+    // channel 0 reads 0, 0.5, 1, ...
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> from, to;
+        int first, count;
+    } cases[] = {
+        {"whole file", std::nullopt, std::nullopt, 0, 10},
+        {"from a record's time", kStart + 180, std::nullopt, 3, 7},
+        {"from between records", kStart + 150, std::nullopt, 3, 7},
+        {"to a record's time, inclusive", std::nullopt, kStart + 240, 0, 5},
+        {"to between records", std::nullopt, kStart + 270, 0, 5},
+        {"one record", kStart + 300, kStart + 300, 5, 1},
+        {"before the file", kStart - 3600, kStart - 1, 0, 0},
+        {"after the file", kStart + 600, std::nullopt, 0, 0},
+        {"from after to", kStart + 300, kStart + 200, 0, 0},
+    };
+    for (const bool pipe : {false, true}) {
+        for (const Case& c : cases) {
+            Table t;
+            const WodFile file = Counting(kMay24, 60, 10);
+            t.add(file, "r.wod");
+            t.request.from = c.from;
+            t.request.to = c.to;
+            StringSink sink;
+            TableReport report;
+            if (pipe) { // the records before the range are read and dropped, not sought past
+                int fds[2];
+                ASSERT_EQ(::pipe(fds), 0);
+                std::thread writer([&] {
+                    const auto n = ::write(fds[1], file.bytes.data(), file.bytes.size());
+                    EXPECT_EQ(n, static_cast<ssize_t>(file.bytes.size()));
+                    ::close(fds[1]);
+                });
+                std::FILE* in = ::fdopen(fds[0], "rb");
+                t.request.inputs = {{"-", in}};
+                report = t.run(sink);
+                writer.join();
+                std::fclose(in);
+            } else {
+                report = t.run(sink);
+            }
+            ASSERT_TRUE(report.written) << report.error;
+            std::string expected = "time,0 DA 0 [UA 0]\r\n";
+            for (int k = c.first; k < c.first + c.count; ++k)
+                expected += IsoTimeText(kStart + 60 * k) + "," + (k % 2 ? std::to_string(k / 2) + ".5"
+                                                                        : std::to_string(k / 2)) + "\r\n";
+            EXPECT_EQ(sink.text, expected) << c.name << (pipe ? " (pipe)" : "");
+        }
+    }
+}
+
+TEST(TableExport, ChosenChannelsInTheirOrderAndChannelsAFileLacks) {
+    Table t;
+    t.add(WodFile(kMay24, kMay24 + 60, 60, {1, 2, 3}).record({10, 20, 30}), "a.wod");
+    t.request.channels = std::vector<int>{3, 0x2A, 1};
+    EXPECT_EQ(t.text(),
+              "time,3 DA 3 [UA 3],2A DA 2A [UA 2A],1 DA 1 [UA 1]\r\n"
+              "2001-05-24T00:00:00Z,18,,6\r\n");
+}
+
+TEST(TableExport, ManyFilesMergedInTimeOrder) {
+    Table t;
+    // a: channels 1, 2 at 0:00, 0:02, 0:04; b: channels 2, 3 at 0:01, 0:02,
+    // 0:03 (its 0:02 record comes after a's); c: channel 1 twice, at 0:10.
+    t.add(WodFile(kMay24, kMay24 + 300, 120, {1, 2}).record({0, 0}).record({2, 2}).record({4, 4}), "a.wod");
+    t.add(WodFile(kMay24 + 60, kMay24 + 240, 60, {2, 3}).record({10, 10}).record({12, 12}).record({14, 14}),
+          "b.wod");
+    t.add(WodFile(kMay24 + 600, kMay24 + 660, 60, {1, 1}).record({6, 8}), "c.wod");
+    EXPECT_EQ(t.text(),
+              "time,1 DA 1 [UA 1],2 DA 2 [UA 2],3 DA 3 [UA 3],1 DA 1 [UA 1]\r\n"
+              "2001-05-24T00:00:00Z,1,2,,\r\n"
+              "2001-05-24T00:01:00Z,,7,8,\r\n"
+              "2001-05-24T00:02:00Z,2,3,,\r\n"
+              "2001-05-24T00:02:00Z,,8,9,\r\n"
+              "2001-05-24T00:03:00Z,,9,10,\r\n"
+              "2001-05-24T00:04:00Z,3,4,,\r\n"
+              "2001-05-24T00:10:00Z,4,,,5\r\n");
+}
+
+TEST(TableExport, EveryCompleteRecordBeyondTheStoreAndNoPartialOne) {
+    Table t;
+    WodFile file = Counting(kMay24, 1, kMaxRecords + 50);
+    file.raw({0x01}); // half a record
+    t.add(file, "long.wod");
+    StringSink sink;
+    const TableReport report = t.run(sink);
+    ASSERT_TRUE(report.written) << report.error;
+    EXPECT_EQ(report.rows, kMaxRecords + 50);
+    EXPECT_TRUE(sink.text.ends_with(IsoTimeText(kStart + kMaxRecords + 49) + ",5025\r\n"));
+}
+
+TEST(TableExport, BadInputsAreNamedAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes; // empty: no such file
+        const char* says;
+    } cases[] = {
+        {"short.wod", {1, 2, 3}, "holds 3 bytes, fewer than the 11 bytes of a WOD header"},
+        {"cut.wod", {0, 0, 0, 0, 0, 0, 0, 0, 60, 0, 4, 1}, "ends inside its channel table"},
+        {"nofile.wod", {}, "Unable to open the WOD file"},
+    };
+    for (const Case& c : cases) {
+        Table t;
+        t.add(Counting(kMay24, 60, 3), "good.wod");
+        const std::string bad = t.dir.file(c.name);
+        if (!c.bytes.empty())
+            WriteFile(bad, c.bytes);
+        t.request.inputs.push_back({bad});
+        StringSink sink;
+        const TableReport report = t.run(sink);
+        EXPECT_FALSE(report.written) << c.name;
+        EXPECT_NE(report.error.find(bad), std::string::npos) << report.error;
+        EXPECT_NE(report.error.find(c.says), std::string::npos) << report.error;
+        EXPECT_EQ(sink.text, "") << c.name;
+    }
+}
+
+TEST(TableExport, AnOutputThatCannotBeWrittenIsNamedWithTheReason) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (!full)
+        GTEST_SKIP() << "no /dev/full";
+    Table t;
+    t.add(Counting(kMay24, 60, 5000), "a.wod");
+    StdioSink sink(full, "the disk");
+    const TableReport report = WriteTable(t.g, t.request, sink);
+    std::fclose(full);
+    EXPECT_FALSE(report.written);
+    EXPECT_EQ(report.error, "Unable to write the disk: No space left on device.");
+}
+
+TEST(TableExport, IsoTimes) {
+    struct Case {
+        const char* text;
+        bool endOfDay;
+        std::optional<std::int64_t> seconds;
+    } cases[] = {
+        {"2001-05-24T00:00:00Z", false, kStart},
+        {"2001-05-24T06:30:15", false, kStart + 23415},
+        {"2001-05-24 06:30", false, kStart + 23400},
+        {"2001-05-24T08:30:15+02:00", false, kStart + 23415},
+        {"2001-05-23T22:30:15-0800", false, kStart + 23415},
+        {"2001-05-24", false, kStart},
+        {"2001-05-24", true, kStart + 86399},
+        {"1969-12-31T23:59:59Z", false, -1},
+        {"2001-02-29", false, std::nullopt},
+        {"2001-05-24T24:00:00", false, std::nullopt},
+        {"2001-5-24", false, std::nullopt},
+        {"24.05.2001", false, std::nullopt},
+        {"2001-05-24T06:30:15Zx", false, std::nullopt},
+        {"", false, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseIsoTime(c.text, c.endOfDay), c.seconds) << c.text;
+    EXPECT_EQ(IsoTimeText(-1), "1969-12-31T23:59:59Z");
+    EXPECT_EQ(IsoTimeText(kStart + 86399), "2001-05-24T23:59:59Z");
+}
+
+TEST(TableExport, ChannelLists) {
+    struct Case {
+        const char* text;
+        const char* payload;
+        std::optional<std::vector<int>> channels;
+        const char* error;
+    } cases[] = {
+        {"0,1F,2A", "A", std::vector<int>{0, 0x1F, 0x2A}, ""},
+        {"3e,1", "A", std::vector<int>{0x3E, 1}, ""},
+        {"3F", "A", std::nullopt, "payload A has no channel 3F; its channels are 0 to 3E"},
+        {"2A", "B", std::nullopt, "payload B has no channel 2A; its channels are 0 to 29"},
+        {"1,,2", "A", std::nullopt, "\"\" in the channel list is no channel number"},
+        {"1,x", "A", std::nullopt, "\"x\" in the channel list is no channel number"},
+        {"-1", "A", std::nullopt, "\"-1\" in the channel list is no channel number"},
+        {"1,1", "A", std::nullopt, "channel 1 is given twice"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(ParseChannelList(c.text, c.payload, error), c.channels) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+} // namespace
+} // namespace pellwin::test
