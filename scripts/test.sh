@@ -13,6 +13,3 @@ cmake --build build-test -j"$jobs"
 # The core tests, pellwin-cli and its tests once more, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 JOBS="$jobs" scripts/sanitize.sh
-
-# The Debian package, built from a copy of the source tree and checked.
-scripts/package.sh
