@@ -1,0 +1,164 @@
+// Many WOD files on one time axis: the files' headers, the raw samples of the
+// channels chosen for drawing, and for each of those channels a
+// multi-resolution summary of its engineering values, so that any stretch of
+// time can be drawn as one minimum/maximum pair per pixel column without
+// looking at every record.
+#pragma once
+
+#include "WodHeader.h"
+#include "modGlobal.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellwin {
+
+// Two records of a line further apart than this many collection intervals are
+// not joined: the line shows a gap between them.
+inline constexpr int kTrendGapIntervals = 3;
+
+// One WOD file of the trend, as its header describes it.
+struct TrendFile {
+    std::string path;
+    std::int64_t startSeconds = 0;     // time of record 0, seconds since 1970
+    int interval = 1;                  // seconds from one record to the next
+    int numChannels = 0;
+    std::array<std::uint8_t, kMaxChannels> channels{}; // channel byte of each position
+    std::int64_t recordCount = 0;      // complete records when the file was added
+    std::int64_t lastSeconds() const { return startSeconds + (recordCount - 1) * interval; }
+};
+
+// A file that was left out, and why.
+struct TrendProblem {
+    std::string path;
+    std::string reason;
+};
+
+// A stretch of time drawn across a number of pixel columns. Column c covers
+// the records at times t with ColumnEdge(c) <= t < ColumnEdge(c + 1); the
+// last column also takes the records at exactly `to`.
+struct TrendView {
+    double from = 0.0;  // seconds since 1970
+    double to = 0.0;
+    int columns = 1;
+    double columnEdge(int c) const {
+        return c >= columns ? to : from + (to - from) * static_cast<double>(c) / static_cast<double>(columns);
+    }
+};
+
+// What one pixel column of one line holds.
+struct TrendColumn {
+    std::int64_t count = 0;            // records in the column; 0 draws nothing
+    float min = 0.0f;                  // engineering values, as ConvertChannel gives them
+    float max = 0.0f;
+    std::int64_t firstSeconds = 0;     // times of its first and last record
+    std::int64_t lastSeconds = 0;
+    int interval = 0;                  // the longest interval of the files it draws from
+};
+
+// Whether the line runs on from column a to the next column b that holds
+// records, or breaks: the records are more than kTrendGapIntervals intervals
+// apart.
+bool TrendColumnsJoin(const TrendColumn& a, const TrendColumn& b);
+
+// One record of a line.
+struct TrendSample {
+    std::int64_t seconds = 0;
+    float value = 0.0f;
+    std::size_t file = 0;              // index into files()
+    std::int64_t record = 0;           // record index in that file
+};
+
+// The columns of a view, with the nearest records just outside it on either
+// side, so that a line can run on to the edges of the plot.
+struct TrendEnvelope {
+    std::vector<TrendColumn> columns;
+    std::optional<TrendSample> before;
+    std::optional<TrendSample> after;
+};
+
+// The engineering value of every raw sample of one channel, indexed by the
+// sample's 16 bits: ConvertSample of each, computed once.
+std::vector<float> BuildConversionTable(const ResolvedChannel& channel);
+
+class TrendArchive {
+public:
+    // The coefficient tables of `g` are used for every conversion; `g` must
+    // outlive the archive.
+    TrendArchive(const ModGlobal& g, std::string payload);
+
+    // Adds WOD files. A file that cannot be read, or whose header the reader
+    // refuses, is reported and left out; the others are added. A path already
+    // in the archive is not added twice. The samples of the chosen channels
+    // are read at once.
+    std::vector<TrendProblem> addFiles(const std::vector<std::string>& paths);
+    void clear();
+    // Files in time order (start time, then path).
+    const std::vector<TrendFile>& files() const { return files_; }
+
+    // Channel numbers that the files hold and the payload's table describes,
+    // in ascending order.
+    std::vector<int> availableChannels() const;
+
+    // The channels to draw, in drawing order. Samples of channels chosen
+    // before are kept; those of new ones are read from the files. A file that
+    // can no longer be read gives a problem, and the new lines have no data
+    // there.
+    std::vector<TrendProblem> setChannels(const std::vector<int>& channels);
+    const std::vector<int>& channels() const { return channels_; }
+
+    // Another payload's coefficient table: the summaries are built anew.
+    void setPayload(std::string payload);
+    const std::string& payload() const { return payload_; }
+
+    // Time of the first and the last record of all files; nullopt without
+    // records.
+    std::optional<std::pair<std::int64_t, std::int64_t>> timeSpan() const;
+
+    // Minimum and maximum of each column of the view for line `line` (an
+    // index into channels()).
+    TrendEnvelope envelope(std::size_t line, const TrendView& view) const;
+
+    // The record of line `line` nearest to `seconds`, when one lies within
+    // half an interval of it (the earlier file on a tie).
+    std::optional<TrendSample> valueAt(std::size_t line, double seconds) const;
+
+    // Bytes held for samples and summaries.
+    std::size_t memoryBytes() const;
+
+private:
+    struct MinMax {
+        float min, max;
+    };
+    // One line's samples from one file, and their summary: level 0 holds
+    // the minimum and maximum of each 16 samples, level 1 of each 256, and so on.
+    struct Run {
+        std::size_t file = 0;
+        std::vector<std::int16_t> raw;
+        std::vector<std::vector<MinMax>> levels;
+    };
+    struct Line {
+        int channel = 0;
+        std::vector<float> table;      // BuildConversionTable of the channel
+        std::vector<Run> runs;         // in file order; only files holding the channel
+    };
+
+    std::vector<TrendProblem> readSamples(std::vector<Line*>& lines, const std::vector<std::size_t>& files);
+    void sortFiles();
+    void buildSummary(Line& line) const;
+    void summarise(Run& run, const std::vector<float>& table) const;
+    MinMax rangeMinMax(const Run& run, const std::vector<float>& table, std::int64_t lo, std::int64_t hi) const;
+    void addRunColumns(const Line& line, const Run& run, const TrendView& view, TrendEnvelope& out) const;
+    static int positionOf(const TrendFile& file, int channel);
+
+    const ModGlobal* g_;
+    std::string payload_;
+    std::vector<TrendFile> files_;
+    std::vector<int> channels_;
+    std::vector<Line> lines_;          // parallel to channels_
+};
+
+} // namespace pellwin

@@ -1,0 +1,341 @@
+// The multi-file trend: file order, gaps, overlaps, refused files, channels
+// missing in some files, the summary against brute force, and the values at a
+// time.
+#include "CoreFixtures.h"
+
+#include "Trend.h"
+#include "WodHeader.h"
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+namespace pellwin::test {
+namespace {
+
+// A WOD file whose samples come from a function of (record, position).
+template <typename Sample>
+WodFile MakeWod(std::int32_t start, std::uint16_t interval, std::vector<std::uint8_t> channels, int records,
+                Sample sample) {
+    WodFile w(start, start + records * interval, interval, channels);
+    for (int k = 0; k < records; ++k)
+        for (std::size_t j = 0; j < channels.size(); ++j) {
+            const auto u = static_cast<std::uint16_t>(sample(k, static_cast<int>(j)));
+            w.raw({static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8)});
+        }
+    return w;
+}
+
+// The same column sums worked out record by record from the files' bytes
+// with ConvertChannel, for comparison with the summary.
+std::vector<TrendColumn> BruteForce(const ModGlobal& g, const std::string& payload,
+                                    const std::vector<std::string>& paths, int channel, const TrendView& v) {
+    std::vector<TrendColumn> out(static_cast<std::size_t>(v.columns));
+    for (const std::string& path : paths) {
+        const std::string bytes = ReadFile(path);
+        if (bytes.size() < 11)
+            continue;
+        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const int n = b[10];
+        const int interval = b[8] | b[9] << 8;
+        const auto start = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16) |
+                                                     static_cast<std::uint32_t>(b[3]) << 24);
+        int pos = -1;
+        for (int j = n - 1; j >= 0; --j)
+            if (b[11 + j] == channel)
+                pos = j;
+        if (pos < 0 || interval == 0)
+            continue;
+        const std::size_t records = (bytes.size() - 11 - static_cast<std::size_t>(n)) / (2u * static_cast<std::size_t>(n));
+        for (std::size_t k = 0; k < records; ++k) {
+            const std::int64_t t = start + static_cast<std::int64_t>(k) * interval;
+            const auto td = static_cast<double>(t);
+            if (td < v.from || td > v.to)
+                continue;
+            int c = 0;
+            while (c + 1 < v.columns && v.columnEdge(c + 1) <= td)
+                ++c;
+            const std::size_t at = 11 + static_cast<std::size_t>(n) + k * 2u * static_cast<std::size_t>(n) + 2u * static_cast<std::size_t>(pos);
+            float value = 0;
+            ConvertChannel(g, payload, ChannelText(channel), b[at], b[at + 1], value);
+            TrendColumn& col = out[static_cast<std::size_t>(c)];
+            if (col.count++ == 0) {
+                col.min = col.max = value;
+                col.firstSeconds = col.lastSeconds = t;
+            }
+            col.min = std::min(col.min, value);
+            col.max = std::max(col.max, value);
+            col.firstSeconds = std::min(col.firstSeconds, t);
+            col.lastSeconds = std::max(col.lastSeconds, t);
+        }
+    }
+    return out;
+}
+
+class TrendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoeffFile coeffs;
+        // A parabola, so that neither end of the raw range gives the extremes.
+        coeffs.lineA(5) = MainLine(" 5", "BUS VOLT", "7", "-3", "0.001", "V");
+        coeffs.lineA(0x30) = CanLanLine("30", "CAN TEMP", "1E-20", "-2E-15", "3E-10", "-0.00001", "0.25", "-4", "DEG C");
+        coeffs.lineB(5) = MainLine(" 5", "B BUS", "1", "2", "0", "V");
+        LoadTables(g, coeffs);
+    }
+    std::string add(const std::string& name, const WodFile& w) {
+        const std::string path = dir.file(name);
+        w.write(path);
+        return path;
+    }
+    // Columns of one line that hold records, with their column index.
+    static std::vector<std::pair<int, TrendColumn>> Filled(const TrendEnvelope& e) {
+        std::vector<std::pair<int, TrendColumn>> out;
+        for (std::size_t c = 0; c < e.columns.size(); ++c)
+            if (e.columns[c].count)
+                out.emplace_back(static_cast<int>(c), e.columns[c]);
+        return out;
+    }
+    ModGlobal g;
+    TempDir dir;
+};
+
+TEST_F(TrendTest, FilesTakeTheirPlaceByStartTimeWhateverOrderTheyComeIn) {
+    const auto value = [](int base) { return [base](int k, int) { return base + k; }; };
+    const std::string late = add("a-late.wod", MakeWod(kMay24 + 7200, 60, {5}, 10, value(300)));
+    const std::string early = add("z-early.wod", MakeWod(kMay24, 60, {5}, 10, value(100)));
+    const std::string middle = add("m-middle.wod", MakeWod(kMay24 + 3600, 60, {5}, 10, value(200)));
+    TrendArchive trend(g, "A");
+    trend.setChannels({5});
+    EXPECT_TRUE(trend.addFiles({late, early}).empty());
+    EXPECT_TRUE(trend.addFiles({middle, early}).empty()); // a path already there is not added again
+    ASSERT_EQ(trend.files().size(), 3u);
+    EXPECT_EQ(trend.files()[0].path, early);
+    EXPECT_EQ(trend.files()[1].path, middle);
+    EXPECT_EQ(trend.files()[2].path, late);
+    const auto span = trend.timeSpan();
+    ASSERT_TRUE(span);
+    EXPECT_EQ(span->first, kMay24);
+    EXPECT_EQ(span->second, kMay24 + 7200 + 9 * 60);
+
+    // One column per minute: every record in its own column, in time order.
+    const TrendView view{static_cast<double>(kMay24), static_cast<double>(kMay24 + 7200 + 540), 7200 / 60 + 10};
+    const auto cols = Filled(trend.envelope(0, view));
+    ASSERT_EQ(cols.size(), 30u);
+    for (std::size_t i = 1; i < cols.size(); ++i)
+        EXPECT_LT(cols[i - 1].second.firstSeconds, cols[i].second.firstSeconds);
+    float v = 0;
+    ConvertChannel(g, "A", "5", 200 + 3, 0, v);
+    EXPECT_EQ(cols[13].second.min, v);
+    EXPECT_EQ(cols[13].second.firstSeconds, kMay24 + 3600 + 3 * 60);
+}
+
+TEST_F(TrendTest, RecordsFurtherApartThanThreeIntervalsLeaveAGap) {
+    struct Case {
+        int gapIntervals; // from the last record of the first file to the first of the second
+        bool joined;
+    };
+    for (const Case c : {Case{1, true}, Case{3, true}, Case{4, false}, Case{100, false}}) {
+        SCOPED_TRACE(c.gapIntervals);
+        TempDir d;
+        const std::string a = d.file("a.wod"), b = d.file("b.wod");
+        MakeWod(kMay24, 30, {5}, 5, [](int k, int) { return k; }).write(a);
+        MakeWod(kMay24 + 4 * 30 + c.gapIntervals * 30, 30, {5}, 5, [](int k, int) { return k; }).write(b);
+        TrendArchive trend(g, "A");
+        trend.setChannels({5});
+        trend.addFiles({a, b});
+        const auto span = trend.timeSpan();
+        const TrendView view{static_cast<double>(span->first), static_cast<double>(span->second), 1000};
+        const auto cols = Filled(trend.envelope(0, view));
+        ASSERT_EQ(cols.size(), 10u);
+        for (std::size_t i = 1; i < cols.size(); ++i)
+            EXPECT_EQ(TrendColumnsJoin(cols[i - 1].second, cols[i].second), i != 5 || c.joined) << i;
+    }
+}
+
+TEST_F(TrendTest, OverlappingFilesAreBothDrawnAsTheyAre) {
+    // Two files over the same hour at different intervals and levels.
+    const std::string a = add("a.wod", MakeWod(kMay24, 60, {5}, 60, [](int, int) { return 100; }));
+    const std::string b = add("b.wod", MakeWod(kMay24 + 30, 120, {5}, 30, [](int, int) { return 900; }));
+    TrendArchive trend(g, "A");
+    trend.setChannels({5});
+    trend.addFiles({a, b});
+    float low = 0, high = 0;
+    ConvertChannel(g, "A", "5", 100, 0, low);
+    ConvertChannel(g, "A", "5", 900 & 0xFF, 900 >> 8, high);
+    const TrendView whole{static_cast<double>(kMay24), static_cast<double>(kMay24 + 3600), 6};
+    const TrendEnvelope e = trend.envelope(0, whole);
+    for (const TrendColumn& col : e.columns) {
+        EXPECT_EQ(col.count, 15);
+        EXPECT_EQ(col.min, std::min(low, high));
+        EXPECT_EQ(col.max, std::max(low, high));
+        EXPECT_EQ(col.interval, 120);
+    }
+    // The value at a time comes from the nearest record of either file.
+    EXPECT_EQ(trend.valueAt(0, kMay24 + 60)->value, low);
+    EXPECT_EQ(trend.valueAt(0, kMay24 + 151)->value, high);
+    EXPECT_EQ(trend.valueAt(0, kMay24 + 151)->seconds, kMay24 + 150);
+}
+
+TEST_F(TrendTest, RefusedFilesAreNamedWithTheReaderReasonAndTheRestAreRead) {
+    const std::string good = add("good.wod", MakeWod(kMay24, 60, {5}, 3, [](int k, int) { return k; }));
+    const std::string shortFile = add("short.wod", WodFile(kMay24, kMay24, 60, {}).raw({}));
+    WriteFile(shortFile, std::string("\x01\x02\x03", 3));
+    const std::string zeroInterval = add("zero.wod", WodFile(kMay24, kMay24, 0, {5}).record({1}));
+    const std::string cutTable = add("cut.wod", WodFile(kMay24, kMay24, 60, {}));
+    WriteFile(cutTable, std::string("\0\0\0\0\0\0\0\0\x3c\0\x05\x01", 12));
+    const std::string missing = dir.file("missing.wod");
+    const std::string folder = dir.path().string();
+
+    TrendArchive trend(g, "A");
+    trend.setChannels({5});
+    const auto problems = trend.addFiles({shortFile, good, zeroInterval, missing, cutTable, folder});
+    ASSERT_EQ(problems.size(), 5u);
+    const std::vector<std::string> refused{shortFile, zeroInterval, missing, cutTable, folder};
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        EXPECT_EQ(problems[i].path, refused[i]);
+        EXPECT_NE(problems[i].reason.find(refused[i]), std::string::npos) << problems[i].reason;
+    }
+    // The reasons are the reader's own.
+    std::FILE* f = std::fopen(zeroInterval.c_str(), "rb");
+    WodHeader h;
+    EXPECT_EQ(problems[1].reason, ReadWodHeader(f, zeroInterval, h));
+    std::fclose(f);
+    EXPECT_NE(problems[0].reason.find("fewer than the 11 bytes"), std::string::npos);
+    ASSERT_EQ(trend.files().size(), 1u);
+    EXPECT_EQ(trend.files()[0].recordCount, 3);
+}
+
+TEST_F(TrendTest, AChannelMissingInAFileHasNoDataThere) {
+    // Channel 5 in the first and third files, not in the second; channel byte
+    // 200 belongs to no payload and is no channel at all.
+    const auto sample = [](int k, int j) { return 10 * j + k; };
+    const std::string a = add("a.wod", MakeWod(kMay24, 60, {5, 7}, 4, sample));
+    const std::string b = add("b.wod", MakeWod(kMay24 + 240, 60, {7, 200}, 4, sample));
+    const std::string c = add("c.wod", MakeWod(kMay24 + 480, 60, {200, 5}, 4, sample));
+    TrendArchive trend(g, "A");
+    trend.addFiles({a, b, c});
+    EXPECT_EQ(trend.availableChannels(), (std::vector<int>{5, 7}));
+    trend.setChannels({5, 7}); // read after the files were added
+    const TrendView view{static_cast<double>(kMay24), static_cast<double>(kMay24 + 720 - 60), 12};
+    const auto five = Filled(trend.envelope(0, view));
+    const auto seven = Filled(trend.envelope(1, view));
+    ASSERT_EQ(five.size(), 8u);
+    ASSERT_EQ(seven.size(), 8u);
+    EXPECT_EQ(five[3].first, 3);
+    EXPECT_EQ(five[4].first, 8);
+    EXPECT_FALSE(TrendColumnsJoin(five[3].second, five[4].second));
+    EXPECT_FALSE(trend.valueAt(0, kMay24 + 360));
+    EXPECT_TRUE(trend.valueAt(1, kMay24 + 360));
+    EXPECT_EQ(seven.back().first, 7);
+    // Samples of position 2 in file c (10 + k) are channel 5's there.
+    float v = 0;
+    ConvertChannel(g, "A", "5", 10 + 2, 0, v);
+    EXPECT_EQ(trend.valueAt(0, kMay24 + 480 + 120)->value, v);
+    // Another payload converts the same samples with its own table.
+    trend.setPayload("B");
+    ConvertChannel(g, "B", "5", 10 + 2, 0, v);
+    EXPECT_EQ(trend.valueAt(0, kMay24 + 480 + 120)->value, v);
+}
+
+TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        TempDir d;
+        std::vector<std::string> paths;
+        const int files = 1 + static_cast<int>(rng() % 5);
+        for (int i = 0; i < files; ++i) {
+            const auto interval = static_cast<std::uint16_t>(1 + rng() % 90);
+            const int records = i == 0 && round == 0 ? 12000 : static_cast<int>(rng() % 3000);
+            std::vector<std::uint8_t> chans{5, 0x30, 7};
+            std::shuffle(chans.begin(), chans.end(), rng);
+            if (rng() % 4 == 0)
+                chans.erase(chans.begin());
+            const auto start = static_cast<std::int32_t>(kMay24 + static_cast<std::int32_t>(rng() % 200000));
+            std::uniform_int_distribution<int> raw(-32768, 32767);
+            const std::string path = d.file("f" + std::to_string(i) + ".wod");
+            WodFile w = MakeWod(start, interval, chans, records, [&](int, int) { return raw(rng); });
+            if (rng() % 2)
+                w.raw({1, 2, 3}); // an incomplete last record
+            w.write(path);
+            paths.push_back(path);
+        }
+        TrendArchive trend(g, "A");
+        trend.setChannels({0x30});
+        trend.addFiles(paths);
+        trend.setChannels({0x30, 5});
+        const auto span = trend.timeSpan();
+        ASSERT_TRUE(span);
+        for (int zoom = 0; zoom < 25; ++zoom) {
+            const double length = static_cast<double>(span->second - span->first) * std::pow(0.5, zoom % 12);
+            const double from = static_cast<double>(span->first) +
+                                std::uniform_real_distribution<double>(-0.1, 1.0)(rng) * length;
+            const TrendView view{from, from + length + (zoom % 3) * 0.25, 1 + static_cast<int>(rng() % 1500)};
+            for (std::size_t line = 0; line < 2; ++line) {
+                const auto expected = BruteForce(g, "A", paths, trend.channels()[line], view);
+                const auto got = trend.envelope(line, view).columns;
+                ASSERT_EQ(got.size(), expected.size());
+                for (std::size_t c = 0; c < got.size(); ++c) {
+                    ASSERT_EQ(got[c].count, expected[c].count) << "column " << c;
+                    if (got[c].count == 0)
+                        continue;
+                    ASSERT_EQ(got[c].min, expected[c].min) << "column " << c;
+                    ASSERT_EQ(got[c].max, expected[c].max) << "column " << c;
+                    ASSERT_EQ(got[c].firstSeconds, expected[c].firstSeconds);
+                    ASSERT_EQ(got[c].lastSeconds, expected[c].lastSeconds);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TrendTest, ValueAtATimeIsTheConvertedSampleOfTheNearestRecord) {
+    const auto sample = [](int k, int j) { return (k * 7919 + j * 104729) % 65536 - 32768; };
+    const std::string a = add("a.wod", MakeWod(kMay24, 10, {0x30, 5}, 50, sample));
+    const std::string b = add("b.wod", MakeWod(kMay24 + 1000, 10, {5}, 50, sample));
+    TrendArchive trend(g, "A");
+    trend.setChannels({5, 0x30});
+    trend.addFiles({a, b});
+    const std::string bytes = ReadFile(a);
+    for (int k : {0, 1, 17, 49}) {
+        for (double offset : {-5.0, -2.5, 0.0, 4.9}) {
+            if (k == 0 && offset < 0)
+                continue;
+            const double t = kMay24 + k * 10 + offset;
+            for (int j : {0, 1}) {
+                const std::size_t at = 11 + 2 + static_cast<std::size_t>(k) * 4 + 2u * static_cast<std::size_t>(j);
+                float v = 0;
+                ConvertChannel(g, "A", j == 0 ? "30" : "5", static_cast<std::uint8_t>(bytes[at]),
+                               static_cast<std::uint8_t>(bytes[at + 1]), v);
+                const auto got = trend.valueAt(j == 0 ? 1 : 0, t);
+                ASSERT_TRUE(got) << t;
+                EXPECT_EQ(got->value, v) << "record " << k << " offset " << offset;
+                EXPECT_EQ(got->seconds, kMay24 + k * 10);
+                EXPECT_EQ(got->record, k);
+            }
+        }
+    }
+    // Between the files (and beyond both ends) there is no value.
+    EXPECT_FALSE(trend.valueAt(0, kMay24 + 700));
+    EXPECT_FALSE(trend.valueAt(0, kMay24 - 6));
+    EXPECT_FALSE(trend.valueAt(1, kMay24 + 1000)); // channel 30 is not in the second file
+    EXPECT_TRUE(trend.valueAt(0, kMay24 + 1000));
+}
+
+TEST_F(TrendTest, EnvelopeNamesTheNearestRecordsOutsideTheView) {
+    const std::string a = add("a.wod", MakeWod(kMay24, 60, {5}, 100, [](int k, int) { return k; }));
+    TrendArchive trend(g, "A");
+    trend.setChannels({5});
+    trend.addFiles({a});
+    const TrendEnvelope e = trend.envelope(0, TrendView{kMay24 + 610.0, kMay24 + 1190.0, 5});
+    ASSERT_TRUE(e.before && e.after);
+    EXPECT_EQ(e.before->record, 10);
+    EXPECT_EQ(e.after->record, 20);
+    EXPECT_EQ(Filled(e).size(), 5u);
+    const TrendEnvelope all = trend.envelope(0, TrendView{kMay24 + 0.0, kMay24 + 99 * 60.0, 7});
+    EXPECT_FALSE(all.before);
+    EXPECT_FALSE(all.after);
+}
+
+} // namespace
+} // namespace pellwin::test
