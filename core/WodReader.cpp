@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -95,6 +96,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
             bytes.resize(wanted);
         std::size_t room = std::min(limit, bytes.size());
         std::size_t have = 0;
+        int readError = 0;
         for (;;) {
             if (have == room) {
                 if (room >= limit)
@@ -104,7 +106,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
                     bytes.resize(room);
             }
             const std::size_t want = room - have;
-            const std::size_t got = std::fread(bytes.data() + have, 1, want, file.get());
+            const std::size_t got = ReadBytes(file.get(), bytes.data() + have, want, readError);
             have += got;
             const int complete = static_cast<int>(have / recordBytes);
             while (count < complete)
@@ -112,16 +114,16 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
             if (got < want)
                 break;
         }
-        if (std::ferror(file.get())) {
-            const std::string reason = LastErrorText();
+        if (readError != 0) {
             g.Records.returnSpare(std::move(bytes));
             host.hideWodWindow();
-            return Fail(host, "Unable to read the WOD file " + path + ": " + reason +
+            return Fail(host, "Unable to read the WOD file " + path + ": " + std::strerror(readError) +
                                   ".  The data read before is kept.");
         }
         if (have >= limit) {
             std::uint8_t more[2 * kMaxChannels];
-            report.truncated = std::fread(more, 1, recordBytes, file.get()) == recordBytes;
+            int ignored = 0;
+            report.truncated = ReadBytes(file.get(), more, recordBytes, ignored) == recordBytes;
         }
     }
     file.reset();
