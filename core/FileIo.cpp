@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace pellwin {
 
@@ -29,6 +30,43 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 #else
     return std::fopen(p.c_str(), mode);
 #endif
+}
+
+namespace {
+ReadFaultHook& ReadHook() {
+    static ReadFaultHook hook;
+    return hook;
+}
+} // namespace
+
+void SetReadFaultHook(ReadFaultHook hook) {
+    ReadHook() = std::move(hook);
+}
+
+std::size_t ReadBytes(std::FILE* file, void* into, std::size_t n, int& error) {
+    auto* p = static_cast<unsigned char*>(into);
+    const ReadFaultHook& hook = ReadHook();
+    std::size_t got = 0;
+    error = 0;
+    while (got < n) {
+        std::size_t want = n - got;
+        if (hook) {
+            if ((error = hook(std::ftell(file), want)) != 0)
+                break;
+        }
+        const std::size_t r = std::fread(p + got, 1, want, file);
+        got += r;
+        if (r == want)
+            continue;
+        if (!std::ferror(file))
+            break; // the end of the file
+        if (errno != EINTR) {
+            error = errno != 0 ? errno : EIO;
+            break;
+        }
+        std::clearerr(file);
+    }
+    return got;
 }
 
 std::string LastErrorText() {

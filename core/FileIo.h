@@ -1,7 +1,9 @@
 // Small helpers for opening files by their UTF-8 path names.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace pellwin {
@@ -9,6 +11,20 @@ namespace pellwin {
 // fopen for a UTF-8 path; nullptr and errno set on failure. A folder does
 // not count as a file.
 std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// Reads up to `n` bytes from `file`, going on after the short reads of pipes
+// and terminals and after interrupted calls; returns how many arrived. On a
+// read error `error` holds the system's errno value, else 0 (the end of the
+// file was reached or all `n` bytes arrived).
+std::size_t ReadBytes(std::FILE* file, void* into, std::size_t n, int& error);
+
+// Test seam: when set, the hook is called before each read of ReadBytes with
+// the position in the file (-1 where it has none, as in a pipe) and the
+// number of bytes about to be read. It may lower that number, so that a read
+// stops at a chosen place, and may return an errno value to make the read
+// fail as if the system had returned it (0 lets it run).
+using ReadFaultHook = std::function<int(long position, std::size_t& wanted)>;
+void SetReadFaultHook(ReadFaultHook hook);
 
 // Text of the last system error (errno), for messages.
 std::string LastErrorText();

@@ -1,6 +1,7 @@
 #include "TableExport.h"
 
 #include "FileIo.h"
+#include "SafeSave.h"
 #include "TextForms.h"
 #include "WodHeader.h"
 
@@ -517,6 +518,45 @@ TableReport WriteTable(const ModGlobal& g, const TableRequest& request, TableSin
     if (report.error.empty() && !out.empty() && !sink.write(out))
         report.error = sink.errorText();
     report.written = report.error.empty();
+    return report;
+}
+
+namespace {
+
+class SaveSink : public TableSink {
+public:
+    explicit SaveSink(SafeSave& save) : save_(save) {}
+    bool write(std::string_view bytes) override { return save_.write(bytes); }
+    std::string errorText() const override { return WriteFailure(save_); }
+
+    static std::string WriteFailure(const SafeSave& save) {
+        return "Unable to write the file " + save.target() + ": " + save.errorText() + "." +
+               (save.targetReplaced() ? "" : "  Any earlier file of that name was left as it was.");
+    }
+
+private:
+    SafeSave& save_;
+};
+
+} // namespace
+
+TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, const std::string& path) {
+    SafeSave save(path);
+    if (!save.open()) {
+        TableReport report;
+        report.error = "Unable to Open file for Output. " + path + ": " + save.errorText() + ".";
+        return report;
+    }
+    SaveSink sink(save);
+    TableReport report = WriteTable(g, request, sink);
+    if (!report.written) {
+        save.discard();
+        return report;
+    }
+    if (!save.commit()) {
+        report.written = false;
+        report.error = SaveSink::WriteFailure(save);
+    }
     return report;
 }
 

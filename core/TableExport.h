@@ -91,6 +91,11 @@ struct TableReport {
 // channel byte the payload does not have (the invalid-channel marker).
 TableReport WriteTable(const ModGlobal& g, const TableRequest& request, TableSink& sink);
 
+// Writes the table as the file `path` through a safe save: the file of that
+// name is either left as it was or replaced by the complete table. The error
+// says which file could not be written and why.
+TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, const std::string& path);
+
 // The column name of a channel: "HEX DESCRIPTION [UNITS]" from the payload's
 // table, as a CSV field (quoted when it needs to be).
 std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel);

@@ -3,6 +3,8 @@
 #include "FileIo.h"
 #include "TextForms.h"
 
+#include <cstring>
+
 namespace pellwin {
 
 namespace {
@@ -15,21 +17,20 @@ std::int32_t Int32At(const std::uint8_t* p) {
 
 } // namespace
 
+std::string ReadErrorText(const std::string& path, int error) {
+    return "Unable to read the WOD file " + path + ": " + std::strerror(error) + ".";
+}
+
 std::size_t ReadUpTo(std::FILE* f, std::uint8_t* into, std::size_t n) {
-    std::size_t got = 0;
-    while (got < n) {
-        const std::size_t r = std::fread(into + got, 1, n - got, f);
-        if (r == 0)
-            break;
-        got += r;
-    }
-    return got;
+    int error = 0;
+    return ReadBytes(f, into, n, error);
 }
 
 std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& h) {
-    const std::size_t headerGot = ReadUpTo(file, h.bytes.data(), kWodHeaderSize);
-    if (std::ferror(file))
-        return "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
+    int error = 0;
+    const std::size_t headerGot = ReadBytes(file, h.bytes.data(), kWodHeaderSize, error);
+    if (error != 0)
+        return ReadErrorText(path, error);
     if (headerGot < kWodHeaderSize)
         return "The file " + path + " is not a WOD file: it holds " + IntText(static_cast<long long>(headerGot)) +
                " bytes, fewer than the 11 bytes of a WOD header.";
@@ -42,9 +43,9 @@ std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& h
         return "The file " + path + " gives a collection interval of " + IntText(h.interval) +
                " seconds; Pellwin reads files whose interval is 1 to 32767 seconds.";
     const auto n = static_cast<std::size_t>(h.numChannels);
-    const std::size_t channelsGot = ReadUpTo(file, h.channels.data(), n);
-    if (std::ferror(file))
-        return "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
+    const std::size_t channelsGot = ReadBytes(file, h.channels.data(), n, error);
+    if (error != 0)
+        return ReadErrorText(path, error);
     if (channelsGot < n)
         return "The file " + path + " ends inside its channel table: it lists " + IntText(h.numChannels) +
                " channels but holds only " + IntText(static_cast<long long>(kWodHeaderSize + channelsGot)) + " bytes.";

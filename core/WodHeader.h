@@ -30,6 +30,9 @@ struct WodHeader {
 // how many arrived.
 std::size_t ReadUpTo(std::FILE* file, std::uint8_t* into, std::size_t n);
 
+// "Unable to read the WOD file PATH: REASON." for the errno value `error`.
+std::string ReadErrorText(const std::string& path, int error);
+
 // Reads the 11-byte header and the channel table from the start of `file`
 // and checks them: at least 11 bytes, at most 100 channels, an interval of 1
 // to 32767 seconds, a complete channel table. Returns an empty text when the

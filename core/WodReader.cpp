@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -23,11 +24,15 @@ ReadReport Fail(Host& host, std::string text) {
     ReadReport report;
     report.outcome = ReadOutcome::Failed;
     report.error = text;
-    host.ask({std::move(text), kReadErrorTitle, Buttons::Ok, Icon::Error}, Topic::Notice);
+    host.notify({std::move(text), kReadErrorTitle, Buttons::Ok, Icon::Error});
     return report;
 }
 
 } // namespace
+
+Message ChannelMismatchMessage() {
+    return {std::string(kChannelMismatchText), std::string(kChannelMismatchTitle), Buttons::YesNo, Icon::Error};
+}
 
 ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const LocaleSeparators& loc) {
     File file(OpenFile(path, "rb"));
@@ -61,10 +66,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     for (int j = 1; j <= n; ++j) {
         const int v = channels[j - 1];
         if (v > highest) {
-            const Answer a = host.ask({std::string(kChannelMismatchText), std::string(kChannelMismatchTitle),
-                                       Buttons::YesNo, Icon::Error},
-                                      Topic::ChannelMismatch);
-            if (a != Answer::Yes) {
+            if (!host.acceptChannelMismatch({j, v, g.selectedPayload})) {
                 host.hideWodWindow();
                 report.outcome = ReadOutcome::Declined;
                 return report;
@@ -95,6 +97,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
             bytes.resize(wanted);
         std::size_t room = std::min(limit, bytes.size());
         std::size_t have = 0;
+        int readError = 0;
         for (;;) {
             if (have == room) {
                 if (room >= limit)
@@ -104,7 +107,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
                     bytes.resize(room);
             }
             const std::size_t want = room - have;
-            const std::size_t got = std::fread(bytes.data() + have, 1, want, file.get());
+            const std::size_t got = ReadBytes(file.get(), bytes.data() + have, want, readError);
             have += got;
             const int complete = static_cast<int>(have / recordBytes);
             while (count < complete)
@@ -112,16 +115,16 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
             if (got < want)
                 break;
         }
-        if (std::ferror(file.get())) {
-            const std::string reason = LastErrorText();
+        if (readError != 0) {
             g.Records.returnSpare(std::move(bytes));
             host.hideWodWindow();
-            return Fail(host, "Unable to read the WOD file " + path + ": " + reason +
+            return Fail(host, "Unable to read the WOD file " + path + ": " + std::strerror(readError) +
                                   ".  The data read before is kept.");
         }
         if (have >= limit) {
             std::uint8_t more[2 * kMaxChannels];
-            report.truncated = std::fread(more, 1, recordBytes, file.get()) == recordBytes;
+            int ignored = 0;
+            report.truncated = ReadBytes(file.get(), more, recordBytes, ignored) == recordBytes;
         }
     }
     file.reset();
@@ -143,10 +146,9 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     host.setLabel(WodLabel::Pos, "-");
     report.outcome = ReadOutcome::Completed;
     if (report.truncated)
-        host.ask({"The file " + path + " holds more than 10001 records.  The first 10001 records were read; "
-                  "the rest of the file was not.",
-                  kReadErrorTitle, Buttons::Ok, Icon::Warning},
-                 Topic::Notice);
+        host.notify({"The file " + path + " holds more than 10001 records.  The first 10001 records were read; "
+                     "the rest of the file was not.",
+                     kReadErrorTitle, Buttons::Ok, Icon::Warning});
     return report;
 }
 

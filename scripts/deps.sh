@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config python3 qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libqcustomplot-dev qt6-svg-dev "$@")
+          xvfb jwm xdotool x11-utils fonts-dejavu-core libqcustomplot-dev qt6-svg-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

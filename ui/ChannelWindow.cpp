@@ -1,6 +1,7 @@
 #include "ChannelWindow.h"
 
 #include "SystemLocale.h"
+#include "TextFit.h"
 #include "TextForms.h"
 
 #include <QCloseEvent>
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,8 +61,10 @@ ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const pellwin::ModGl
     const auto& table = std::string_view(kind.payload) == "A"
                             ? std::span<const pellwin::CoeffRec>(g.CoefA)
                             : std::span<const pellwin::CoeffRec>(g.CoefB);
-    // Wide enough for the usual values, so the window keeps its size.
-    const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("-00000.000"));
+    // Wide enough for every value text the conversion can give, so a value
+    // is never cut and the window keeps its size.
+    const int valueWidth =
+        WidestGeneralNumberWidth(fontMetrics(), QString::fromStdString(SystemSeparators().decimalPoint)) + 2;
     const int n = rows();
     data_.resize(static_cast<std::size_t>(n));
     for (int r = 0; r < n; ++r) {
@@ -86,7 +91,11 @@ ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const pellwin::ModGl
     grid->setRowStretch(kind.firstColumnRows, 1);
 
     setCentralWidget(central);
-    setFixedSize(sizeHint());
+    // Room in the title bar for the whole caption beside the window
+    // manager's icon and buttons.
+    const QSize hint = sizeHint();
+    const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) * 5 / 4 + 140;
+    setFixedSize(std::max(hint.width(), captionWidth), hint.height());
 }
 
 void ChannelWindow::showData() {

@@ -28,8 +28,9 @@ constexpr int kWindowHeight = 530;
 constexpr int kListLeft = 100;   // left edge of cmbLine(0)
 constexpr int kListStep = 114;   // from one list to the next
 constexpr int kListWidth = 106;
-const QRect kPlotBox(84, 126, 640, 364); // picGraphBox
+const QRect kPlotBox(84, 126, 640, 364); // picGraphBox with value labels of the usual width
 constexpr int kTick = 6;          // tick marks outside the plot
+constexpr int kValueLabelWidth = 72; // the usual width of the value labels
 
 QColor ToQColor(const pellwin::Rgb& c) {
     return QColor(c.r, c.g, c.b);
@@ -131,8 +132,7 @@ void GraphBox::paintEvent(QPaintEvent*) {
 
 // ---- frmGraph ----
 
-frmGraph::frmGraph(pellwin::ModGlobal& g, Platform& platform, QWidget* parent)
-    : QMainWindow(parent), g_(g), platform_(platform) {
+frmGraph::frmGraph(pellwin::ModGlobal& g, Platform& platform) : g_(g), platform_(platform) {
     setObjectName(QStringLiteral("frmGraph"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Rudak WOD Graph"));
@@ -212,7 +212,6 @@ void frmGraph::buildControls() {
     lblC->setToolTip(QStringLiteral("Parameter Units associated with Channel Selected"));
 
     picGraphBox_ = new GraphBox(surface);
-    picGraphBox_->setGeometry(kPlotBox);
     surface->box = picGraphBox_;
     connect(chkX_, &QCheckBox::toggled, picGraphBox_, &GraphBox::setVerticalLinesVisible);
     connect(chkY_, &QCheckBox::toggled, picGraphBox_, &GraphBox::setHorizontalLinesVisible);
@@ -227,36 +226,57 @@ void frmGraph::buildControls() {
     connect(picGraphBox_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { plotMenu_->popup(picGraphBox_->mapToGlobal(at)); });
 
-    // Value labels level with the bottom edge, the three horizontal lines
-    // and the top edge; time labels under the left edge, the three vertical
-    // lines and the right edge. The outer time labels carry a date and are
-    // wider.
-    const QRectF plot = picGraphBox_->plotRect().translated(kPlotBox.topLeft());
-    constexpr int kLabelHeight = 18;
     for (int m = 0; m < 5; ++m) {
-        const int y = static_cast<int>(GraphValueLabelY(plot, m) - kLabelHeight / 2.0 + 0.5);
-        const QRect yBox(2, y, kPlotBox.left() - kTick - 6, kLabelHeight);
-        lblY_[static_cast<std::size_t>(m)] = MakeLabel(surface, "", QString(), yBox, Qt::AlignRight | Qt::AlignVCenter);
-        lblY_[static_cast<std::size_t>(m)]->setObjectName(Indexed("lblY", m));
-
-        const int width = (m == 0 || m == 4) ? 120 : 64;
-        const int x = static_cast<int>(GraphTimeLabelX(plot, m) - width / 2.0 + 0.5);
-        const QRect xBox(x, kPlotBox.bottom() + kTick + 4, width, kLabelHeight);
-        lblX_[static_cast<std::size_t>(m)] = MakeLabel(surface, "", QString(), xBox, Qt::AlignHCenter | Qt::AlignTop);
-        lblX_[static_cast<std::size_t>(m)]->setObjectName(Indexed("lblX", m));
+        const auto i = static_cast<std::size_t>(m);
+        lblY_[i] = MakeLabel(surface, "", QString(), QRect(), Qt::AlignRight | Qt::AlignVCenter);
+        lblY_[i]->setObjectName(Indexed("lblY", m));
+        lblX_[i] = MakeLabel(surface, "", QString(), QRect(), Qt::AlignHCenter | Qt::AlignTop);
+        lblX_[i]->setObjectName(Indexed("lblX", m));
     }
+    placePlot(kValueLabelWidth);
     lblX_[0]->setToolTip(QStringLiteral("Start Time of WOD Data File"));
     lblX_[4]->setToolTip(QStringLiteral("End Time of WOD Data"));
 }
 
-frmGraph* frmGraph::create(pellwin::ModGlobal& g, Platform& platform, QWidget* parent) {
+void frmGraph::placePlot(int valueLabelWidth) {
+    // The plot keeps its right edge; wider value labels push its left edge
+    // to the right.
+    const int left = std::max(kPlotBox.left(), 2 + valueLabelWidth + kTick + 4);
+    const QRect box(left, kPlotBox.top(), kPlotBox.right() - left + 1, kPlotBox.height());
+    picGraphBox_->setGeometry(box);
+    centralWidget()->update();
+
+    // Value labels level with the bottom edge, the three horizontal lines
+    // and the top edge; time labels under the left edge, the three vertical
+    // lines and the right edge. The outer time labels carry a date and are
+    // wider.
+    const QRectF plot = picGraphBox_->plotRect().translated(box.topLeft());
+    constexpr int kLabelHeight = 18;
+    for (int m = 0; m < 5; ++m) {
+        const auto i = static_cast<std::size_t>(m);
+        const int y = static_cast<int>(GraphValueLabelY(plot, m) - kLabelHeight / 2.0 + 0.5);
+        lblY_[i]->setGeometry(2, y, box.left() - kTick - 4 - 2, kLabelHeight);
+        const int width = (m == 0 || m == 4) ? 120 : 64;
+        const int x = static_cast<int>(GraphTimeLabelX(plot, m) - width / 2.0 + 0.5);
+        lblX_[i]->setGeometry(x, box.bottom() + kTick + 4, width, kLabelHeight);
+    }
+}
+
+int frmGraph::valueLabelWidthNeeded() const {
+    int width = kValueLabelWidth;
+    for (const QLabel* label : lblY_)
+        width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()) + 2);
+    return width;
+}
+
+frmGraph* frmGraph::create(pellwin::ModGlobal& g, Platform& platform, QWidget* opener) {
     if (!g.dataLoaded) {
         platform.message({"No Telemetry Data File had been loaded.", "No Data Available", pellwin::Buttons::Ok,
                           pellwin::Icon::None},
-                         parent);
+                         opener);
         return nullptr;
     }
-    auto* window = new frmGraph(g, platform, parent);
+    auto* window = new frmGraph(g, platform);
     window->fillLists();
     return window;
 }
@@ -308,6 +328,9 @@ void frmGraph::buildGraph() {
         lblX_[m]->setText(QString::fromStdString(model.timeLabels[m]));
         lblY_[m]->setText(QString::fromStdString(model.valueLabels[m]));
     }
+    // Every value text shows whole: long ones widen the label column and
+    // narrow the plot.
+    placePlot(valueLabelWidthNeeded());
     picGraphBox_->setGraph(model);
 }
 
@@ -322,6 +345,7 @@ void frmGraph::clearGraph() {
         label->clear();
     for (QLabel* label : lblX_)
         label->clear();
+    placePlot(kValueLabelWidth);
 }
 
 QImage frmGraph::graphPicture() const {

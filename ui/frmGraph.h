@@ -51,10 +51,11 @@ private:
 class frmGraph : public QMainWindow {
     Q_OBJECT
 public:
-    // Creates the window and runs its load step; the caller shows it. When
-    // no file has been read the "No Data Available" message is shown and the
+    // Creates the (top-level) window and runs its load step; the caller
+    // shows it. When no file has been read the "No Data Available" message
+    // is shown over `opener`, the window that asked for the graph, and the
     // result is nullptr: the window never appears.
-    static frmGraph* create(pellwin::ModGlobal& g, Platform& platform, QWidget* parent = nullptr);
+    static frmGraph* create(pellwin::ModGlobal& g, Platform& platform, QWidget* opener = nullptr);
 
     // A new file was read while the window is open: the lists are filled
     // again from it and the graph is cleared, since its choices and lines
@@ -73,8 +74,13 @@ public:
     void copyGraphPicture();
 
 private:
-    frmGraph(pellwin::ModGlobal& g, Platform& platform, QWidget* parent);
+    frmGraph(pellwin::ModGlobal& g, Platform& platform);
     void buildControls();
+    // Places the plot, its value labels (each `valueLabelWidth` wide, to its
+    // left) and its time labels (below it).
+    void placePlot(int valueLabelWidth);
+    // The value-label width that shows the labels' texts whole.
+    int valueLabelWidthNeeded() const;
     void fillLists();
 
     pellwin::ModGlobal& g_;

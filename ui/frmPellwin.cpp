@@ -25,8 +25,12 @@ namespace {
 class DialogHost : public pellwin::Host {
 public:
     DialogHost(Platform& platform, QWidget* parent) : platform_(platform), parent_(parent) {}
-    pellwin::Answer ask(const pellwin::Message& message, pellwin::Topic) override {
-        return platform_.message(message, parent_);
+    void notify(const pellwin::Message& message) override { platform_.message(message, parent_); }
+    bool acceptChannelMismatch(const pellwin::ChannelMismatch&) override {
+        return platform_.askChannelMismatch(parent_);
+    }
+    bool acceptRecordCount(const pellwin::RecordCountMismatch& question) override {
+        return platform_.askRecordCount(question, parent_);
     }
     void setLabel(pellwin::WodLabel, const std::string&) override {}
     void setCount(pellwin::WodLabel, int) override {}
@@ -139,7 +143,12 @@ void frmPellwin::buildWindow() {
             p.setColor(group, QPalette::ButtonText, purple);
         }
         opt->setPalette(p);
-        connect(opt, &QRadioButton::clicked, this, &frmPellwin::payloadChosen);
+        // Any way of selecting the option (mouse, keyboard, assistive
+        // technology) runs the payload choice.
+        connect(opt, &QRadioButton::toggled, this, [this](bool selected) {
+            if (selected)
+                payloadChosen();
+        });
         rudakLayout->addWidget(opt);
         optRudak_[static_cast<std::size_t>(i)] = opt;
     }
@@ -180,7 +189,7 @@ void frmPellwin::openFile() {
     if (!platform_.openFile(g_.cdDataFile, this))
         return;
     frmWODFile* wod = frmWODFile::ensure(g_, platform_, windows_);
-    wod->readFile(g_.cdDataFile.fileName);
+    wod->readFile(g_.cdDataFile.fileName, this);
 }
 
 void frmPellwin::writeFile() {
@@ -189,7 +198,7 @@ void frmPellwin::writeFile() {
     const bool rudakA = optRudak_[0]->isChecked();
     const bool rudakB = optRudak_[1]->isChecked();
     if (frmWODFile* wod = windows_.wod) {
-        wod->writeFile(rudakA, rudakB);
+        wod->writeFile(rudakA, rudakB, this);
         return;
     }
     DialogHost host(platform_, this);

@@ -17,7 +17,11 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QTime>
 #include <QVBoxLayout>
@@ -71,6 +75,23 @@ QLabel* ValueLabel(QWidget* parent, const char* name, Qt::Alignment align = Qt::
     label->setMinimumWidth(1);
     return label;
 }
+
+// The file-name label: a path longer than its place is shown with its
+// middle left out; the label's text and tool tip keep it whole.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        drawFrame(&p);
+        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+        style()->drawItemText(&p, area, static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+};
 
 QFont SizedFont(const QFont& base, bool bold) {
     QFont f = base;
@@ -132,17 +153,10 @@ frmWODFile::frmWODFile(pellwin::ModGlobal& g, Platform& platform, ProgramWindows
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
 
-    showEchoTimer_.setSingleShot(true);
-    showEchoTimer_.setInterval(1000);
-    connect(&showEchoTimer_, &QTimer::timeout, this, [this] { showEchoPending_ = false; });
     focusNow_ = QGuiApplication::focusWindow();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
         focusBefore_ = focusNow_;
         focusNow_ = now;
-        // Another window took the focus: the activation a show brought has
-        // come and gone, or will not come.
-        if (now != nullptr && now != windowHandle())
-            showEchoPending_ = false;
     });
 
     // Channel windows left from an earlier WOD window report their closing here.
@@ -189,7 +203,10 @@ void frmWODFile::buildWindow() {
     header->setColumnMinimumWidth(1, 110);
     header->setColumnMinimumWidth(3, 110);
     header->addWidget(CaptionLabel(central, "lblFileName", QStringLiteral("WOD Data File:"), blue), 0, 0);
-    lblInputFileName_ = ValueLabel(central, "lblInputFileName");
+    lblInputFileName_ = new ElidedLabel(central);
+    lblInputFileName_->setObjectName(QStringLiteral("lblInputFileName"));
+    lblInputFileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblInputFileName_->setMinimumWidth(1);
     header->addWidget(lblInputFileName_, 0, 1, 1, 3);
     header->addWidget(Line(central), 1, 0, 1, 4);
     header->addWidget(CaptionLabel(central, "lblStartTime", QStringLiteral("WOD Start Time:"), blue), 2, 0);
@@ -219,14 +236,22 @@ void frmWODFile::buildWindow() {
                       7, 0);
     outer->addLayout(header);
 
-    lblChannelList_ = MakeLabel(central, "lblChannelList", QStringLiteral("Channel Display"));
-    lblChannelList_->setFrameShape(QFrame::Box);
+    // The channel list box keeps five lines on screen; a longer list (up to
+    // 100 channels) scrolls inside it.
+    auto* channelListBox = new QScrollArea(central);
+    channelListBox->setObjectName(QStringLiteral("channelListBox"));
+    channelListBox->setFrameShape(QFrame::Box);
+    channelListBox->setWidgetResizable(true);
+    channelListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lblChannelList_ = MakeLabel(channelListBox, "lblChannelList", QStringLiteral("Channel Display"));
     lblChannelList_->setFont(SizedFont(lblChannelList_->font(), true));
     lblChannelList_->setWordWrap(true);
+    lblChannelList_->setMargin(3);
     lblChannelList_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblChannelList_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    lblChannelList_->setFixedHeight(QFontMetrics(lblChannelList_->font()).lineSpacing() * 5 + 8);
-    outer->addWidget(lblChannelList_);
+    lblChannelList_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    channelListBox->setWidget(lblChannelList_);
+    channelListBox->setFixedHeight(QFontMetrics(lblChannelList_->font()).lineSpacing() * 5 + 10);
+    outer->addWidget(channelListBox);
 
     // Navigation block.
     auto* nav = new QFrame(central);
@@ -259,14 +284,15 @@ void frmWODFile::buildWindow() {
         const char* tip;
         Move move;
         int column;
+        Qt::Key key;
     };
     const ButtonEntry buttons[] = {
-        {"cmdZero", "|<", "Start of Records", Move::Zero, 0},
-        {"cmdRev10", "<<", "Back 10 Records", Move::Rev10, 1},
-        {"cmdRev", "<", "Back 1 Record", Move::Rev, 2},
-        {"cmdFwd", ">", "Fwd 1 Record", Move::Fwd, 4},
-        {"cmdFwd10", ">>", "Fwd 10 Records", Move::Fwd10, 5},
-        {"cmdEnd", ">|", "End of Records", Move::End, 6},
+        {"cmdZero", "|<", "Start of Records", Move::Zero, 0, Qt::Key_Home},
+        {"cmdRev10", "<<", "Back 10 Records", Move::Rev10, 1, Qt::Key_PageUp},
+        {"cmdRev", "<", "Back 1 Record", Move::Rev, 2, Qt::Key_Left},
+        {"cmdFwd", ">", "Fwd 1 Record", Move::Fwd, 4, Qt::Key_Right},
+        {"cmdFwd10", ">>", "Fwd 10 Records", Move::Fwd10, 5, Qt::Key_PageDown},
+        {"cmdEnd", ">|", "End of Records", Move::End, 6, Qt::Key_End},
     };
     for (const ButtonEntry& b : buttons) {
         auto* button = new QPushButton(QString::fromLatin1(b.caption), nav);
@@ -276,6 +302,9 @@ void frmWODFile::buildWindow() {
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral(">>")) + 28);
         const Move m = b.move;
         connect(button, &QPushButton::clicked, this, [this, m] { move(m); });
+        // The key does what a click of the button does.
+        auto* key = new QShortcut(QKeySequence(b.key), this);
+        connect(key, &QShortcut::activated, button, &QPushButton::click);
         navGrid->addWidget(button, 2, b.column);
     }
     lblPos_ = MakeLabel(nav, "lblPos", QStringLiteral("-"));
@@ -337,11 +366,13 @@ QLabel* frmWODFile::labelOf(pellwin::WodLabel label) const {
     return nullptr;
 }
 
-pellwin::ReadReport frmWODFile::readFile(const std::string& path) {
+pellwin::ReadReport frmWODFile::readFile(const std::string& path, QWidget* starter) {
     QPointer<frmWODFile> self(this);
+    actionStarter_ = starter;
     pellwin::ReadReport report = pellwin::ReadWodFile(g_, path, *this, SystemSeparators());
     if (!self)
         return report;
+    actionStarter_ = nullptr;
     flushCounts();
     if (report.outcome != pellwin::ReadOutcome::Completed)
         return report;
@@ -356,23 +387,42 @@ pellwin::ReadReport frmWODFile::readFile(const std::string& path) {
     return report;
 }
 
-pellwin::ExportReport frmWODFile::writeFile(bool rudakA, bool rudakB) {
+pellwin::ExportReport frmWODFile::writeFile(bool rudakA, bool rudakB, QWidget* starter) {
     QPointer<frmWODFile> self(this);
+    actionStarter_ = starter;
     pellwin::ExportReport report = pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, *this, SystemSeparators());
-    if (self)
+    if (self) {
+        actionStarter_ = nullptr;
         flushCounts();
+    }
     return report;
 }
 
 // ---- Host ----
 
-pellwin::Answer frmWODFile::ask(const pellwin::Message& message, pellwin::Topic) {
-    return platform_.message(message, isVisible() ? this : nullptr);
+QWidget* frmWODFile::messageParent() {
+    return actionStarter_ ? actionStarter_.data() : isVisible() ? this : nullptr;
+}
+
+void frmWODFile::notify(const pellwin::Message& message) {
+    platform_.message(message, messageParent());
+}
+
+bool frmWODFile::acceptChannelMismatch(const pellwin::ChannelMismatch&) {
+    return platform_.askChannelMismatch(messageParent());
+}
+
+bool frmWODFile::acceptRecordCount(const pellwin::RecordCountMismatch& question) {
+    return platform_.askRecordCount(question, messageParent());
 }
 
 void frmWODFile::setLabel(pellwin::WodLabel label, const std::string& text) {
-    if (QLabel* l = labelOf(label))
-        l->setText(QString::fromStdString(text));
+    QLabel* l = labelOf(label);
+    if (!l)
+        return;
+    l->setText(QString::fromStdString(text));
+    if (label == pellwin::WodLabel::InputFileName)
+        l->setToolTip(l->text());
 }
 
 void frmWODFile::setCount(pellwin::WodLabel label, int count) {
@@ -399,21 +449,21 @@ void frmWODFile::flushCounts() {
 }
 
 void frmWODFile::showWodWindow() {
-    const bool alreadyActive = isVisible() && (isActiveWindow() || showEchoPending_);
-    // The activation this show brings is answered here, at once; the event
-    // that reports it later is passed over.
-    showEchoPending_ = true;
-    showEchoTimer_.start();
+    const bool minimised = isMinimized();
+    const bool ownActivation = showActivation_.shown(isVisible() && !minimised, isActiveWindow());
+    if (minimised)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
-    if (!alreadyActive)
+    // The activation this show brings is answered here, at once.
+    if (ownActivation)
         startOfRecords();
 }
 
 void frmWODFile::hideWodWindow() {
     hide();
-    showEchoPending_ = false;
+    showActivation_.hidden();
 }
 
 void frmWODFile::headerShown() { repaint(); }
@@ -520,7 +570,7 @@ void frmWODFile::viewGraph() {
         windows_.graph->activateWindow();
         return;
     }
-    frmGraph* graph = frmGraph::create(g_, platform_, nullptr);
+    frmGraph* graph = frmGraph::create(g_, platform_, this);
     if (!graph)
         return;
     graph->setAttribute(Qt::WA_DeleteOnClose);
@@ -560,9 +610,7 @@ bool frmWODFile::event(QEvent* event) {
         const QWindow* self = windowHandle();
         // The focus-window signal may come before or after this event.
         const QWindow* before = focusNow_ == self ? focusBefore_.data() : focusNow_.data();
-        if (showEchoPending_)
-            showEchoPending_ = false;
-        else if (comesFromProgramWindow(before, self))
+        if (showActivation_.activated(comesFromProgramWindow(before, self)))
             startOfRecords();
     }
     return QMainWindow::event(event);

@@ -8,6 +8,7 @@
 #include "Export.h"
 #include "Host.h"
 #include "Platform.h"
+#include "ShowActivation.h"
 #include "WodReader.h"
 #include "frmGraph.h"
 #include "modGlobal.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 
 #include <array>
 
@@ -62,10 +62,13 @@ public:
     static frmWODFile* ensure(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows);
 
     // Reads a WOD file with this window showing its labels; a graph window
-    // that is open takes up the new file when the read completes.
-    pellwin::ReadReport readFile(const std::string& path);
-    // Writes the export, its running count going to lblWriteCount.
-    pellwin::ExportReport writeFile(bool rudakA, bool rudakB);
+    // that is open takes up the new file when the read completes. The
+    // read's messages open over `starter`, the window whose command started
+    // it (over this window when none is given).
+    pellwin::ReadReport readFile(const std::string& path, QWidget* starter = nullptr);
+    // Writes the export, its running count going to lblWriteCount; its
+    // messages open over `starter` as the read's do.
+    pellwin::ExportReport writeFile(bool rudakA, bool rudakB, QWidget* starter = nullptr);
 
     enum class Move { Zero, Rev10, Rev, Fwd, Fwd10, End };
     // One of the six buttons: sets currentRecord, then RefreshChannelWindows.
@@ -88,7 +91,9 @@ public:
     static bool comesFromProgramWindow(const QWindow* before, const QWindow* self);
 
     // pellwin::Host
-    pellwin::Answer ask(const pellwin::Message& message, pellwin::Topic topic) override;
+    void notify(const pellwin::Message& message) override;
+    bool acceptChannelMismatch(const pellwin::ChannelMismatch& question) override;
+    bool acceptRecordCount(const pellwin::RecordCountMismatch& question) override;
     void setLabel(pellwin::WodLabel label, const std::string& text) override;
     void setCount(pellwin::WodLabel label, int count) override;
     void showWodWindow() override;
@@ -131,15 +136,18 @@ private:
     QScrollBar* hscroll_ = nullptr;
     std::array<QCheckBox*, 4> boxes_{};
 
+    // The window whose command started the read or export that runs now.
+    QPointer<QWidget> actionStarter_;
+    // The parent of the messages of that read or export.
+    QWidget* messageParent();
+
     // Running counts: when each label was last repainted, and whether a
     // newer count waits for its repaint.
     QElapsedTimer countPainted_;
     QLabel* countPending_ = nullptr;
 
-    // The activation that a show by the reader brings arrives after the
-    // read; its start-of-records step has already run at the show.
-    bool showEchoPending_ = false;
-    QTimer showEchoTimer_;
+    // What an activation does after the reader's shows.
+    ShowActivation showActivation_;
     // The program's focus window now and before, to tell where an
     // activation comes from.
     QPointer<QWindow> focusNow_;

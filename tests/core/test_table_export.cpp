@@ -2,10 +2,12 @@
 // empty cells, time ranges, files merged in time order, standard input,
 // bad files and outputs that cannot be written.
 #include "CoreFixtures.h"
+#include "SafeSave.h"
 #include "TableExport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 
@@ -296,6 +298,45 @@ TEST(TableExport, ChannelLists) {
         std::string error;
         EXPECT_EQ(ParseChannelList(c.text, c.payload, error), c.channels) << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+TEST(TableExport, SavedFileIsTheWholeTableOrTheEarlierFile) {
+    struct Case {
+        const char* name;
+        bool badInput;
+        SaveStep faultAt;
+        int error;
+        const char* says;
+    } cases[] = {
+        {"written", false, SaveStep::Create, 0, ""},
+        {"a bad input", true, SaveStep::Create, 0, "fewer than the 11 bytes"},
+        {"cannot create", false, SaveStep::Create, EACCES, "Unable to Open file for Output. "},
+        {"disk full", false, SaveStep::Write, ENOSPC, "No space left on device.  Any earlier file"},
+        {"rename fails", false, SaveStep::Rename, EXDEV, "Any earlier file of that name was left as it was."},
+    };
+    for (const Case& c : cases) {
+        Table t;
+        t.add(Counting(kMay24, 60, 3), "a.wod");
+        if (c.badInput) {
+            WriteFile(t.dir.file("bad.wod"), std::string("xyz"));
+            t.request.inputs.push_back({t.dir.file("bad.wod")});
+        }
+        const std::string out = t.dir.file("out.csv");
+        WriteFile(out, std::string("earlier"));
+        if (c.error)
+            SetSaveFaultHook([&c](SaveStep s) { return s == c.faultAt ? c.error : 0; });
+        const TableReport report = WriteTableFile(t.g, t.request, out);
+        SetSaveFaultHook({});
+        const bool fails = c.badInput || c.error;
+        EXPECT_EQ(report.written, !fails) << c.name << ": " << report.error;
+        EXPECT_NE(report.error.find(c.says), std::string::npos) << c.name << ": " << report.error;
+        if (fails) {
+            EXPECT_NE(report.error.find(c.badInput ? "bad.wod" : out), std::string::npos) << report.error;
+        }
+        EXPECT_EQ(ReadFile(out).substr(0, 7), fails ? "earlier" : "time,0 ") << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(t.dir.path()), fs::directory_iterator()), c.badInput ? 3 : 2)
+            << c.name << ": a temporary file was left";
     }
 }
 

@@ -53,6 +53,8 @@ void ChoosePayloadB(Session& s) {
 class ChannelWindowsTest : public QObject {
     Q_OBJECT
 private slots:
+    void longValuesShowWhole_data();
+    void longValuesShowWhole();
     void windowsFollowTheirTable_data();
     void windowsFollowTheirTable();
     void rudakAHasTwoColumnsOfOneLineRows();
@@ -66,6 +68,46 @@ private slots:
     void exitClearsTheBoxAndTickingMakesAFreshWindow();
     void clearingTheBoxHidesAndKeepsTheTexts();
 };
+
+void ChannelWindowsTest::longValuesShowWhole_data() {
+    QTest::addColumn<double>("value"); // the calibration's constant term
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1.2345E+07") << 1.2345e7 << QStringLiteral("1.2345E+07");
+    QTest::newRow("1.469328E+10") << 1.469328e10 << QStringLiteral("1.469328E+10");
+    QTest::newRow("-1.234568E+15") << -1.234568e15 << QStringLiteral("-1.234568E+15");
+    QTest::newRow("largest single") << -1e300 << QStringLiteral("-3.402823E+38");
+    QTest::newRow("-1234.567") << -1234.567 << QStringLiteral("-1234.567");
+}
+
+void ChannelWindowsTest::longValuesShowWhole() {
+    // The value column is wide enough for every text the conversion can
+    // give: none is cut.
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    Session s;
+    // The constant terms: c of the main channels, f of the Can/Lan ones.
+    for (pellwin::CoeffRec* rec : {&s.g->CoefA[3], &s.g->CoefB[3]})
+        *rec = pellwin::CoeffRec{rec->Chan, rec->Desc, 0, 0, value, 0, 0, 0, rec->Units};
+    for (pellwin::CoeffRec* rec : {&s.g->CoefA[50], &s.g->CoefB[30]})
+        *rec = pellwin::CoeffRec{rec->Chan, rec->Desc, 0, 0, 0, 0, 0, value, rec->Units};
+    WodContent content;
+    content.channels = {3, 50, 30};
+    content.records = 2;
+    frmWODFile* w = s.read(s.wod(QStringLiteral("big.wod"), content));
+    for (ChannelView v : {ChannelView::RudakA, ChannelView::RudakACanLan, ChannelView::RudakB,
+                          ChannelView::RudakBCanLan}) {
+        if (v == ChannelView::RudakB)
+            ChoosePayloadB(s);
+        ChannelWindow* c = Tick(w, v);
+        QVERIFY(QTest::qWaitForWindowExposed(c));
+        const int row = v == ChannelView::RudakBCanLan ? 4 : 3; // channels 3, 50 and 30
+        QLabel* label = c->valueLabel(row);
+        QCOMPARE(label->text(), text);
+        QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text),
+                 qPrintable(QStringLiteral("%1 px for %2 px").arg(label->contentsRect().width())
+                                .arg(label->fontMetrics().horizontalAdvance(text))));
+    }
+}
 
 void ChannelWindowsTest::windowsFollowTheirTable_data() {
     QTest::addColumn<ChannelView>("view");

@@ -183,6 +183,46 @@ private slots:
 
     // A second slot and a second build: the new build clears the plot first,
     // and labels of slots that no longer take part keep their texts.
+    void longValueLabelsShowWhole_data() {
+        QTest::addColumn<double>("constant"); // added to channel 5's calibration
+        QTest::addColumn<QString>("longest");
+        QTest::newRow("1E+15 at the top") << 1e15 << QStringLiteral("999999986991105");
+        QTest::newRow("-1E+15 at the bottom") << -1e15 << QStringLiteral("-999999986991104");
+        QTest::newRow("usual values") << 0.0 << QStringLiteral("18");
+    }
+
+    void longValueLabelsShowWhole() {
+        // Every value label shows its whole text, left of the plot, and the
+        // plot stays inside the window.
+        QFETCH(double, constant);
+        QFETCH(QString, longest);
+        auto g = MakeData();
+        g->CoefA[5].c = constant;
+        ScriptedPlatform platform;
+        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Find<QComboBox>(w.get(), QStringLiteral("cmbLine_0"))->setCurrentIndex(0);
+        w->buildGraph();
+        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        QStringList texts;
+        for (int m = 0; m < 5; ++m) {
+            auto* label = Find<QLabel>(w.get(), QStringLiteral("lblY_%1").arg(m));
+            texts << label->text();
+            QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->text()));
+            QVERIFY(label->geometry().left() >= 0);
+            QVERIFY(label->geometry().right() < box->geometry().left());
+        }
+        QVERIFY(texts.contains(longest));
+        QVERIFY(box->geometry().right() < w->centralWidget()->width());
+        QVERIFY(box->width() > w->width() / 2);
+        // Clear Graph gives the plot its usual place again.
+        const QRect built = box->geometry();
+        w->clearGraph();
+        QVERIFY(box->geometry().left() <= built.left());
+    }
+
     void rebuildReplacesTheDrawing() {
         auto g = MakeData();
         ScriptedPlatform platform;

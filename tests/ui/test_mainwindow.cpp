@@ -5,6 +5,8 @@
 #include "Export.h"
 #include "UiFixtures.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +31,9 @@ private slots:
     void startsReadyWithCoefficients();
     void startsWithoutCoefficientsAfterTheMessage();
     void payloadFollowsTheOptionButtons();
+    void payloadFollowsEveryWayOfSelecting_data();
+    void payloadFollowsEveryWayOfSelecting();
+    void readMessagesOpenOverTheMainWindow();
     void openFileUsesTheSharedDialog();
     void writeFileBeforeAnyReadOnlyReports();
     void writeFileFromButtonAndMenu_data();
@@ -121,6 +126,46 @@ void MainWindowTest::payloadFollowsTheOptionButtons() {
     QVERIFY(!a->isChecked());
     QTest::mouseClick(a, Qt::LeftButton);
     QCOMPARE(s.g->selectedPayload, std::string("A"));
+}
+
+void MainWindowTest::payloadFollowsEveryWayOfSelecting_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("keyboard") << QStringLiteral("keyboard");
+    QTest::newRow("accessibility toggle") << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("accessibility press") << QAccessibleActionInterface::pressAction();
+}
+
+void MainWindowTest::payloadFollowsEveryWayOfSelecting() {
+    // Whatever selects an option, the payload follows what the option
+    // buttons show.
+    QFETCH(QString, way);
+    Session s;
+    auto* b = Child<QRadioButton>(s.main.get(), "optRudak_1");
+    if (way == QLatin1String("keyboard")) {
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+    } else {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        QVERIFY(a && a->actionInterface());
+        a->actionInterface()->doAction(way);
+    }
+    QTRY_VERIFY(b->isChecked());
+    QCOMPARE(s.g->selectedPayload, std::string("B"));
+}
+
+void MainWindowTest::readMessagesOpenOverTheMainWindow() {
+    // The messages of a read started in the main window open over it, also
+    // once the WOD data file window is on screen.
+    Session s;
+    WodContent content;
+    content.channels = {3, 200};
+    content.records = 2;
+    s.platform.answers = {pellwin::Answer::Yes};
+    s.read(s.wod(QStringLiteral("bad.wod"), content));
+    s.read(s.path(QStringLiteral("missing.wod")));
+    QCOMPARE(s.platform.shown.size(), std::size_t(2));
+    for (const ScriptedPlatform::Shown& shown : s.platform.shown)
+        QCOMPARE(shown.parent, s.main.get());
 }
 
 void MainWindowTest::openFileUsesTheSharedDialog() {

@@ -3,15 +3,21 @@
 // the running counts, and closing.
 #include "UiFixtures.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
+using namespace Qt::StringLiterals;
 using Move = frmWODFile::Move;
 Q_DECLARE_METATYPE(frmWODFile::Move)
 
@@ -68,6 +74,15 @@ private slots:
     void generalDateText();
     void activationFromAnotherProgramWindowGoesToTheFirstRecord();
     void activationSources();
+    void showActivationIsStateNotTiming_data();
+    void showActivationIsStateNotTiming();
+    void readRestoresAMinimisedWindow();
+    void keysMoveAsTheButtons_data();
+    void keysMoveAsTheButtons();
+    void accessibilityActionsRunTheClickEvents();
+    void longPathIsElidedWithTheWholePathAsToolTip();
+    void hundredChannelListScrolls();
+    void graphMessageOpensOverThisWindow();
     void runningCountIsThrottledButEndsOnTheTotal();
     void declinedReadHidesTheWindow();
     void closingHidesChannelWindowsAndKeepsTheGraph();
@@ -342,6 +357,152 @@ void WodWindowTest::activationSources() {
     QVERIFY(!frmWODFile::comesFromProgramWindow(nullptr, self.windowHandle()));
     QVERIFY(!frmWODFile::comesFromProgramWindow(self.windowHandle(), self.windowHandle()));
     QVERIFY(!frmWODFile::comesFromProgramWindow(dialog.windowHandle(), self.windowHandle()));
+}
+
+void WodWindowTest::showActivationIsStateNotTiming_data() {
+    // Steps: "show off" (the window hidden or minimised before the show),
+    // "show idle" (on screen, not active), "show active", "hide",
+    // "from window" (activated, coming from another main window of the
+    // program), "from outside" (activated from another program or a dialog).
+    // Each show and activation gives 1 when it moves to the first record.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("moves");
+    QTest::newRow("fresh window, activation delivered after the main window's")
+        << QStringList{u"show off"_s, u"show idle"_s, u"from window"_s, u"from window"_s} << u"1001"_s;
+    QTest::newRow("re-read while the window is active")
+        << QStringList{u"show active"_s, u"show active"_s, u"from window"_s} << u"001"_s;
+    QTest::newRow("re-read while another window of the program is active")
+        << QStringList{u"show idle"_s, u"show idle"_s, u"from window"_s, u"from window"_s} << u"1001"_s;
+    QTest::newRow("return from another program")
+        << QStringList{u"show off"_s, u"show idle"_s, u"from window"_s, u"from outside"_s} << u"1000"_s;
+    QTest::newRow("read stopped at the channel question")
+        << QStringList{u"show off"_s, u"hide"_s, u"from window"_s} << u"11"_s;
+    QTest::newRow("activation delivered before the read ends")
+        << QStringList{u"show off"_s, u"from window"_s, u"show active"_s, u"from window"_s} << u"1001"_s;
+}
+
+void WodWindowTest::showActivationIsStateNotTiming() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, moves);
+    ShowActivation state;
+    QString got;
+    for (const QString& step : steps) {
+        const auto bit = [&got](bool b) { got += b ? QLatin1Char('1') : QLatin1Char('0'); };
+        if (step == u"show off"_s)
+            bit(state.shown(false, false));
+        else if (step == u"show idle"_s)
+            bit(state.shown(true, false));
+        else if (step == u"show active"_s)
+            bit(state.shown(true, true));
+        else if (step == u"hide"_s)
+            state.hidden();
+        else
+            bit(state.activated(step == u"from window"_s));
+    }
+    QCOMPARE(got, moves);
+}
+
+void WodWindowTest::readRestoresAMinimisedWindow() {
+    Session s;
+    frmWODFile* w = s.readNew(5);
+    w->showMinimized();
+    QVERIFY(w->isMinimized());
+    s.readNew(5);
+    QVERIFY(!w->isMinimized());
+    QVERIFY(w->isVisible());
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("-"));
+}
+
+void WodWindowTest::keysMoveAsTheButtons_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("pos");
+    QTest::newRow("Right from the initial state") << QList<int>{Qt::Key_Right} << QStringLiteral("1");
+    QTest::newRow("Left from the initial state") << QList<int>{Qt::Key_Left} << QStringLiteral("25");
+    QTest::newRow("PgDn from the initial state") << QList<int>{Qt::Key_PageDown} << QStringLiteral("11");
+    QTest::newRow("End, PgUp, Left") << QList<int>{Qt::Key_End, Qt::Key_PageUp, Qt::Key_Left}
+                                     << QStringLiteral("14");
+    QTest::newRow("PgDn, Right, Home") << QList<int>{Qt::Key_PageDown, Qt::Key_Right, Qt::Key_Home}
+                                       << QStringLiteral("1");
+}
+
+void WodWindowTest::keysMoveAsTheButtons() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, pos);
+    Session s;
+    frmWODFile* w = s.readNew(25);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // The keys work wherever the focus is in the window, the scroll bar too.
+    Child<QScrollBar>(w, "hscroll")->setFocus();
+    for (int key : keys)
+        QTest::keyClick(w, static_cast<Qt::Key>(key));
+    QCOMPARE(LabelText(w, "lblPos"), pos);
+}
+
+namespace {
+
+void DoAccessibleAction(QWidget* control, const QString& action) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(a && a->actionInterface());
+    QVERIFY(a->actionInterface()->actionNames().contains(action));
+    a->actionInterface()->doAction(action);
+}
+
+} // namespace
+
+void WodWindowTest::accessibilityActionsRunTheClickEvents() {
+    // What a screen reader does to a button or a check box runs the same
+    // event as a click.
+    Session s;
+    frmWODFile* w = s.readNew(25);
+    DoAccessibleAction(Child<QPushButton>(w, "cmdRev"), QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(LabelText(w, "lblPos"), QStringLiteral("25"));
+    DoAccessibleAction(Child<QCheckBox>(w, "chkViewRudakA"), QAccessibleActionInterface::toggleAction());
+    QVERIFY(w->channelWindow(ChannelView::RudakA));
+    QVERIFY(w->channelWindow(ChannelView::RudakA)->isVisible());
+    QCOMPARE(w->channelWindow(ChannelView::RudakA)->valueLabel(3)->text(), QStringLiteral("1203.5"));
+}
+
+void WodWindowTest::longPathIsElidedWithTheWholePathAsToolTip() {
+    Session s;
+    WodContent content;
+    content.channels = {3};
+    content.records = 2;
+    QVERIFY(QDir(s.dir.path()).mkpath(QString(60, QLatin1Char('d'))));
+    const QString file = s.wod(QString(60, QLatin1Char('d')) + QStringLiteral("/orbit-of-a-long-day.wod"), content);
+    frmWODFile* w = s.read(file);
+    auto* label = Child<QLabel>(w, "lblInputFileName");
+    QCOMPARE(label->text(), file);
+    QCOMPARE(label->toolTip(), file);
+    QVERIFY(label->fontMetrics().horizontalAdvance(file) > label->width());
+    // What is painted is the path's start and end with the middle left out.
+    const QString shown = label->fontMetrics().elidedText(file, Qt::ElideMiddle, label->contentsRect().width());
+    QVERIFY(shown.startsWith(file.left(4)));
+    QVERIFY(shown.endsWith(QStringLiteral(".wod")));
+    QVERIFY(label->width() <= w->width());
+}
+
+void WodWindowTest::hundredChannelListScrolls() {
+    Session s;
+    std::vector<std::uint8_t> channels;
+    for (int c = 0; c < 100; ++c)
+        channels.push_back(static_cast<std::uint8_t>(c % 47));
+    frmWODFile* w = s.readNew(2, channels);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* box = Child<QScrollArea>(w, "channelListBox");
+    auto* label = Child<QLabel>(w, "lblChannelList");
+    QVERIFY(label->text().endsWith(QStringLiteral(", 2E, 0, 1, 2, 3, 4, 5, ")));
+    // The whole list is laid out in the label, and the box scrolls over it.
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QVERIFY(box->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(box->verticalScrollBar()->maximum(), label->height() - box->viewport()->height());
+}
+
+void WodWindowTest::graphMessageOpensOverThisWindow() {
+    Session s;
+    frmWODFile* w = frmWODFile::ensure(*s.g, s.platform, s.main->windows());
+    Trigger(w, "View");
+    QCOMPARE(s.platform.shown.size(), std::size_t(1));
+    QCOMPARE(s.platform.shown[0].parent, w);
 }
 
 void WodWindowTest::runningCountIsThrottledButEndsOnTheTotal() {

@@ -100,6 +100,13 @@ frmWODFile* Session::read(const QString& file) {
     return main->wodWindow();
 }
 
+frmWODFile* Session::readNew(int records, std::vector<std::uint8_t> channels) {
+    WodContent content;
+    content.channels = std::move(channels);
+    content.records = records;
+    return read(wod(QStringLiteral("file-%1.wod").arg(++filesWritten), content));
+}
+
 QString LabelText(const QObject* window, const char* name) { return Child<QLabel>(window, name)->text(); }
 
 void Click(const QObject* window, const char* name) { Child<QPushButton>(window, name)->click(); }

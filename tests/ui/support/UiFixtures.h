@@ -47,6 +47,7 @@ struct Session {
     std::unique_ptr<pellwin::ModGlobal> g = std::make_unique<pellwin::ModGlobal>();
     ScriptedPlatform platform;
     std::unique_ptr<frmPellwin> main;
+    int filesWritten = 0;
 
     // Starts the program, with or without a coefficient file in its folder.
     explicit Session(bool withCoefficients = true);
@@ -57,6 +58,9 @@ struct Session {
 
     // Clicks "Open File" with the dialog answering `file`; the WOD window.
     frmWODFile* read(const QString& file);
+    // Writes a file of `records` records with the default samples of the
+    // given channels, and reads it.
+    frmWODFile* readNew(int records, std::vector<std::uint8_t> channels = {3});
     frmWODFile* wodWindow() const { return main->wodWindow(); }
 };
 
