@@ -34,15 +34,27 @@ public:
     // handler. False when it is missing or nothing could open it.
     virtual bool openDocument(const QString& path) = 0;
 
+    // The dialogs of the Trend window and the pictures. A platform without
+    // them answers as if the user cancelled.
+    //
     // An open dialog that picks any number of existing files (Qt name
     // filters, ";;" between them). False on a cancel.
-    virtual bool openFiles(const QString& title, const QString& filters, QStringList& paths, QWidget* parent) = 0;
+    virtual bool openFiles(const QString& title, const QString& filters, QStringList& paths, QWidget* parent) {
+        (void)title, (void)filters, (void)paths, (void)parent;
+        return false;
+    }
     // A dialog that picks a folder. False on a cancel.
-    virtual bool chooseFolder(const QString& title, QString& folder, QWidget* parent) = 0;
+    virtual bool chooseFolder(const QString& title, QString& folder, QWidget* parent) {
+        (void)title, (void)folder, (void)parent;
+        return false;
+    }
     // A save dialog starting at `path` with the filter `chosenFilter`
     // selected; on a choice both hold what the user picked. False on a cancel.
     virtual bool saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
-                          QWidget* parent) = 0;
+                          QWidget* parent) {
+        (void)title, (void)filters, (void)path, (void)chosenFilter, (void)parent;
+        return false;
+    }
 };
 
 // The real dialogs.

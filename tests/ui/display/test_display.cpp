@@ -8,6 +8,7 @@
 // documentation, window frames included.
 #include "UiFixtures.h"
 #include "frmPellwin.h"
+#include "frmTrend.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -293,6 +294,44 @@ void DisplayTest::screenshots() {
     XClick(Child<QPushButton>(graph, "cmdView"));
     QVERIFY(SaveScreenshot(graph, u"graph-window.png"_s));
     graph->close();
+
+    // The Trend window over the sample repeated every eight hours for two
+    // days, one pass left out (a gap), three temperatures and a voltage.
+    Trigger(w, "mnuTrend");
+    frmTrend* trend = main_->windows().trend;
+    QVERIFY(trend);
+    QFile original(sample(u"rudak-a-sample.wod"_s));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    QStringList passes;
+    for (int i = 1; i < 6; ++i) {
+        if (i == 3)
+            continue;
+        QByteArray copy = bytes;
+        for (int field = 0; field < 8; field += 4) {
+            auto t = static_cast<std::uint32_t>(static_cast<std::uint8_t>(copy[field]) |
+                                                static_cast<std::uint8_t>(copy[field + 1]) << 8 |
+                                                static_cast<std::uint8_t>(copy[field + 2]) << 16) |
+                     static_cast<std::uint32_t>(static_cast<std::uint8_t>(copy[field + 3])) << 24;
+            t += static_cast<std::uint32_t>(i) * 8 * 3600;
+            for (int b = 0; b < 4; ++b)
+                copy[field + b] = static_cast<char>(t >> (8 * b));
+        }
+        QFile f(sample(u"pass-%1.wod"_s.arg(i)));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(copy) == copy.size());
+        passes << f.fileName();
+    }
+    trend->addFiles(passes);
+    for (int channel : {0x17, 0x19, 4})
+        trend->setChannelTicked(channel, true);
+    trend->QWidget::move(20, 20);
+    trend->resize(1100, 620);
+    trend->resetView();
+    const auto span = trend->trend().timeSpan();
+    QVERIFY(span);
+    trend->showCrossHair(static_cast<double>(span->first + 9 * 3600 + 1800));
+    QVERIFY(SaveScreenshot(trend, u"trend-window.png"_s));
+    trend->close();
 
     Trigger(main_.get(), "mnuCoeff");
     QVERIFY(QTest::qWaitForWindowExposed(main_->windows().coeffView));
