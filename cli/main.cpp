@@ -33,7 +33,6 @@ namespace {
 
 using namespace pellwin;
 using pellwin::cli::CliHost;
-using pellwin::cli::ForeignChannel;
 using pellwin::cli::PrintMessage;
 
 constexpr int kExitOk = 0;
@@ -273,10 +272,9 @@ std::string ProgramFolder(const char* argv0) {
 // own words.
 class StartHost : public Host {
 public:
-    Answer ask(const Message& message, Topic) override {
-        messages.push_back(message);
-        return Answer::Ok;
-    }
+    void notify(const Message& message) override { messages.push_back(message); }
+    bool acceptChannelMismatch(const ChannelMismatch&) override { return true; }
+    bool acceptRecordCount(const RecordCountMismatch&) override { return true; }
     void setLabel(WodLabel, const std::string&) override {}
     std::vector<Message> messages;
 };
@@ -319,29 +317,10 @@ bool LoadCoefficientTables(ModGlobal& g, const Options& o, const char* argv0) {
     return true;
 }
 
-// The channel bytes of a WOD file that `payload` does not hold, in position
-// order: each brings one channel question while the file is read.
-std::vector<ForeignChannel> ForeignChannels(const std::string& path, const std::string& payload) {
-    std::vector<ForeignChannel> foreign;
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[11];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
-        return foreign;
-    const int highest = payload == "B" ? kCoefBCount - 1 : kCoefACount - 1;
-    for (int j = 1; j <= header[10]; ++j) {
-        const int v = in.get();
-        if (v == std::char_traits<char>::eof())
-            break;
-        if (v > highest)
-            foreign.push_back({j, v});
-    }
-    return foreign;
-}
-
 bool ReadFile(ModGlobal& g, CliHost& host, const std::string& path, const std::string& payload,
               const LocaleSeparators& loc) {
     g.selectedPayload = payload;
-    host.beginFile(path, payload, ForeignChannels(path, payload));
+    host.beginFile(path);
     const ReadReport report = ReadWodFile(g, path, host, loc);
     return report.outcome == ReadOutcome::Completed;
 }
@@ -376,8 +355,6 @@ int RunExport(ModGlobal& g, const Options& o, const LocaleSeparators& loc) {
             status = kExitFileFailed;
             continue;
         }
-        const auto expected = ExpectedRecordCount(g);
-        host.setRecordCounts(g.recordCount, expected ? std::to_string(*expected) : std::string("unknown"));
         const ExportReport report = WriteCommaDelimitedFile(g, o.payload == "A", o.payload == "B", host, loc);
         if (report.outcome == ExportOutcome::Written) {
             Print(report.outputPath + "\n");
