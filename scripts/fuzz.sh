@@ -37,8 +37,8 @@ flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
 mkdir -p "$out/obj" "$out/bin" "$out/artifacts"
 
 # The core, compiled once for all targets; only what changed is rebuilt.
-core_sources=(modGlobal TextForms FileIo Coefficients WodHeader WodReader SafeSave Export CoeffReport Graph
-              TableExport Trend)
+core_sources=(modGlobal Channels Conversion TextForms FileIo Coefficients WodHeader WodReader SafeSave Export
+              CoeffReport Graph TableExport Trend)
 pids=()
 for name in "${core_sources[@]}"; do
   src="$root/core/$name.cpp"
