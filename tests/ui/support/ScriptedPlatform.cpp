@@ -62,6 +62,11 @@ bool ScriptedPlatform::saveFile(const QString& title, const QString&, QString& p
     return true;
 }
 
+bool ScriptedPlatform::showGuide(const QString& path, QWidget*) {
+    guidesTried << path;
+    return openable.contains(path);
+}
+
 QStringList ScriptedPlatform::texts() const {
     QStringList list;
     for (const Shown& s : shown)

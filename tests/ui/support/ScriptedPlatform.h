@@ -36,9 +36,12 @@ public:
     // Settings each open dialog was shown with.
     std::vector<pellwin::FileDialogSettings> dialogs;
 
-    // Documents that open successfully; every attempt is recorded.
+    // Documents (and guides) that open successfully; every attempt is
+    // recorded, documents for the desktop's handler apart from the guides
+    // asked for in the program's guide window.
     QSet<QString> openable;
     QStringList documentsTried;
+    QStringList guidesTried;
 
     // What the next multi-file, folder and save dialogs return; an empty
     // answer = the user cancels. Their titles are recorded.
@@ -55,6 +58,7 @@ public:
     bool chooseFolder(const QString& title, QString& folder, QWidget* parent) override;
     bool saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
                   QWidget* parent) override;
+    bool showGuide(const QString& path, QWidget* parent) override;
 
     // Texts of the boxes shown so far.
     QStringList texts() const;
