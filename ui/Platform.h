@@ -33,11 +33,3 @@ public:
     // handler. False when it is missing or nothing could open it.
     virtual bool openDocument(const QString& path) = 0;
 };
-
-// The real dialogs.
-class QtPlatform : public Platform {
-public:
-    pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
-    bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
-    bool openDocument(const QString& path) override;
-};

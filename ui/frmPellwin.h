@@ -13,6 +13,7 @@
 #include <array>
 
 class QAction;
+class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
@@ -49,12 +50,15 @@ protected:
 
 private:
     void buildWindow();
+    void buildMenus();
+    QGroupBox* buildPayloadFrame(QWidget* central);
     void payloadChosen();
 
     pellwin::ModGlobal& g_;
     Platform& platform_;
     QString programFolder_;
     bool commandsAvailable_ = false;
+    FileModel model_;
     ProgramWindows windows_;
 
     std::array<QRadioButton*, 3> optMode_{};
