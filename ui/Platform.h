@@ -29,7 +29,12 @@ public:
     // cancel gives false and changes nothing.
     virtual bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) = 0;
 
-    // Opens a document (the help file or the user guide) with the desktop's
-    // handler. False when it is missing or nothing could open it.
+    // Opens a document (the help file) with the desktop's handler. False
+    // when it is missing or nothing could open it.
     virtual bool openDocument(const QString& path) = 0;
+
+    // Shows the HTML user guide at `path` in the program's own guide window
+    // (one window, brought to the front when shown again). False when the
+    // file is missing or unreadable.
+    virtual bool showGuide(const QString& path, QWidget* parent) = 0;
 };

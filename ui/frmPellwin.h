@@ -14,6 +14,7 @@
 
 class QAction;
 class QGroupBox;
+class WodFileDrop;
 class QPushButton;
 class QRadioButton;
 
@@ -37,6 +38,9 @@ public:
     static constexpr const char* kUserGuideName = "PellwinGuide.html";
 
     void openFile();       // "Open File", "&Open Telem File"
+    // Reads `path` as "Open File" does once its dialog has given that file:
+    // a file named at start or dropped onto a window.
+    void openFileNamed(const QString& path);
     void writeFile();      // "Write File", "&Write Comma Delimited File"
     void showCoefficients();
     void showHelp();
@@ -53,6 +57,8 @@ private:
     void buildMenus();
     QGroupBox* buildPayloadFrame(QWidget* central);
     void payloadChosen();
+    void setOpenDialog();
+    void readDialogFile();
 
     pellwin::ModGlobal& g_;
     Platform& platform_;
@@ -60,6 +66,7 @@ private:
     bool commandsAvailable_ = false;
     FileModel model_;
     ProgramWindows windows_;
+    WodFileDrop* drop_ = nullptr;
 
     std::array<QRadioButton*, 3> optMode_{};
     std::array<QRadioButton*, 2> optRudak_{};
