@@ -6,12 +6,10 @@
 #include "Host.h"
 #include "modGlobal.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
-class frmGuide;
 
 class Platform {
 public:
@@ -63,21 +61,3 @@ public:
     virtual bool showGuide(const QString& path, QWidget* parent) = 0;
 };
 
-// The real dialogs.
-class QtPlatform : public Platform {
-public:
-    ~QtPlatform() override;
-    pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
-    bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
-    // Windows help files (.hlp, .chm) have a viewer only on Windows;
-    // elsewhere they are refused rather than shown as raw text.
-    bool openDocument(const QString& path) override;
-    bool openFiles(const QString& title, const QString& filters, QStringList& paths, QWidget* parent) override;
-    bool chooseFolder(const QString& title, QString& folder, QWidget* parent) override;
-    bool saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
-                  QWidget* parent) override;
-    bool showGuide(const QString& path, QWidget* parent) override;
-
-private:
-    QPointer<frmGuide> guide_;
-};

@@ -1,0 +1,14 @@
+#include "ProgramWindows.h"
+
+#include "frmTrend.h"
+#include "frmWODFile.h"
+
+void ProgramWindows::destroyAll() {
+    for (auto& w : channels)
+        delete w.data();
+    delete graph.data();
+    delete trend.data();
+    delete wod.data();
+    delete coeffView.data();
+    delete about.data();
+}
