@@ -1,5 +1,6 @@
 #include "Export.h"
 
+#include "Coefficients.h"
 #include "SafeSave.h"
 
 #include <algorithm>
@@ -275,6 +276,16 @@ std::string ExportFileName(const std::string& inputFileName) {
     return stem + "_ss.txt";
 }
 
+std::string ExportFileNameIn(const std::string& inputFileName, const std::string& outputFolder) {
+    const std::string name = ExportFileName(inputFileName);
+    if (name.empty() || outputFolder.empty())
+        return name;
+    std::size_t start = name.size();
+    while (start > 0 && !IsSeparator(name[start - 1]))
+        --start;
+    return JoinPath(outputFolder, std::string_view(name).substr(start));
+}
+
 std::optional<std::int64_t> ExpectedRecordCount(const ModGlobal& g) {
     if (g.collInterval == 0)
         return std::nullopt;
@@ -296,7 +307,7 @@ std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
 }
 
 ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Host& host,
-                                     const LocaleSeparators& loc) {
+                                     const LocaleSeparators& loc, const std::string& outputFolder) {
     ExportReport report;
     if (!g.dataLoaded) {
         host.ask({"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None},
@@ -323,7 +334,7 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     if (rudakB)
         g.selectedPayload = "B";
 
-    const std::string output = ExportFileName(g.inputFileName);
+    const std::string output = ExportFileNameIn(g.inputFileName, outputFolder);
     if (output.empty())
         return Failed(host,
                       "Unable to Open file for Output.\r\n\r\nNo output name can be formed from " + g.inputFileName +
@@ -336,8 +347,11 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     // The file is saved safely: written under a temporary name beside it and
     // moved into place only when all of it is on the disk.
     SafeSave save(output);
-    if (!save.open())
-        return Failed(host, "Unable to Open file for Output.", output);
+    if (!save.open()) {
+        ExportReport failed = Failed(host, "Unable to Open file for Output.", output);
+        failed.reason = save.errorText();
+        return failed;
+    }
 
     auto writeFailed = [&]() {
         save.discard();
