@@ -43,9 +43,14 @@ using Clock = std::chrono::steady_clock;
 
 class QuietHost : public pellwin::Host {
 public:
-    pellwin::Answer ask(const pellwin::Message& m, pellwin::Topic) override {
+    void notify(const pellwin::Message&) override { ++questions; }
+    bool acceptChannelMismatch(const pellwin::ChannelMismatch&) override {
         ++questions;
-        return m.buttons == pellwin::Buttons::YesNo ? pellwin::Answer::Yes : pellwin::Answer::Ok;
+        return true;
+    }
+    bool acceptRecordCount(const pellwin::RecordCountMismatch&) override {
+        ++questions;
+        return true;
     }
     void setLabel(pellwin::WodLabel, const std::string&) override {}
     void setCount(pellwin::WodLabel, int) override {}

@@ -17,62 +17,45 @@ void PrintMessage(const char* kind, const std::string& text) {
     std::fputs(line.c_str(), stderr);
 }
 
-void CliHost::beginFile(const std::string& path, std::string payload, std::vector<ForeignChannel> foreign) {
+void CliHost::beginFile(const std::string& path) {
     file_ = path;
-    payload_ = std::move(payload);
-    foreign_ = std::move(foreign);
-    asked_ = 0;
     refused_ = false;
-    actual_ = 0;
-    expected_.clear();
     labels_.clear();
 }
 
-void CliHost::setRecordCounts(long long actual, std::string expected) {
-    actual_ = actual;
-    expected_ = std::move(expected);
+bool CliHost::acceptChannelMismatch(const ChannelMismatch& q) {
+    const std::string text = file_ + ": channel position " + std::to_string(q.position) + " holds channel number " +
+                             std::to_string(q.channel) + ", which Rudak " + q.payload +
+                             " does not have (its channels are 0 to " + (q.payload == "B" ? "41" : "62") + ")";
+    if (strict_) {
+        refused_ = true;
+        PrintMessage("error", text + "; the file is not used (--strict).");
+        return false;
+    }
+    PrintMessage("warning", text + "; the position is read as the invalid channel marker 63.");
+    return true;
 }
 
-Answer CliHost::ask(const Message& message, Topic topic) {
-    switch (topic) {
-    case Topic::ChannelMismatch: {
-        std::string text = file_ + ": " + message.text;
-        if (asked_ < foreign_.size()) {
-            const ForeignChannel& f = foreign_[asked_];
-            text = file_ + ": channel position " + std::to_string(f.position) + " holds channel number " +
-                   std::to_string(f.channel) + ", which Rudak " + payload_ + " does not have (its channels are 0 to " +
-                   (payload_ == "B" ? "41" : "62") + ")";
-        }
-        ++asked_;
-        if (strict_) {
-            refused_ = true;
-            PrintMessage("error", text + "; the file is not used (--strict).");
-            return Answer::No;
-        }
-        PrintMessage("warning", text + "; the position is read as the invalid channel marker 63.");
-        return Answer::Yes;
+bool CliHost::acceptRecordCount(const RecordCountMismatch& q) {
+    const std::string actual = std::to_string(q.actual);
+    const std::string expected = q.expected ? std::to_string(*q.expected) : std::string("unknown");
+    const std::string text = file_ + ": the file holds " + actual +
+                             " records, but its start and stop times and interval call for " + expected +
+                             " (Actual Records = " + actual + ", Time Base Records = " + expected + ")";
+    if (strict_) {
+        refused_ = true;
+        PrintMessage("error", text + "; nothing is written (--strict).");
+        return false;
     }
-    case Topic::RecordCount: {
-        const std::string text = file_ + ": the file holds " + std::to_string(actual_) +
-                                 " records, but its start and stop times and interval call for " + expected_ +
-                                 " (Actual Records = " + std::to_string(actual_) +
-                                 ", Time Base Records = " + expected_ + ")";
-        if (strict_) {
-            refused_ = true;
-            PrintMessage("error", text + "; nothing is written (--strict).");
-            return Answer::Cancel;
-        }
-        PrintMessage("warning", text + "; the export holds the " + std::to_string(actual_) + " records read.");
-        return Answer::Ok;
-    }
-    case Topic::Notice:
-        break;
-    }
+    PrintMessage("warning", text + "; the export holds the " + actual + " records read.");
+    return true;
+}
+
+void CliHost::notify(const Message& message) {
     std::string text = message.text;
     if (!file_.empty() && text.find(file_) == std::string::npos)
         text = file_ + ": " + text;
     PrintMessage(message.icon == Icon::Warning ? "warning" : "error", text);
-    return message.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
 }
 
 void CliHost::setLabel(WodLabel label, const std::string& text) {

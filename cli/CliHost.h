@@ -7,15 +7,8 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 namespace pellwin::cli {
-
-// A channel byte that the selected payload's table does not hold.
-struct ForeignChannel {
-    int position = 0; // counted from 1
-    int channel = 0;  // the byte as read
-};
 
 class CliHost : public Host {
 public:
@@ -24,14 +17,12 @@ public:
     explicit CliHost(bool strict) : strict_(strict) {}
 
     // Starts work on another file: names it in messages and clears what the
-    // previous file left. `foreign` lists the channel bytes that will bring a
-    // channel question, in the order the questions come.
-    void beginFile(const std::string& path, std::string payload, std::vector<ForeignChannel> foreign);
+    // previous file left.
+    void beginFile(const std::string& path);
 
-    // Counts for the record-count warning, known only to the caller.
-    void setRecordCounts(long long actual, std::string expected);
-
-    Answer ask(const Message& message, Topic topic) override;
+    void notify(const Message& message) override;
+    bool acceptChannelMismatch(const ChannelMismatch& question) override;
+    bool acceptRecordCount(const RecordCountMismatch& question) override;
     void setLabel(WodLabel label, const std::string& text) override;
     void setCount(WodLabel, int) override {} // running counts are not shown
 
@@ -43,11 +34,6 @@ private:
     bool strict_;
     bool refused_ = false;
     std::string file_;
-    std::string payload_;
-    std::vector<ForeignChannel> foreign_;
-    std::size_t asked_ = 0;
-    long long actual_ = 0;
-    std::string expected_;
     std::map<WodLabel, std::string> labels_;
 };
 

@@ -232,15 +232,13 @@ void LoadCoefficients(ModGlobal& g, const std::string& programFolder, Host& host
         OpenTextFile(in, g.cdDataFile.fileName);
     }
     if (!in.is_open()) {
-        host.ask({std::string(kCoeffMissingText), std::string(kCoeffMissingTitle), Buttons::Ok, Icon::Error},
-                 Topic::Notice);
+        host.notify({std::string(kCoeffMissingText), std::string(kCoeffMissingTitle), Buttons::Ok, Icon::Error});
         return;
     }
     const int items = ReadCoefficientItems(g, in);
     if (items < kItemCount) {
-        host.ask({CoefficientFileCutShortText(g.cdDataFile.fileName, items), std::string(kCoeffMissingTitle),
-                  Buttons::Ok, Icon::Warning},
-                 Topic::Notice);
+        host.notify({CoefficientFileCutShortText(g.cdDataFile.fileName, items), std::string(kCoeffMissingTitle),
+                     Buttons::Ok, Icon::Warning});
     }
     g.coeffLoaded = true;
     g.cdDataFile.fileName.clear();

@@ -258,7 +258,7 @@ ExportReport Failed(Host& host, std::string text, std::string outputPath) {
     report.outcome = ExportOutcome::Failed;
     report.outputPath = std::move(outputPath);
     report.error = text;
-    host.ask({std::move(text), kWriteErrorTitle, Buttons::Ok, Icon::Error}, Topic::Notice);
+    host.notify({std::move(text), kWriteErrorTitle, Buttons::Ok, Icon::Error});
     return report;
 }
 
@@ -293,6 +293,15 @@ std::optional<std::int64_t> ExpectedRecordCount(const ModGlobal& g) {
     return static_cast<std::int64_t>(e);
 }
 
+Message RecordCountMessage(const RecordCountMismatch& question) {
+    const std::string text =
+        std::string("Actual Record Count in the File does not match the Calculated Number of Records ") +
+        "based on the Start and Stop Times.  Do you want to build a File with the available Records?" +
+        "\r\n\r\n" + "   Actual Records = " + IntText(question.actual) + "\r\n" +
+        "Time Base Records = " + (question.expected ? IntText(*question.expected) : std::string("unknown"));
+    return {text, "Record Count Error", Buttons::OkCancel, Icon::None};
+}
+
 std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
     std::string out;
     AppendHeaderBlock(out, g, g.selectedPayload, loc);
@@ -310,20 +319,14 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
                                      const LocaleSeparators& loc, const std::string& outputFolder) {
     ExportReport report;
     if (!g.dataLoaded) {
-        host.ask({"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None},
-                 Topic::Notice);
+        host.notify({"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None});
         report.outcome = ExportOutcome::NoData;
         return report;
     }
 
     const auto expected = ExpectedRecordCount(g);
     if (!expected || *expected != g.recordCount) {
-        const std::string text =
-            std::string("Actual Record Count in the File does not match the Calculated Number of Records ") +
-            "based on the Start and Stop Times.  Do you want to build a File with the available Records?" +
-            "\r\n\r\n" + "   Actual Records = " + IntText(g.recordCount) + "\r\n" +
-            "Time Base Records = " + (expected ? IntText(*expected) : std::string("unknown"));
-        if (host.ask({text, "Record Count Error", Buttons::OkCancel, Icon::None}, Topic::RecordCount) != Answer::Ok) {
+        if (!host.acceptRecordCount({g.recordCount, expected})) {
             report.outcome = ExportOutcome::Cancelled;
             return report;
         }

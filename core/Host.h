@@ -4,6 +4,7 @@
 // to a Host.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace pellwin {
@@ -19,12 +20,22 @@ struct Message {
     Icon icon = Icon::None;
 };
 
-// What a question is about, so that a host that answers without a person
-// (the command-line tool) can tell the questions apart.
-enum class Topic {
-    Notice,          // a plain message with only OK
-    ChannelMismatch, // "Channel Number data does not match ..." (Yes goes on)
-    RecordCount,     // "Actual Record Count ... does not match ..." (OK goes on)
+// A channel byte of a WOD file that the selected payload's table does not
+// hold. Yes reads the position as the invalid channel marker "63"; No stops
+// the read and keeps the earlier file.
+struct ChannelMismatch {
+    int position = 0;    // channel position, counted from 1
+    int channel = 0;     // the byte as read
+    std::string payload; // "A" or "B"
+    friend bool operator==(const ChannelMismatch&, const ChannelMismatch&) = default;
+};
+
+// The export's record count differs from the one the start and stop times
+// call for. OK exports the records that were read; Cancel writes nothing.
+struct RecordCountMismatch {
+    long long actual = 0;                  // records read
+    std::optional<long long> expected;     // none when the interval is 0
+    friend bool operator==(const RecordCountMismatch&, const RecordCountMismatch&) = default;
 };
 
 // The labels of the WOD data file window that the reader and the export write.
@@ -36,7 +47,13 @@ enum class WodLabel {
 class Host {
 public:
     virtual ~Host() = default;
-    virtual Answer ask(const Message& message, Topic topic) = 0;
+    // A message with only OK: a failure or a notice.
+    virtual void notify(const Message& message) = 0;
+    // The questions, one call each. A host that shows message boxes shows
+    // ChannelMismatchMessage() (WodReader.h) or RecordCountMessage(...)
+    // (Export.h). Both return whether the operation goes on (Yes / OK).
+    virtual bool acceptChannelMismatch(const ChannelMismatch& question) = 0;
+    virtual bool acceptRecordCount(const RecordCountMismatch& question) = 0;
     virtual void setLabel(WodLabel label, const std::string& text) = 0;
     // Running counts of the reader and the export; called once per record.
     // The default turns them into label texts.

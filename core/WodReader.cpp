@@ -24,11 +24,15 @@ ReadReport Fail(Host& host, std::string text) {
     ReadReport report;
     report.outcome = ReadOutcome::Failed;
     report.error = text;
-    host.ask({std::move(text), kReadErrorTitle, Buttons::Ok, Icon::Error}, Topic::Notice);
+    host.notify({std::move(text), kReadErrorTitle, Buttons::Ok, Icon::Error});
     return report;
 }
 
 } // namespace
+
+Message ChannelMismatchMessage() {
+    return {std::string(kChannelMismatchText), std::string(kChannelMismatchTitle), Buttons::YesNo, Icon::Error};
+}
 
 ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const LocaleSeparators& loc) {
     File file(OpenFile(path, "rb"));
@@ -62,10 +66,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     for (int j = 1; j <= n; ++j) {
         const int v = channels[j - 1];
         if (v > highest) {
-            const Answer a = host.ask({std::string(kChannelMismatchText), std::string(kChannelMismatchTitle),
-                                       Buttons::YesNo, Icon::Error},
-                                      Topic::ChannelMismatch);
-            if (a != Answer::Yes) {
+            if (!host.acceptChannelMismatch({j, v, g.selectedPayload})) {
                 host.hideWodWindow();
                 report.outcome = ReadOutcome::Declined;
                 return report;
@@ -145,10 +146,9 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     host.setLabel(WodLabel::Pos, "-");
     report.outcome = ReadOutcome::Completed;
     if (report.truncated)
-        host.ask({"The file " + path + " holds more than 10001 records.  The first 10001 records were read; "
-                  "the rest of the file was not.",
-                  kReadErrorTitle, Buttons::Ok, Icon::Warning},
-                 Topic::Notice);
+        host.notify({"The file " + path + " holds more than 10001 records.  The first 10001 records were read; "
+                     "the rest of the file was not.",
+                     kReadErrorTitle, Buttons::Ok, Icon::Warning});
     return report;
 }
 

@@ -96,18 +96,22 @@ public:
     std::size_t changeTo = 0;
     bool changed = false;
 
-    Answer ask(const Message& m, Topic topic) override {
+    void notify(const Message& m) override {
         FUZZ_CHECK(!m.text.empty());
         FUZZ_CHECK(!m.title.empty());
-        if (topic == Topic::Notice) {
-            ++notices;
-            return Answer::Ok;
-        }
-        const bool yes = (pattern >> (questions++ % 8)) & 1;
-        if (m.buttons == Buttons::YesNo)
-            return yes ? Answer::Yes : Answer::No;
-        return yes ? Answer::Ok : Answer::Cancel;
+        ++notices;
     }
+    bool acceptChannelMismatch(const ChannelMismatch& q) override {
+        FUZZ_CHECK(q.position >= 1 && q.position <= kMaxChannels);
+        FUZZ_CHECK(q.channel >= 0 && q.channel <= 255);
+        FUZZ_CHECK(q.payload == "A" || q.payload == "B");
+        return nextAnswer();
+    }
+    bool acceptRecordCount(const RecordCountMismatch& q) override {
+        FUZZ_CHECK(!q.expected || *q.expected != q.actual);
+        return nextAnswer();
+    }
+    bool nextAnswer() { return (pattern >> (questions++ % 8)) & 1; }
     void setLabel(WodLabel, const std::string&) override {}
     // Running counts go up by one, from 1.
     void setCount(WodLabel label, int count) override {

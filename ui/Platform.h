@@ -18,6 +18,11 @@ public:
     // icon. Returns the button pressed.
     virtual pellwin::Answer message(const pellwin::Message& message, QWidget* parent) = 0;
 
+    // The core's two questions as message boxes; true when the user lets
+    // the operation go on (Yes, OK).
+    bool askChannelMismatch(QWidget* parent);
+    bool askRecordCount(const pellwin::RecordCountMismatch& question, QWidget* parent);
+
     // The file-open dialog with the program's dialog settings (filter in the
     // "Name (*.ext)|*.ext" form, initial folder, file name). On a choice the
     // chosen path goes into settings.fileName and the result is true; a

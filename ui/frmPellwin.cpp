@@ -24,8 +24,12 @@ namespace {
 class DialogHost : public pellwin::Host {
 public:
     DialogHost(Platform& platform, QWidget* parent) : platform_(platform), parent_(parent) {}
-    pellwin::Answer ask(const pellwin::Message& message, pellwin::Topic) override {
-        return platform_.message(message, parent_);
+    void notify(const pellwin::Message& message) override { platform_.message(message, parent_); }
+    bool acceptChannelMismatch(const pellwin::ChannelMismatch&) override {
+        return platform_.askChannelMismatch(parent_);
+    }
+    bool acceptRecordCount(const pellwin::RecordCountMismatch& question) override {
+        return platform_.askRecordCount(question, parent_);
     }
     void setLabel(pellwin::WodLabel, const std::string&) override {}
     void setCount(pellwin::WodLabel, int) override {}

@@ -395,9 +395,20 @@ pellwin::ExportReport frmWODFile::writeFile(bool rudakA, bool rudakB, QWidget* s
 
 // ---- Host ----
 
-pellwin::Answer frmWODFile::ask(const pellwin::Message& message, pellwin::Topic) {
-    QWidget* parent = actionStarter_ ? actionStarter_.data() : isVisible() ? this : nullptr;
-    return platform_.message(message, parent);
+QWidget* frmWODFile::messageParent() {
+    return actionStarter_ ? actionStarter_.data() : isVisible() ? this : nullptr;
+}
+
+void frmWODFile::notify(const pellwin::Message& message) {
+    platform_.message(message, messageParent());
+}
+
+bool frmWODFile::acceptChannelMismatch(const pellwin::ChannelMismatch&) {
+    return platform_.askChannelMismatch(messageParent());
+}
+
+bool frmWODFile::acceptRecordCount(const pellwin::RecordCountMismatch& question) {
+    return platform_.askRecordCount(question, messageParent());
 }
 
 void frmWODFile::setLabel(pellwin::WodLabel label, const std::string& text) {

@@ -89,7 +89,9 @@ public:
     static bool comesFromProgramWindow(const QWindow* before, const QWindow* self);
 
     // pellwin::Host
-    pellwin::Answer ask(const pellwin::Message& message, pellwin::Topic topic) override;
+    void notify(const pellwin::Message& message) override;
+    bool acceptChannelMismatch(const pellwin::ChannelMismatch& question) override;
+    bool acceptRecordCount(const pellwin::RecordCountMismatch& question) override;
     void setLabel(pellwin::WodLabel label, const std::string& text) override;
     void setCount(pellwin::WodLabel label, int count) override;
     void showWodWindow() override;
@@ -134,6 +136,8 @@ private:
 
     // The window whose command started the read or export that runs now.
     QPointer<QWidget> actionStarter_;
+    // The parent of the messages of that read or export.
+    QWidget* messageParent();
 
     // Running counts: when each label was last repainted, and whether a
     // newer count waits for its repaint.

@@ -182,12 +182,16 @@ struct Outcome {
 };
 
 // Runs `program` with `args` through the shell, with `env` (for example
-// "LC_ALL=C") in front; collects stdout, stderr and the exit status.
+// "LC_ALL=C") in front; collects stdout, stderr and the exit status. With
+// `stdinFile` the program's standard input is a pipe that `cat` fills from
+// that file.
 inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& env = "LC_ALL=C") {
+                          const std::string& env = "LC_ALL=C", const std::string& stdinFile = {}) {
     TempDir errDir;
     const std::string errFile = errDir / "stderr";
     std::string cmd = env + " " + Quote(program);
+    if (!stdinFile.empty())
+        cmd = "cat " + Quote(stdinFile) + " | " + cmd;
     for (const auto& a : args)
         cmd += " " + Quote(a);
     cmd += " 2>" + Quote(errFile);

@@ -28,9 +28,9 @@ const std::string kCli = PELLWIN_CLI_PATH;
 // to everything else.
 class DefaultHost : public core::Host {
 public:
-    core::Answer ask(const core::Message&, core::Topic topic) override {
-        return topic == core::Topic::ChannelMismatch ? core::Answer::Yes : core::Answer::Ok;
-    }
+    void notify(const core::Message&) override {}
+    bool acceptChannelMismatch(const core::ChannelMismatch&) override { return true; }
+    bool acceptRecordCount(const core::RecordCountMismatch&) override { return true; }
     void setLabel(core::WodLabel, const std::string&) override {}
 };
 
@@ -138,6 +138,26 @@ TEST_F(Cli, InfoWarnsAboutAForeignChannelAndStrictRefusesTheFile) {
     EXPECT_EQ(b.status, 0);
     EXPECT_TRUE(Contains(b.out, "Channel List: 29, 63, \n")) << b.out;
     EXPECT_TRUE(Contains(b.err, "position 2 holds channel number 42")) << b.err;
+}
+
+// A WOD file read from a pipe: the tool reads its input once, so the header,
+// the channel questions and every record come from that one pass.
+TEST_F(Cli, InfoReadsAWodFileFromAPipe) {
+    Wod w;
+    w.channels = {5, 200, 31, 250};
+    w.records = Records(4, 5000); // more than one pipe buffer
+    const std::string path = wod("piped.wod", w);
+    const Outcome direct = cli({"info", path});
+    ASSERT_EQ(direct.status, 0) << direct.err;
+
+    const Outcome piped = RunProgram(kCli, {"--coefficients", coef, "info", "/dev/stdin"}, "LC_ALL=C", path);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    std::string expected = direct.out;
+    expected.replace(expected.find(path), path.size(), "/dev/stdin");
+    EXPECT_EQ(piped.out, expected);
+    EXPECT_TRUE(Contains(piped.out, "Records Read: 5000\n")) << piped.out;
+    EXPECT_TRUE(Contains(piped.err, "position 2 holds channel number 200")) << piped.err;
+    EXPECT_TRUE(Contains(piped.err, "position 4 holds channel number 250")) << piped.err;
 }
 
 TEST_F(Cli, InfoUsesTheDateAndTimeSeparatorsOfTheSystemLocale) {

@@ -3,7 +3,9 @@
 // their own namespace so that they never meet the other core tests' helpers.
 #pragma once
 
+#include "Export.h"
 #include "Host.h"
+#include "WodReader.h"
 #include "modGlobal.h"
 
 #include <gtest/gtest.h>
@@ -116,14 +118,24 @@ public:
     int shows = 0;
     int hides = 0;
 
-    Answer ask(const Message& m, Topic) override {
+    void notify(const Message& m) override {
         asked.push_back(m);
-        if (!answers.empty()) {
-            const Answer a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return m.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+        nextAnswer(Answer::Ok);
+    }
+    bool acceptChannelMismatch(const ChannelMismatch&) override {
+        asked.push_back(ChannelMismatchMessage());
+        return nextAnswer(Answer::Yes) == Answer::Yes;
+    }
+    bool acceptRecordCount(const RecordCountMismatch& q) override {
+        asked.push_back(RecordCountMessage(q));
+        return nextAnswer(Answer::Ok) == Answer::Ok;
+    }
+    Answer nextAnswer(Answer otherwise) {
+        if (answers.empty())
+            return otherwise;
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
     }
     void setLabel(WodLabel label, const std::string& text) override { labels[label] = text; }
     void showWodWindow() override {

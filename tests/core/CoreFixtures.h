@@ -4,7 +4,9 @@
 #pragma once
 
 #include "Coefficients.h"
+#include "Export.h"
 #include "Host.h"
+#include "WodReader.h"
 #include "modGlobal.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <unistd.h>
@@ -184,9 +187,12 @@ private:
 // Midnight at the start of 24 May 2001, in seconds since 1 January 1970.
 inline constexpr std::int32_t kMay24 = 990662400;
 
+// One call of the host: the message a message box would show and, for the
+// two questions, what the operation asked about.
 struct Asked {
+    using Question = std::variant<std::monostate, ChannelMismatch, RecordCountMismatch>;
     Message message;
-    Topic topic;
+    Question question;
 };
 
 // Records every question, label and count; answers questions from `answers`
@@ -201,14 +207,17 @@ public:
     int hides = 0;
     int headerRepaints = 0;
 
-    Answer ask(const Message& message, Topic topic) override {
-        asked.push_back({message, topic});
-        if (!answers.empty()) {
-            const Answer a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return message.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    void notify(const Message& message) override {
+        asked.push_back({message, {}});
+        nextAnswer(Answer::Ok);
+    }
+    bool acceptChannelMismatch(const ChannelMismatch& question) override {
+        asked.push_back({ChannelMismatchMessage(), question});
+        return nextAnswer(Answer::Yes) == Answer::Yes;
+    }
+    bool acceptRecordCount(const RecordCountMismatch& question) override {
+        asked.push_back({RecordCountMessage(question), question});
+        return nextAnswer(Answer::Ok) == Answer::Ok;
     }
     void setLabel(WodLabel label, const std::string& text) override {
         labels[label] = text;
@@ -217,6 +226,14 @@ public:
     void showWodWindow() override { ++shows; }
     void hideWodWindow() override { ++hides; }
     void headerShown() override { ++headerRepaints; }
+
+    Answer nextAnswer(Answer otherwise) {
+        if (answers.empty())
+            return otherwise;
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
 
     bool hasLabel(WodLabel label) const { return labels.count(label) != 0; }
     std::string label(WodLabel label) const {

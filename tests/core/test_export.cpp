@@ -144,7 +144,7 @@ TEST(Export, RecordCountQuestion) {
         EXPECT_EQ(q.message.title, "Record Count Error");
         EXPECT_EQ(q.message.buttons, Buttons::OkCancel);
         EXPECT_EQ(q.message.icon, Icon::None);
-        EXPECT_EQ(q.topic, Topic::RecordCount);
+        EXPECT_EQ(q.question, (Asked::Question{RecordCountMismatch{100, 99}}));
         if (answer == Answer::Ok) {
             EXPECT_EQ(rep.outcome, ExportOutcome::Written);
             const auto lines = SplitCrLf(ReadFile(x.output()));

@@ -238,7 +238,7 @@ TEST(WodReader, InvalidChannelAcceptedAsTheMarker) {
     EXPECT_EQ(q.message.title, "Data Read Error");
     EXPECT_EQ(q.message.buttons, Buttons::YesNo);
     EXPECT_EQ(q.message.icon, Icon::Error);
-    EXPECT_EQ(q.topic, Topic::ChannelMismatch);
+    EXPECT_EQ(q.question, (Asked::Question{ChannelMismatch{2, 200, "A"}}));
 }
 
 TEST(WodReader, OneQuestionPerInvalidChannel) {
@@ -247,7 +247,10 @@ TEST(WodReader, OneQuestionPerInvalidChannel) {
     file.record({1, 2, 3});
     const ReadReport rep = r.read(file);
     ASSERT_EQ(rep.outcome, ReadOutcome::Completed);
-    EXPECT_EQ(r.host.asked.size(), 2u);
+    ASSERT_EQ(r.host.asked.size(), 2u);
+    // Each question names its own position and byte.
+    EXPECT_EQ(r.host.asked[0].question, (Asked::Question{ChannelMismatch{1, 70, "A"}}));
+    EXPECT_EQ(r.host.asked[1].question, (Asked::Question{ChannelMismatch{3, 99, "A"}}));
     EXPECT_EQ(rep.invalidChannels, 2);
     EXPECT_EQ(r.host.label(WodLabel::ChannelList), "63, 3, 63, ");
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and checks that the result is
-# a working program: every file in its place, a valid desktop entry, and
+# a working program: every file in its place, a valid desktop entry, MIME
+# type and AppStream metadata, and
 # pellwin-cli started through its launcher finding the coefficient file in
 # the program folder, also after the whole tree has been moved and when it is
 # started through a symbolic link to the launcher.
@@ -22,19 +23,50 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   exit 1
 fi
 
-# Files of the tree.
+# Files of the tree, in the layout of a Debian system: programs in the
+# program folder behind launchers, the coefficient file in etc/pellwin, the
+# guide in share/doc/pellwin, the samples in share/pellwin/samples; the
+# program folder links to the coefficient file, the guide and the samples.
 program=lib/pellwin
 for f in "$program/pellwin" "$program/pellwin-cli" "bin/pellwin" "bin/pellwin-cli"; do
   [ -x "$prefix/$f" ] || fail "$f is missing or not executable"
 done
-for f in "$program/rudcoefx" "$program/PellwinGuide.html" \
-         "$program/rudak-a-sample.wod" "$program/rudak-b-sample.wod" "$program/rudak-a-badchannel.wod" \
-         share/applications/pellwin.desktop share/icons/hicolor/scalable/apps/pellwin.svg; do
-  [ -s "$prefix/$f" ] || fail "$f is missing or empty"
+for f in etc/pellwin/rudcoefx share/doc/pellwin/PellwinGuide.html \
+         share/pellwin/samples/rudak-a-sample.wod share/pellwin/samples/rudak-b-sample.wod \
+         share/pellwin/samples/rudak-a-badchannel.wod \
+         share/applications/pellwin.desktop share/icons/hicolor/scalable/apps/pellwin.svg \
+         share/mime/packages/pellwin.xml share/metainfo/org.example.pellwin.metainfo.xml \
+         share/man/man1/pellwin.1; do
+  [ -s "$prefix/$f" ] && [ ! -L "$prefix/$f" ] || fail "$f is missing, empty or a link"
 done
+for page in "$(dirname "$0")"/../../docs/man/*.1; do
+  [ -s "$prefix/share/man/man1/$(basename "$page")" ] || fail "manual page $(basename "$page") is not installed"
+done
+links=("rudcoefx ../../etc/pellwin/rudcoefx" "PellwinGuide.html ../../share/doc/pellwin/PellwinGuide.html"
+       "samples ../../share/pellwin/samples")
+for entry in "${links[@]}"; do
+  read -r name target <<<"$entry"
+  [ "$(readlink "$prefix/$program/$name")" = "$target" ] ||
+    fail "$program/$name is not a relative link to $target"
+  [ -e "$prefix/$program/$name" ] || fail "$program/$name leads nowhere"
+done
+[ -z "$(find "$prefix/$program" -maxdepth 1 -type f ! -name pellwin ! -name pellwin-cli)" ] ||
+  fail "the program folder holds files other than the two programs: $(ls "$prefix/$program")"
 [ "$(wc -l <"$prefix/$program/rudcoefx")" -eq 109 ] || fail "rudcoefx does not hold 109 lines"
 grep -q '<html' "$prefix/$program/PellwinGuide.html" || fail "PellwinGuide.html is not an HTML page"
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/pellwin.svg" || fail "pellwin.svg is not an SVG image"
+
+# The WOD file type and the AppStream metadata.
+grep -q '<glob pattern="\*.wod"/>' "$prefix/share/mime/packages/pellwin.xml" ||
+  fail "the MIME type has no *.wod glob"
+if command -v update-mime-database >/dev/null 2>&1; then
+  update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 || fail "update-mime-database: $(cat "$work/mime.log")"
+  grep -q '^application/x-rudak-wod:\*\.wod$' "$prefix/share/mime/globs" || fail "*.wod is not application/x-rudak-wod"
+fi
+if command -v appstreamcli >/dev/null 2>&1; then
+  appstreamcli validate --no-net "$prefix/share/metainfo/org.example.pellwin.metainfo.xml" >"$work/as.log" 2>&1 ||
+    fail "appstreamcli rejects the metainfo: $(cat "$work/as.log")"
+fi
 
 # The desktop entry.
 desktop=$prefix/share/applications/pellwin.desktop
@@ -48,6 +80,8 @@ key() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
 exec_cmd=$(key Exec)
 exec_cmd=${exec_cmd%% *}
 [ -x "$prefix/bin/$exec_cmd" ] || fail "Exec names '$exec_cmd', which is not a launcher in bin/"
+[ "$(key MimeType)" = "application/x-rudak-wod;" ] || fail "MimeType is not application/x-rudak-wod;"
+[ "$(key Exec)" = "pellwin %f" ] || fail "Exec does not pass the file with %f"
 icon=$(key Icon)
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon names '$icon', which has no icon file"
 
@@ -65,7 +99,7 @@ run_report() { # launcher payload label
 run_report "$prefix/bin/pellwin-cli" A "installed"
 run_report "$prefix/bin/pellwin-cli" B "installed"
 
-(cd / && "$prefix/bin/pellwin-cli" info "$prefix/$program/rudak-a-sample.wod" >"$work/info.txt" 2>&1) ||
+(cd / && "$prefix/bin/pellwin-cli" info "$prefix/$program/samples/rudak-a-sample.wod" >"$work/info.txt" 2>&1) ||
   fail "'pellwin-cli info' on the installed sample fails: $(head -c 300 "$work/info.txt")"
 
 # Moved as a whole, and started through a link to the launcher.
