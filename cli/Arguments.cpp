@@ -32,7 +32,7 @@ bool IsOption(const std::string& arg) {
 std::vector<OptionSpec> OptionsAfter(const std::string& command, OptionsOf optionsOf) {
     const auto own = optionsOf(command);
     if (!own)
-        throw UsageError{"unknown command \"" + command + "\"; run \"pellwin-cli --help\" for the commands", ""};
+        throw UsageError{"unknown command \"" + command + "\"", ""};
     std::vector<OptionSpec> specs = *own;
     specs.insert(specs.end(), GeneralOptions().begin(), GeneralOptions().end());
     return specs;

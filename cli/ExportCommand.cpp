@@ -13,14 +13,22 @@ namespace {
 
 constexpr std::string_view kName = "export";
 
-// Holds the export's messages until its report is in, so that a failure to
-// create the file can be told with the path and the system's reason.
+// Holds the export's messages, once hold() is called, until its report is
+// in, so that a failure to create the file can be told with the path and
+// the system's reason.
 class ExportHost : public CliHost {
 public:
     using CliHost::CliHost;
-    void notify(const Message& message) override { held_.push_back(message); }
+    void notify(const Message& message) override {
+        if (holding_)
+            held_.push_back(message);
+        else
+            CliHost::notify(message);
+    }
+    void hold() { holding_ = true; }
 
     void tell(const ExportReport& report) {
+        holding_ = false;
         for (Message m : held_) {
             if (m.text == "Unable to Open file for Output." && !report.outputPath.empty())
                 m.text += " " + report.outputPath + ": " + report.reason + ".";
@@ -30,6 +38,7 @@ public:
     }
 
 private:
+    bool holding_ = false;
     std::vector<Message> held_;
 };
 
@@ -53,6 +62,7 @@ bool ExportOne(Context& c, const ExportOptions& o, const std::string& path) {
     ExportHost host(o.strict);
     if (!ReadWod(c, host, path, o.payload))
         return false;
+    host.hold();
     const ExportReport report = WriteCommaDelimitedFile(c.g, o.payload == "A", o.payload == "B", host, c.loc, o.folder);
     host.tell(report);
     if (report.outcome != ExportOutcome::Written)

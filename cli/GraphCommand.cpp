@@ -148,8 +148,8 @@ int RunGraph(Context& c, const GraphOptions& o) {
 Command GraphCommand() {
     Command command;
     command.name = kName;
-    command.usage = "graph [--payload A|B] --line SLOT=POSITION ... [--png FILE] [--size WxH]\n"
-                    "      WODFILE";
+    command.usage = "graph [--payload A|B] --line SLOT=POSITION ...\n"
+                    "[--png FILE] [--size WxH] WODFILE";
     command.help = R"(Builds the graph of up to five channel positions and prints, with tabs
 between the fields:
   Line N, parameter, units      one row per line, in slot order

@@ -11,11 +11,10 @@ namespace {
 
 constexpr std::string_view kCall = "pellwin-cli [--coefficients FILE] ";
 
-// A command's synopsis after `prefix`, its further lines lined up under the
-// command's name.
+// A command's synopsis after `prefix`, its further lines indented.
 std::string Synopsis(const Command& c, std::string_view prefix) {
     std::string out(prefix);
-    const std::string indent(prefix.size() + c.name.size() + 1, ' ');
+    const std::string indent(prefix.find_first_not_of(' ') + 8, ' ');
     std::string_view rest = c.usage;
     for (bool first = true; !rest.empty(); first = false) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());

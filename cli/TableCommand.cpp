@@ -97,8 +97,8 @@ int RunTable(Context& c, const TableOptions& o) {
 Command TableCommand() {
     Command command;
     command.name = kName;
-    command.usage = "table [--payload A|B] [--channels LIST] [--from TIME] [--to TIME]\n"
-                    "      [-o FILE | -o -] WODFILE...";
+    command.usage = "table [--payload A|B] [--channels LIST]\n"
+                    "[--from TIME] [--to TIME] [-o FILE | -o -] WODFILE...";
     command.help = R"(Writes the records of the WOD files as one CSV table (RFC 4180, UTF-8, CR LF
 line ends) for spreadsheets and scripts: a header row, then one row per
 record in time order. The first column, "time", holds the record's time in

@@ -79,7 +79,7 @@ std::optional<int> ShowHelp(const Arguments& a) {
     }
     const Command* c = FindCommand(topic);
     if (!c)
-        throw UsageError{"there is no command \"" + topic + "\"; run \"pellwin-cli --help\" for the commands", ""};
+        throw UsageError{"there is no command \"" + topic + "\"", ""};
     Print(CommandHelp(*c));
     return kExitOk;
 }
