@@ -4,7 +4,8 @@
 # Usage: scripts/deps.sh [extra-package ...]
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config python3 qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev "$@")
+packages=(cmake g++ make pkg-config python3 qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+          xvfb jwm xdotool x11-utils fonts-dejavu-core "$@")
 
 missing=()
 for p in "${packages[@]}"; do
