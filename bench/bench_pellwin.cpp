@@ -36,6 +36,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,11 +155,15 @@ BENCHMARK(BM_ReadBaselineFread)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // ------------------------------------------------------------------ export
 
+// The baseline of a save: the same number of bytes written and flushed to
+// the disk, as the export's safe save flushes them before its rename.
 void FwriteBytes(const std::string& path, const std::vector<char>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot create " + path);
     const std::size_t put = std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fflush(f);
+    ::fsync(::fileno(f));
     std::fclose(f);
     benchmark::DoNotOptimize(put);
 }

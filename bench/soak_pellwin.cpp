@@ -51,6 +51,7 @@ public:
         return true;
     }
     bool openDocument(const QString&) override { return false; }
+    bool showGuide(const QString&, QWidget*) override { return false; }
 };
 
 // The synthetic coefficient file: every main channel 0.5 x + n, every

@@ -6,7 +6,8 @@
 #   SECONDS  how long each target runs (default 60); 0 only builds them and
 #            runs each once over its seed corpus.
 #   TARGET   run only these targets (fuzz_coefficients, fuzz_wod_reader,
-#            fuzz_export, fuzz_graph); default all of them.
+#            fuzz_export, fuzz_graph, fuzz_table, fuzz_trend); default all
+#            of them.
 #
 # The seeds in fuzz/corpus/<target>/ stay as they are; inputs the fuzzer finds
 # go to build-fuzz/corpus/<target>/, and a crashing input to
@@ -18,7 +19,7 @@ root="$PWD"
 
 seconds="${1:-60}"
 shift || true
-all_targets=(fuzz_coefficients fuzz_wod_reader fuzz_export fuzz_graph)
+all_targets=(fuzz_coefficients fuzz_wod_reader fuzz_export fuzz_graph fuzz_table fuzz_trend)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
@@ -36,7 +37,8 @@ flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
 mkdir -p "$out/obj" "$out/bin" "$out/artifacts"
 
 # The core, compiled once for all targets; only what changed is rebuilt.
-core_sources=(modGlobal TextForms FileIo Coefficients WodHeader WodReader Export CoeffReport Graph)
+core_sources=(modGlobal Channels Conversion TextForms FileIo Coefficients WodHeader WodReader SafeSave Export
+              CoeffReport Graph TableExport Trend)
 pids=()
 for name in "${core_sources[@]}"; do
   src="$root/core/$name.cpp"

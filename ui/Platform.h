@@ -6,9 +6,11 @@
 #include "Host.h"
 #include "modGlobal.h"
 
+#include <QPointer>
 #include <QString>
 
 class QWidget;
+class frmGuide;
 
 class Platform {
 public:
@@ -29,15 +31,27 @@ public:
     // cancel gives false and changes nothing.
     virtual bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) = 0;
 
-    // Opens a document (the help file or the user guide) with the desktop's
-    // handler. False when it is missing or nothing could open it.
+    // Opens a document (the help file) with the desktop's handler. False
+    // when it is missing or nothing could open it.
     virtual bool openDocument(const QString& path) = 0;
+
+    // Shows the HTML user guide at `path` in the program's own guide window
+    // (one window, brought to the front when shown again). False when the
+    // file is missing or unreadable.
+    virtual bool showGuide(const QString& path, QWidget* parent) = 0;
 };
 
 // The real dialogs.
 class QtPlatform : public Platform {
 public:
+    ~QtPlatform() override;
     pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
     bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
+    // Windows help files (.hlp, .chm) have a viewer only on Windows;
+    // elsewhere they are refused rather than shown as raw text.
     bool openDocument(const QString& path) override;
+    bool showGuide(const QString& path, QWidget* parent) override;
+
+private:
+    QPointer<frmGuide> guide_;
 };

@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "frmGuide.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -105,9 +107,32 @@ bool QtPlatform::openFile(pellwin::FileDialogSettings& settings, QWidget* parent
     return true;
 }
 
+QtPlatform::~QtPlatform() { delete guide_.data(); }
+
 bool QtPlatform::openDocument(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return false;
+#ifndef Q_OS_WIN
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("hlp") || suffix == QLatin1String("chm"))
+        return false;
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool QtPlatform::showGuide(const QString& path, QWidget*) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    if (guide_) {
+        guide_->showPage(path);
+    } else {
+        guide_ = new frmGuide(path);
+        guide_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    guide_->show();
+    guide_->raise();
+    guide_->activateWindow();
+    return true;
 }

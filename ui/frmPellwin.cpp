@@ -3,12 +3,14 @@
 #include "Coefficients.h"
 #include "Export.h"
 #include "SystemLocale.h"
+#include "WodFileDrop.h"
 #include "frmAbout.h"
 #include "frmCoeffView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -54,6 +56,8 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
     if (commandsAvailable_) {
         optRudak_[0]->setChecked(true);
         optMode_[2]->setChecked(true);
+        drop_ = new WodFileDrop([this](const QString& path) { openFileNamed(path); }, this);
+        drop_->watch(this);
     } else {
         for (QWidget* w : {static_cast<QWidget*>(optRudak_[0]), static_cast<QWidget*>(optRudak_[1]),
                            static_cast<QWidget*>(optMode_[2]), static_cast<QWidget*>(cmdOpenFile_),
@@ -178,12 +182,29 @@ void frmPellwin::payloadChosen() {
 void frmPellwin::openFile() {
     if (!commandsAvailable_)
         return;
+    setOpenDialog();
+    if (!platform_.openFile(g_.cdDataFile, this))
+        return;
+    readDialogFile();
+}
+
+void frmPellwin::openFileNamed(const QString& path) {
+    if (!commandsAvailable_)
+        return;
+    setOpenDialog();
+    g_.cdDataFile.fileName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString();
+    readDialogFile();
+}
+
+void frmPellwin::setOpenDialog() {
     g_.cdDataFile.filter = "All Files (*.*)|*.*";
     g_.cdDataFile.initDir = QDir::toNativeSeparators(programFolder_).toStdString();
     g_.cdDataFile.cancelError = true;
-    if (!platform_.openFile(g_.cdDataFile, this))
-        return;
+}
+
+void frmPellwin::readDialogFile() {
     frmWODFile* wod = frmWODFile::ensure(g_, platform_, windows_);
+    drop_->watch(wod);
     wod->readFile(g_.cdDataFile.fileName, this);
 }
 
@@ -227,7 +248,7 @@ void frmPellwin::showHelp() {
     if (platform_.openDocument(helpFile))
         return;
     const QString guide = QDir(programFolder_).filePath(QString::fromLatin1(kUserGuideName));
-    if (platform_.openDocument(guide))
+    if (platform_.showGuide(guide, this))
         return;
     const QString text = QStringLiteral("Neither the help file %1 nor the user guide %2 could be opened.")
                              .arg(QDir::toNativeSeparators(helpFile), QDir::toNativeSeparators(guide));

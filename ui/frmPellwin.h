@@ -13,6 +13,7 @@
 #include <array>
 
 class QAction;
+class WodFileDrop;
 class QPushButton;
 class QRadioButton;
 
@@ -36,6 +37,9 @@ public:
     static constexpr const char* kUserGuideName = "PellwinGuide.html";
 
     void openFile();       // "Open File", "&Open Telem File"
+    // Reads `path` as "Open File" does once its dialog has given that file:
+    // a file named at start or dropped onto a window.
+    void openFileNamed(const QString& path);
     void writeFile();      // "Write File", "&Write Comma Delimited File"
     void showCoefficients();
     void showHelp();
@@ -50,12 +54,15 @@ protected:
 private:
     void buildWindow();
     void payloadChosen();
+    void setOpenDialog();
+    void readDialogFile();
 
     pellwin::ModGlobal& g_;
     Platform& platform_;
     QString programFolder_;
     bool commandsAvailable_ = false;
     ProgramWindows windows_;
+    WodFileDrop* drop_ = nullptr;
 
     std::array<QRadioButton*, 3> optMode_{};
     std::array<QRadioButton*, 2> optRudak_{};

@@ -39,7 +39,7 @@ private slots:
     void writeFileFromButtonAndMenu_data();
     void writeFileFromButtonAndMenu();
     void coefficientsAndAboutAreSingleWindows();
-    void helpFallsBackToTheGuideThenReports();
+    void helpFallsBackToTheGuideWindowThenReports();
     void exitEndsEveryWindowWithoutItsClosingSteps();
     void qtMessageBoxes_data();
     void qtMessageBoxes();
@@ -299,7 +299,7 @@ void MainWindowTest::coefficientsAndAboutAreSingleWindows() {
     }
 }
 
-void MainWindowTest::helpFallsBackToTheGuideThenReports() {
+void MainWindowTest::helpFallsBackToTheGuideWindowThenReports() {
     Session s;
     const QString hlp = s.path(QStringLiteral("Pellwin.hlp"));
     const QString guide = s.path(QStringLiteral("PellwinGuide.html"));
@@ -307,11 +307,15 @@ void MainWindowTest::helpFallsBackToTheGuideThenReports() {
     s.platform.openable = {hlp, guide};
     Trigger(s.main.get(), "mnuHelp");
     QCOMPARE(s.platform.documentsTried, QStringList{hlp});
+    QVERIFY(s.platform.guidesTried.isEmpty());
 
+    // Without a viewer for the help file the guide comes up in the program's
+    // own window, not through the desktop's handler.
     s.platform.documentsTried.clear();
     s.platform.openable = {guide};
     Trigger(s.main.get(), "mnuHelp");
-    QCOMPARE(s.platform.documentsTried, (QStringList{hlp, guide}));
+    QCOMPARE(s.platform.documentsTried, QStringList{hlp});
+    QCOMPARE(s.platform.guidesTried, QStringList{guide});
     QVERIFY(s.platform.shown.empty());
 
     s.platform.openable.clear();

@@ -36,6 +36,11 @@ bool ScriptedPlatform::openDocument(const QString& path) {
     return openable.contains(path);
 }
 
+bool ScriptedPlatform::showGuide(const QString& path, QWidget*) {
+    guidesTried << path;
+    return openable.contains(path);
+}
+
 QStringList ScriptedPlatform::texts() const {
     QStringList list;
     for (const Shown& s : shown)

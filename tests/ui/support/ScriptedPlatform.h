@@ -36,13 +36,17 @@ public:
     // Settings each open dialog was shown with.
     std::vector<pellwin::FileDialogSettings> dialogs;
 
-    // Documents that open successfully; every attempt is recorded.
+    // Documents (and guides) that open successfully; every attempt is
+    // recorded, documents for the desktop's handler apart from the guides
+    // asked for in the program's guide window.
     QSet<QString> openable;
     QStringList documentsTried;
+    QStringList guidesTried;
 
     pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
     bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
     bool openDocument(const QString& path) override;
+    bool showGuide(const QString& path, QWidget* parent) override;
 
     // Texts of the boxes shown so far.
     QStringList texts() const;

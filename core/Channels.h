@@ -1,0 +1,38 @@
+// The channels of the two Rudak payloads: their numbers and channel-list
+// texts, the sizes of the two coefficient tables, and one channel's
+// calibration record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pellwin {
+
+// One channel's calibration, as read from the coefficient file.
+struct CoeffRec {
+    std::string Chan;   // channel number text, two characters, never interpreted
+    std::string Desc;   // description, trailing blanks removed
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+    double d = 0.0;     // fifth-degree (Can/Lan) channels only
+    double e = 0.0;
+    double f = 0.0;
+    std::string Units;
+};
+
+inline constexpr int kCoefACount = 63;   // payload A: channels 0..62
+inline constexpr int kCoefBCount = 42;   // payload B: channels 0..41
+inline constexpr int kFirstCanLanA = 47; // A: 0..46 main, 47..62 Can/Lan
+inline constexpr int kFirstCanLanB = 26; // B: 0..25 main, 26..41 Can/Lan
+inline constexpr int kInvalidChannel = 99;        // the marker's number
+inline constexpr std::string_view kInvalidChannelText = "63"; // its hex text
+
+// Channel number named by a channel-list text, read as hexadecimal digits.
+// Text that holds no hex digits reads as 0; the marker "63" reads as 99.
+int ChannelNumber(std::string_view chanText);
+
+// Channel number as channel-list text: upper-case hex, no leading zeros.
+std::string ChannelText(int channel);
+
+} // namespace pellwin

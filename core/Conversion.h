@@ -1,0 +1,54 @@
+// The conversion of one raw sample into an engineering value with the
+// calibration polynomial of its channel.
+#pragma once
+
+#include "Channels.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace pellwin {
+
+struct ModGlobal;
+
+// Raw sample of a channel: signed 16-bit, first byte low.
+inline int RawSample(std::uint8_t first, std::uint8_t second) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(first | (second << 8)));
+}
+
+// Engineering value of one raw sample. Uses the quadratic form for main
+// channels and the fifth-degree form for Can/Lan channels of the payload's
+// table; the marker "63", and any channel the payload's table does not hold,
+// give 0. The result is single precision, rounded to three decimals.
+void ConvertChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText,
+                    std::uint8_t firstByte, std::uint8_t secondByte, float& result);
+
+// The same conversion with the channel already looked up, for the loops that
+// convert a whole file: Resolve once per position, then Convert per sample.
+struct ResolvedChannel {
+    const CoeffRec* coef = nullptr; // nullptr: converts to 0
+    bool fifthDegree = false;
+};
+ResolvedChannel ResolveChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText);
+float ConvertSample(const ResolvedChannel& ch, int x);
+
+// The calibration polynomial of a sample before any rounding, evaluated in
+// double precision from the highest power down. Each power of x is computed
+// with one rounding at most (x, x^2 and x^3 are exact for 16-bit samples),
+// so every term is the coefficient times the real power of x.
+inline double EvaluateSample(const ResolvedChannel& ch, int x) {
+    const CoeffRec& k = *ch.coef;
+    const double dx = x;
+    const double x2 = dx * dx;
+    if (ch.fifthDegree) {
+        const double x3 = x2 * dx;
+        return k.a * (x3 * x2) + k.b * (x2 * x2) + k.c * x3 + k.d * x2 + k.e * dx + k.f;
+    }
+    return k.a * x2 + k.b * dx + k.c;
+}
+
+// Rounds a polynomial value as the conversion does: narrowed to single
+// precision, rounded to three decimals (half away from zero), narrowed again.
+float RoundEngineeringValue(double value);
+
+} // namespace pellwin

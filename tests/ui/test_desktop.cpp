@@ -1,0 +1,312 @@
+// The desktop's ways into the program: a WOD file named at start, a WOD file
+// dropped onto a window, and the user guide in the program's own window when
+// the help file has no viewer.
+#include "StartArguments.h"
+#include "UiFixtures.h"
+#include "WodFileDrop.h"
+#include "frmGuide.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startArguments_data();
+    void startArguments();
+    void qtOptionsStayQts();
+    void fileNamedAtStartIsReadAsOpenFileReadsIt();
+    void fileNamedAtStartAsksTheSameQuestions();
+    void fileNamedAtStartWithoutCoefficientsReadsNothing();
+    void dropOfAWodFileOntoEitherWindowReadsIt();
+    void dropOfOtherFilesIsRefused();
+    void guideWindowFollowsTheGuidesLinks();
+    void guideWindowIsOneWindow();
+    void windowsHelpFilesHaveNoViewerHere();
+};
+
+void DesktopTest::startArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("none") << QStringList{u"pellwin"_s} << QString() << false << QString();
+    QTest::newRow("a file") << QStringList{u"pellwin"_s, u"pass 1.wod"_s} << u"pass 1.wod"_s << false << QString();
+    QTest::newRow("a file after --") << QStringList{u"pellwin"_s, u"--"_s, u"-odd.wod"_s} << u"-odd.wod"_s << false
+                                     << QString();
+    QTest::newRow("a lone dash is a name") << QStringList{u"pellwin"_s, u"-"_s} << u"-"_s << false << QString();
+    QTest::newRow("help") << QStringList{u"pellwin"_s, u"--help"_s} << QString() << true << QString();
+    QTest::newRow("short help") << QStringList{u"pellwin"_s, u"-h"_s} << QString() << true << QString();
+    QTest::newRow("unknown option") << QStringList{u"pellwin"_s, u"--read"_s, u"a.wod"_s} << QString() << false
+                                    << u"pellwin: unknown option --read"_s;
+    QTest::newRow("two files") << QStringList{u"pellwin"_s, u"a.wod"_s, u"b.wod"_s} << u"a.wod"_s << false
+                               << u"pellwin: only one file can be read at start, not b.wod as well"_s;
+    QTest::newRow("empty name") << QStringList{u"pellwin"_s, QString()} << QString() << false
+                                << u"pellwin: the file name is empty"_s;
+}
+
+void DesktopTest::startArguments() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(bool, help);
+    QFETCH(QString, error);
+    const StartArguments parsed = ParseStartArguments(arguments);
+    QCOMPARE(parsed.error, error);
+    if (error.isEmpty())
+        QCOMPARE(parsed.file, file);
+    QCOMPARE(parsed.help, help);
+}
+
+// The program itself: Qt's options are Qt's, whatever stands around them.
+void DesktopTest::qtOptionsStayQts() {
+    struct Case {
+        QStringList arguments;
+        int status;
+        QString stdoutStart, stderrText;
+    };
+    const Case cases[] = {
+        {{u"-platform"_s, u"offscreen"_s, u"--help"_s}, 0, u"Usage: pellwin"_s, QString()},
+        {{u"-platform"_s, u"offscreen"_s, u"-style"_s, u"fusion"_s, u"--bogus"_s}, 2, QString(),
+         u"pellwin: unknown option --bogus\nUsage: pellwin"_s},
+    };
+    for (const Case& c : cases) {
+        QProcess program;
+        program.start(QStringLiteral(PELLWIN_EXE), c.arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), c.status);
+        QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(c.stdoutStart));
+        // Qt may put notes of its own before the program's words.
+        QVERIFY(QString::fromLocal8Bit(program.readAllStandardError()).contains(c.stderrText));
+    }
+}
+
+void DesktopTest::fileNamedAtStartIsReadAsOpenFileReadsIt() {
+    Session s;
+    WodContent content;
+    content.channels = {3, 5};
+    content.records = 7;
+    const QString file = s.wod(u"pass.wod"_s, content);
+    // A name relative to the working folder, as a shell passes it.
+    const QString oldFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(s.dir.path()));
+    s.main->openFileNamed(u"pass.wod"_s);
+    QDir::setCurrent(oldFolder);
+
+    QVERIFY(s.platform.dialogs.empty());
+    QCOMPARE(QString::fromStdString(s.g->cdDataFile.fileName), QDir::toNativeSeparators(file));
+    QCOMPARE(s.g->cdDataFile.filter, std::string("All Files (*.*)|*.*"));
+    QCOMPARE(QString::fromStdString(s.g->cdDataFile.initDir), QDir::toNativeSeparators(s.dir.path()));
+    frmWODFile* w = s.wodWindow();
+    QVERIFY(w && w->isVisible());
+    QVERIFY(s.g->dataLoaded);
+    QCOMPARE(s.g->recordCount, std::int16_t(7));
+    QCOMPARE(LabelText(w, "lblChannelList"), u"3, 5, "_s);
+
+    // The same file through Open File gives the same window texts.
+    QStringList named;
+    for (const char* label : {"lblInputFileName", "lblStart", "lblStop", "lblCollInterval", "lblNumChan", "lblEstRec"})
+        named << LabelText(w, label);
+    s.read(file);
+    QStringList dialog;
+    for (const char* label : {"lblInputFileName", "lblStart", "lblStop", "lblCollInterval", "lblNumChan", "lblEstRec"})
+        dialog << LabelText(w, label);
+    QCOMPARE(named, dialog);
+}
+
+void DesktopTest::fileNamedAtStartAsksTheSameQuestions() {
+    Session s;
+    WodContent content;
+    content.channels = {3};
+    content.records = 4;
+    s.read(s.wod(u"first.wod"_s, content));
+
+    // A channel the payload lacks: the channel question, and No keeps the
+    // earlier file.
+    content.channels = {3, 63};
+    content.records = 9;
+    s.platform.answers = {pellwin::Answer::No};
+    s.main->openFileNamed(s.wod(u"bad.wod"_s, content));
+    QCOMPARE(s.platform.texts(), QStringList{QString::fromLatin1(pellwin::kChannelMismatchText.data())});
+    QCOMPARE(s.g->recordCount, std::int16_t(4));
+
+    // A file that is not there: the read error naming it, nothing changed.
+    s.platform.shown.clear();
+    s.main->openFileNamed(s.path(u"missing.wod"_s));
+    QCOMPARE(s.platform.shown.size(), std::size_t(1));
+    QCOMPARE(s.platform.shown[0].message.title, std::string("WOD File Read Error"));
+    QVERIFY(s.platform.texts()[0].contains(u"missing.wod"_s));
+    QCOMPARE(s.g->recordCount, std::int16_t(4));
+}
+
+void DesktopTest::fileNamedAtStartWithoutCoefficientsReadsNothing() {
+    Session s(false);
+    WodContent content;
+    content.channels = {3};
+    content.records = 4;
+    const std::size_t messages = s.platform.shown.size();
+    s.main->openFileNamed(s.wod(u"pass.wod"_s, content));
+    QVERIFY(!s.wodWindow());
+    QVERIFY(!s.g->dataLoaded);
+    QCOMPARE(s.platform.shown.size(), messages);
+}
+
+namespace {
+
+// Drags `urls` over `target` and drops them; whether the window took the
+// drag, and whether it took the drop.
+std::pair<bool, bool> DragAndDrop(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    if (enter.isAccepted())
+        QCoreApplication::sendEvent(target, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
+}
+
+} // namespace
+
+void DesktopTest::dropOfAWodFileOntoEitherWindowReadsIt() {
+    Session s;
+    WodContent content;
+    content.channels = {3};
+    content.records = 5;
+    const QString first = s.wod(u"first.wod"_s, content);
+    QVERIFY(s.main->acceptDrops());
+    QCOMPARE(DragAndDrop(s.main.get(), {QUrl::fromLocalFile(first)}), std::make_pair(true, true));
+    // The file is read once the drop has ended.
+    QTRY_VERIFY(s.wodWindow() && s.g->dataLoaded);
+    QVERIFY(s.platform.dialogs.empty());
+    QCOMPARE(QString::fromStdString(s.g->cdDataFile.fileName), QDir::toNativeSeparators(first));
+    QCOMPARE(s.g->recordCount, std::int16_t(5));
+
+    // Onto the WOD window, a second file among other files, in upper case.
+    content.channels = {4, 6};
+    content.records = 8;
+    const QString second = s.wod(u"SECOND.WOD"_s, content);
+    frmWODFile* w = s.wodWindow();
+    QVERIFY(w->acceptDrops());
+    QCOMPARE(DragAndDrop(w, {QUrl::fromLocalFile(s.path(u"notes.txt"_s)), QUrl::fromLocalFile(second)}),
+             std::make_pair(true, true));
+    QTRY_COMPARE(s.g->recordCount, std::int16_t(8));
+    QCOMPARE(LabelText(w, "lblChannelList"), u"4, 6, "_s);
+    QCOMPARE(s.wodWindow(), w);
+}
+
+void DesktopTest::dropOfOtherFilesIsRefused() {
+    Session s;
+    const QList<QList<QUrl>> refused = {
+        {QUrl::fromLocalFile(s.path(u"export_ss.txt"_s))},
+        {QUrl(u"https://example.org/pass.wod"_s)},
+        {QUrl::fromLocalFile(s.path(u"wod"_s))},
+        {},
+    };
+    for (const QList<QUrl>& urls : refused)
+        QCOMPARE(DragAndDrop(s.main.get(), urls), std::make_pair(false, false));
+    QCoreApplication::processEvents();
+    QVERIFY(!s.wodWindow());
+
+    // Without coefficients no window takes a file.
+    Session bare(false);
+    WodContent content;
+    content.channels = {3};
+    content.records = 2;
+    QCOMPARE(DragAndDrop(bare.main.get(), {QUrl::fromLocalFile(bare.wod(u"a.wod"_s, content))}),
+             std::make_pair(false, false));
+}
+
+void DesktopTest::guideWindowFollowsTheGuidesLinks() {
+    QTemporaryDir dir;
+    QFile page(dir.filePath(u"guide.html"_s));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>Test Guide</title></head><body>"
+               "<p><a href=\"second.html\">second page</a></p></body></html>");
+    page.close();
+    QFile second(dir.filePath(u"second.html"_s));
+    QVERIFY(second.open(QIODevice::WriteOnly));
+    second.write("<html><head><title>Second</title></head><body><p>There.</p></body></html>");
+    second.close();
+
+    frmGuide guide(page.fileName());
+    guide.show();
+    QTextBrowser* browser = guide.browser();
+    QCOMPARE(guide.windowTitle(), u"Test Guide"_s);
+    QAction* back = Child<QAction>(&guide, "mnuBack");
+    QAction* forward = Child<QAction>(&guide, "mnuForward");
+    QVERIFY(!back->isEnabled() && !forward->isEnabled());
+
+    // The link, chosen from the keyboard.
+    browser->setFocus();
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QTest::keyClick(browser, Qt::Key_Return);
+    QTRY_COMPARE(browser->source().fileName(), u"second.html"_s);
+    QCOMPARE(guide.windowTitle(), u"Second"_s);
+    QVERIFY(back->isEnabled());
+    back->trigger();
+    QCOMPARE(browser->source().fileName(), u"guide.html"_s);
+    QVERIFY(forward->isEnabled());
+    forward->trigger();
+    QCOMPARE(browser->source().fileName(), u"second.html"_s);
+    Child<QAction>(&guide, "mnuHome")->trigger();
+    QCOMPARE(browser->source().fileName(), u"guide.html"_s);
+}
+
+// The guide that comes with the program, through the real platform.
+void DesktopTest::guideWindowIsOneWindow() {
+    QtPlatform platform;
+    const QString path = QStringLiteral(PELLWIN_GUIDE);
+    QVERIFY(platform.showGuide(path, nullptr));
+    auto guides = [] {
+        QList<frmGuide*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* g = qobject_cast<frmGuide*>(w); g && g->isVisible())
+                found << g;
+        return found;
+    };
+    QCOMPARE(guides().size(), 1);
+    frmGuide* guide = guides().first();
+    QVERIFY(guide->windowTitle().contains(u"Pellwin"_s));
+    QVERIFY(guide->browser()->toPlainText().contains(u"Coefficient file format"_s));
+    // An anchor of the guide's own contents list.
+    guide->browser()->setSource(QUrl(u"#coefformat"_s));
+    QCOMPARE(guide->browser()->source().fragment(), u"coefformat"_s);
+    QVERIFY(guide->browser()->verticalScrollBar()->value() > 0);
+
+    // Help again: the same window, back at the guide's top.
+    QVERIFY(platform.showGuide(path, nullptr));
+    QCOMPARE(guides(), QList<frmGuide*>{guide});
+    QCOMPARE(guide->browser()->verticalScrollBar()->value(), 0);
+    QVERIFY(!platform.showGuide(path + u".missing"_s, nullptr));
+}
+
+void DesktopTest::windowsHelpFilesHaveNoViewerHere() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has a viewer for its help files");
+#else
+    QTemporaryDir dir;
+    QFile hlp(dir.filePath(u"Pellwin.hlp"_s));
+    QVERIFY(hlp.open(QIODevice::WriteOnly));
+    hlp.write("?_\x03\x00", 4);
+    hlp.close();
+    QtPlatform platform;
+    QVERIFY(!platform.openDocument(hlp.fileName()));
+#endif
+}
+
+QTEST_MAIN(DesktopTest)
+#include "test_desktop.moc"

@@ -1,0 +1,56 @@
+#include "frmGuide.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QUrl>
+
+frmGuide::frmGuide(const QString& path, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmGuide"));
+    setWindowTitle(QStringLiteral("Pellwin User Guide"));
+    browser_ = new QTextBrowser(this);
+    browser_->setObjectName(QStringLiteral("txtGuide"));
+    browser_->setOpenExternalLinks(true);
+    setCentralWidget(browser_);
+
+    QToolBar* bar = addToolBar(QStringLiteral("Navigation"));
+    bar->setObjectName(QStringLiteral("tbrGuide"));
+    bar->setMovable(false);
+    // Back and Forward, each usable while the browser's history allows it.
+    const auto addStep = [this, bar](QStyle::StandardPixmap icon, const QString& text, const char* name,
+                                     QKeySequence::StandardKey key, void (QTextBrowser::*step)(),
+                                     void (QTextBrowser::*available)(bool)) {
+        QAction* action = bar->addAction(style()->standardIcon(icon), text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, browser_, step);
+        connect(browser_, available, action, &QAction::setEnabled);
+    };
+    addStep(QStyle::SP_ArrowBack, QStringLiteral("&Back"), "mnuBack", QKeySequence::Back, &QTextBrowser::backward,
+            &QTextBrowser::backwardAvailable);
+    addStep(QStyle::SP_ArrowForward, QStringLiteral("&Forward"), "mnuForward", QKeySequence::Forward,
+            &QTextBrowser::forward, &QTextBrowser::forwardAvailable);
+    QAction* home = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("&Contents"));
+    home->setObjectName(QStringLiteral("mnuHome"));
+    connect(home, &QAction::triggered, browser_, &QTextBrowser::home);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = browser_->documentTitle();
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Pellwin User Guide") : title);
+    });
+    resize(820, 640);
+    showPage(path);
+}
+
+void frmGuide::showPage(const QString& path) {
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    if (browser_->source() != url)
+        browser_->setSource(url);
+    browser_->verticalScrollBar()->setValue(0);
+}
