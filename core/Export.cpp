@@ -315,71 +315,34 @@ std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
     return out;
 }
 
-ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Host& host,
-                                     const LocaleSeparators& loc, const std::string& outputFolder) {
-    ExportReport report;
+namespace {
+
+// Steps before anything is written: a file must be loaded, and a record count
+// that differs from the one the times call for needs the user's OK. No value
+// when the export goes on.
+std::optional<ExportOutcome> RefusedBeforeWriting(const ModGlobal& g, Host& host) {
     if (!g.dataLoaded) {
         host.notify({"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None});
-        report.outcome = ExportOutcome::NoData;
-        return report;
+        return ExportOutcome::NoData;
     }
-
     const auto expected = ExpectedRecordCount(g);
-    if (!expected || *expected != g.recordCount) {
-        if (!host.acceptRecordCount({g.recordCount, expected})) {
-            report.outcome = ExportOutcome::Cancelled;
-            return report;
-        }
-    }
+    if ((!expected || *expected != g.recordCount) && !host.acceptRecordCount({g.recordCount, expected}))
+        return ExportOutcome::Cancelled;
+    return std::nullopt;
+}
 
-    if (rudakA)
-        g.selectedPayload = "A";
-    if (rudakB)
-        g.selectedPayload = "B";
-
-    const std::string output = ExportFileNameIn(g.inputFileName, outputFolder);
-    if (output.empty())
-        return Failed(host,
-                      "Unable to Open file for Output.\r\n\r\nNo output name can be formed from " + g.inputFileName +
-                          ": the file's name needs at least four characters.",
-                      {});
-    report.outputPath = output;
-    g.cdDataFile.filter = "Text Files (*.TXT)|*.TXT";
-    g.cdDataFile.fileName = output;
-
-    // The file is saved safely: written under a temporary name beside it and
-    // moved into place only when all of it is on the disk.
-    SafeSave save(output);
-    if (!save.open()) {
-        ExportReport failed = Failed(host, "Unable to Open file for Output.", output);
-        failed.reason = save.errorText();
-        return failed;
-    }
-
-    auto writeFailed = [&]() {
-        save.discard();
-        g.lineBuffer.clear();
-        const std::string outcome =
-            save.targetReplaced() ? "" : "\r\n\r\nAny earlier file of that name was left as it was.";
-        return Failed(host, "Unable to write the file " + output + ": " + save.errorText() + "." + outcome, output);
-    };
-    auto flush = [&]() -> bool {
-        const bool ok = g.lineBuffer.empty() || save.write(g.lineBuffer);
-        g.lineBuffer.clear();
-        return ok;
-    };
-
+// Writes what lineBuffer holds and empties it.
+bool WriteLineBuffer(ModGlobal& g, SafeSave& save) {
+    const bool ok = g.lineBuffer.empty() || save.write(g.lineBuffer);
     g.lineBuffer.clear();
-    g.lineBuffer.reserve(4096);
-    AppendHeaderBlock(g.lineBuffer, g, g.selectedPayload, loc);
-    g.lineBuffer += "\r\n";
-    if (!flush())
-        return writeFailed();
+    return ok;
+}
 
-    // The data lines are formatted in chunks of records, two chunks at a time:
-    // the second on a helper thread while this one formats the first. Both
-    // are finished before this function returns; the chunks are written in
-    // record order, each with its running counts.
+// The data lines, formatted in chunks of records, two chunks at a time: the
+// second on a helper thread while this one formats the first. Both are
+// finished before this function returns; the chunks are written in record
+// order, each with its running counts.
+bool WriteDataLines(const ModGlobal& g, SafeSave& save, Host& host, const LocaleSeparators& loc) {
     const auto positions = ResolvePositions(g, g.selectedPayload);
     const std::size_t maxLine = MaxLineLength(RecordTimeWriter(loc), positions);
     const int records = std::max<int>(g.recordCount, 0);
@@ -410,19 +373,63 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
                 later = std::async(std::launch::deferred, format, second.get(), std::ref(secondTimes), middle, to);
             }
         }
-        char* end = format(first.get(), firstTimes, from, middle);
-        if (!put(first.get(), end, from, middle))
-            return writeFailed();
-        if (later.valid()) {
-            end = later.get();
-            if (!put(second.get(), end, middle, to))
-                return writeFailed();
-        }
+        if (!put(first.get(), format(first.get(), firstTimes, from, middle), from, middle))
+            return false;
+        if (later.valid() && !put(second.get(), later.get(), middle, to))
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Host& host,
+                                     const LocaleSeparators& loc, const std::string& outputFolder) {
+    ExportReport report;
+    if (const auto refused = RefusedBeforeWriting(g, host)) {
+        report.outcome = *refused;
+        return report;
+    }
+    if (rudakA)
+        g.selectedPayload = "A";
+    if (rudakB)
+        g.selectedPayload = "B";
+
+    const std::string output = ExportFileNameIn(g.inputFileName, outputFolder);
+    if (output.empty())
+        return Failed(host,
+                      "Unable to Open file for Output.\r\n\r\nNo output name can be formed from " + g.inputFileName +
+                          ": the file's name needs at least four characters.",
+                      {});
+    report.outputPath = output;
+    g.cdDataFile.filter = "Text Files (*.TXT)|*.TXT";
+    g.cdDataFile.fileName = output;
+
+    // The file is saved safely: written under a temporary name beside it and
+    // moved into place only when all of it is on the disk.
+    SafeSave save(output);
+    if (!save.open()) {
+        ExportReport failed = Failed(host, "Unable to Open file for Output.", output);
+        failed.reason = save.errorText();
+        return failed;
+    }
+
     g.lineBuffer.clear();
+    g.lineBuffer.reserve(4096);
+    AppendHeaderBlock(g.lineBuffer, g, g.selectedPayload, loc);
     g.lineBuffer += "\r\n";
-    if (!flush() || !save.commit())
-        return writeFailed();
+    bool written = WriteLineBuffer(g, save) && WriteDataLines(g, save, host, loc);
+    if (written) {
+        g.lineBuffer += "\r\n";
+        written = WriteLineBuffer(g, save) && save.commit();
+    }
+    if (!written) {
+        save.discard();
+        g.lineBuffer.clear();
+        const std::string outcome =
+            save.targetReplaced() ? "" : "\r\n\r\nAny earlier file of that name was left as it was.";
+        return Failed(host, "Unable to write the file " + output + ": " + save.errorText() + "." + outcome, output);
+    }
     report.outcome = ExportOutcome::Written;
     return report;
 }

@@ -74,37 +74,39 @@ std::string GraphValueText(double value, const std::string& decimalPoint) {
     return negative ? "-" + s : s;
 }
 
-GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& selection,
-                      const std::string& decimalPoint) {
-    GraphModel model;
-    const std::string& payload = g.selectedPayload;
-    // Never read past the records actually held, whatever recordCount says.
-    const int records = std::clamp(static_cast<int>(g.recordCount), 0, g.Records.size());
+namespace {
 
-    float maximum = 0.0f;
-    float minimum = 10000.0f;
-    bool any = false;
-    std::array<std::vector<float>, kGraphSlots> values;
-    std::array<int, kGraphSlots> position{};
+using SlotPositions = std::array<int, kGraphSlots>;          // 0: the slot takes no part
+using SlotValues = std::array<std::vector<float>, kGraphSlots>;
 
+// The channel position of each chosen slot. A choice made from the lists of
+// an earlier file can name a position that the data now loaded does not have
+// (a read stopped at the channel question leaves the new channel count with
+// the old records): such a position is refused, never converted.
+std::optional<Message> ChosenPositions(const ModGlobal& g, const std::array<int, kGraphSlots>& selection,
+                                       int records, SlotPositions& position) {
     for (int i = 0; i < kGraphSlots; ++i) {
         if (selection[static_cast<std::size_t>(i)] < 0)
             continue;
         const int j = selection[static_cast<std::size_t>(i)] + 1;
-        // A choice made from the lists of an earlier file can name a position
-        // that the data now loaded does not have (a read stopped at the channel
-        // question leaves the new channel count with the old records): such a
-        // position is refused, never converted.
         const bool heldByRecords = records == 0 || 2 * j <= g.Records.recordBytes();
-        if (j > g.numChannels || j > kMaxChannels || !heldByRecords) {
-            model.error = Message{"Line " + std::to_string(i + 1) + " names channel position " + std::to_string(j) +
-                                      ", which the data now loaded does not have.  Choose its channel again.",
-                                  "Channel Error", Buttons::Ok, Icon::Error};
-            return model;
-        }
+        if (j > g.numChannels || j > kMaxChannels || !heldByRecords)
+            return Message{"Line " + std::to_string(i + 1) + " names channel position " + std::to_string(j) +
+                               ", which the data now loaded does not have.  Choose its channel again.",
+                           "Channel Error", Buttons::Ok, Icon::Error};
         position[static_cast<std::size_t>(i)] = j;
     }
+    return std::nullopt;
+}
 
+// Converts every record of each chosen position, fills the slot's texts and
+// sets the plot's top and bottom edges. False when no slot takes part.
+bool ConvertSlots(const ModGlobal& g, const SlotPositions& position, int records, GraphModel& model,
+                  SlotValues& values) {
+    const std::string& payload = g.selectedPayload;
+    float maximum = 0.0f;
+    float minimum = 10000.0f;
+    bool any = false;
     for (int i = 0; i < kGraphSlots; ++i) {
         const int j = position[static_cast<std::size_t>(i)];
         if (j == 0)
@@ -132,19 +134,17 @@ GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& se
         }
         any = true;
     }
-
-    if (!any) {
-        model.error = Message{"No Channels selected to Graph", "Channel Error", Buttons::Ok, Icon::Error};
-        return model;
-    }
-
     // Held in double precision rather than 16-bit integers: the fifth-degree
     // calibration can give values far beyond -32768..32767, and the plot must
     // still hold every point of them.
     model.top = std::floor(static_cast<double>(maximum)) + 1.0;
     model.bottom = std::floor(static_cast<double>(minimum));
-    model.width = records - 1;
+    return any;
+}
 
+// The time labels (start, each quarter, end) and the value labels (bottom,
+// three between, top).
+void SetAxisLabels(const ModGlobal& g, int records, const std::string& decimalPoint, GraphModel& model) {
     const double quarterDays = static_cast<double>(records) * g.collInterval / 4.0 / 86400.0;
     model.timeLabels[0] = GraphDateTimeText(g.startTime);
     for (int m = 1; m <= 3; ++m)
@@ -156,25 +156,50 @@ GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& se
         model.valueLabels[static_cast<std::size_t>(m)] =
             GraphValueText(model.bottom + m * (model.top - model.bottom) / 4.0, decimalPoint);
     model.valueLabels[4] = WholeText(model.top);
+}
 
-    if (records >= 2) {
-        int slotsTaking = 0;
-        for (const auto& s : model.slotTexts)
-            slotsTaking += s.takesPart ? 1 : 0;
-        model.segments.reserve(static_cast<std::size_t>(records - 1) * static_cast<std::size_t>(slotsTaking));
-        for (int k = 0; k + 1 < records; ++k) {
-            for (int i = 0; i < kGraphSlots; ++i) {
-                if (!model.slotTexts[static_cast<std::size_t>(i)].takesPart)
-                    continue;
-                const std::vector<float>& v = values[static_cast<std::size_t>(i)];
-                model.segments.push_back(GraphSegment{i, static_cast<double>(k),
-                                                      model.top - v[static_cast<std::size_t>(k)],
-                                                      static_cast<double>(k + 1),
-                                                      model.top - v[static_cast<std::size_t>(k + 1)],
-                                                      kGraphLineColors[static_cast<std::size_t>(i)]});
-            }
+// One segment from each record to the next for every slot taking part,
+// record by record and within a record in slot order.
+void AddSegments(const SlotValues& values, int records, GraphModel& model) {
+    if (records < 2)
+        return;
+    int slotsTaking = 0;
+    for (const auto& s : model.slotTexts)
+        slotsTaking += s.takesPart ? 1 : 0;
+    model.segments.reserve(static_cast<std::size_t>(records - 1) * static_cast<std::size_t>(slotsTaking));
+    for (int k = 0; k + 1 < records; ++k) {
+        for (int i = 0; i < kGraphSlots; ++i) {
+            if (!model.slotTexts[static_cast<std::size_t>(i)].takesPart)
+                continue;
+            const std::vector<float>& v = values[static_cast<std::size_t>(i)];
+            model.segments.push_back(GraphSegment{i, static_cast<double>(k), model.top - v[static_cast<std::size_t>(k)],
+                                                  static_cast<double>(k + 1),
+                                                  model.top - v[static_cast<std::size_t>(k + 1)],
+                                                  kGraphLineColors[static_cast<std::size_t>(i)]});
         }
     }
+}
+
+} // namespace
+
+GraphModel BuildGraph(const ModGlobal& g, const std::array<int, kGraphSlots>& selection,
+                      const std::string& decimalPoint) {
+    GraphModel model;
+    // Never read past the records actually held, whatever recordCount says.
+    const int records = std::clamp(static_cast<int>(g.recordCount), 0, g.Records.size());
+    SlotPositions position{};
+    if (auto refused = ChosenPositions(g, selection, records, position)) {
+        model.error = std::move(refused);
+        return model;
+    }
+    SlotValues values;
+    if (!ConvertSlots(g, position, records, model, values)) {
+        model.error = Message{"No Channels selected to Graph", "Channel Error", Buttons::Ok, Icon::Error};
+        return model;
+    }
+    model.width = records - 1;
+    SetAxisLabels(g, records, decimalPoint, model);
+    AddSegments(values, records, model);
     return model;
 }
 

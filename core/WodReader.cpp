@@ -28,6 +28,93 @@ ReadReport Fail(Host& host, std::string text) {
     return report;
 }
 
+// The header's labels of the WOD data file window, shown before the
+// channel questions.
+void ShowHeader(Host& host, const std::string& path, const WodHeader& h, double startTime, double stopTime,
+                const LocaleSeparators& loc) {
+    host.showWodWindow();
+    host.setLabel(WodLabel::InputFileName, path);
+    const double estimate = std::floor((stopTime - startTime) * (86400.0 / h.interval));
+    host.setLabel(WodLabel::EstRec, IntText(static_cast<long long>(estimate)));
+    host.setLabel(WodLabel::CollInterval, IntText(h.interval));
+    host.setLabel(WodLabel::NumChan, IntText(h.numChannels));
+    host.setLabel(WodLabel::Start, FormatMDYHMS(startTime, loc));
+    host.setLabel(WodLabel::Stop, FormatMDYHMS(stopTime, loc));
+    host.headerShown();
+}
+
+using ChannelTexts = std::array<std::string, kMaxChannels + 1>;
+
+// The channel list of the file: each channel byte as its text, or, when the
+// payload lacks it and the user says Yes, as the invalid channel marker.
+// False when the user says No.
+bool ResolveChannelList(const WodHeader& h, const std::string& payload, Host& host, ChannelTexts& chanList,
+                        ReadReport& report) {
+    const int highest = payload == "B" ? kCoefBCount - 1 : kCoefACount - 1;
+    std::string listText;
+    for (int j = 1; j <= h.numChannels; ++j) {
+        const int v = h.channels[static_cast<std::size_t>(j - 1)];
+        std::string& text = chanList[static_cast<std::size_t>(j)];
+        if (v <= highest) {
+            text = ChannelText(v);
+        } else if (host.acceptChannelMismatch({j, v, payload})) {
+            text = std::string(kInvalidChannelText);
+            ++report.invalidChannels;
+        } else {
+            return false;
+        }
+        listText += text;
+        listText += ", ";
+    }
+    host.setLabel(WodLabel::ChannelList, listText);
+    return true;
+}
+
+// The records, read straight into `bytes` in large pieces, with the running
+// count. Returns the number of complete records; bytes of a last, incomplete
+// record are dropped. `readError` is the system error that ended the read,
+// 0 at the end of the data.
+int ReadRecords(std::FILE* file, const std::string& path, const WodHeader& h, Host& host,
+                std::vector<std::uint8_t>& bytes, ReadReport& report, int& readError) {
+    const std::size_t recordBytes = h.recordBytes();
+    const std::size_t limit = recordBytes * kMaxRecords;
+    // The file's size is only the first guess of the room needed: a pipe has
+    // none, and a file can grow while it is read.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const std::size_t before = h.dataOffset();
+    const std::size_t expected = (!ec && size > before) ? static_cast<std::size_t>(size - before) : 0;
+    const std::size_t wanted = std::min(limit, std::max<std::size_t>(expected, recordBytes));
+    if (bytes.size() < wanted)
+        bytes.resize(wanted);
+    std::size_t room = std::min(limit, bytes.size());
+    std::size_t have = 0;
+    int count = 0;
+    for (;;) {
+        if (have == room) {
+            if (room >= limit)
+                break;
+            room = std::min(limit, room * 2);
+            if (bytes.size() < room)
+                bytes.resize(room);
+        }
+        const std::size_t want = room - have;
+        const std::size_t got = ReadBytes(file, bytes.data() + have, want, readError);
+        have += got;
+        const int complete = static_cast<int>(have / recordBytes);
+        while (count < complete)
+            host.setCount(WodLabel::ReadCount, ++count);
+        if (got < want)
+            break;
+    }
+    if (readError == 0 && have >= limit) {
+        std::uint8_t more[2 * kMaxChannels];
+        int ignored = 0;
+        report.truncated = ReadBytes(file, more, recordBytes, ignored) == recordBytes;
+    }
+    return count;
+}
+
 } // namespace
 
 Message ChannelMismatchMessage() {
@@ -43,88 +130,28 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     WodHeader h;
     if (std::string error = ReadWodHeader(file.get(), path, h); !error.empty())
         return Fail(host, std::move(error));
-    const int n = h.numChannels;
-    const int interval = h.interval;
-    const std::uint8_t* channels = h.channels.data();
     const double startTime = DateFromUnixSeconds(h.startSeconds);
     const double stopTime = DateFromUnixSeconds(h.stopSeconds);
-
-    host.showWodWindow();
-    host.setLabel(WodLabel::InputFileName, path);
-    const double estimate = std::floor((stopTime - startTime) * (86400.0 / interval));
-    host.setLabel(WodLabel::EstRec, IntText(static_cast<long long>(estimate)));
-    host.setLabel(WodLabel::CollInterval, IntText(interval));
-    host.setLabel(WodLabel::NumChan, IntText(n));
-    host.setLabel(WodLabel::Start, FormatMDYHMS(startTime, loc));
-    host.setLabel(WodLabel::Stop, FormatMDYHMS(stopTime, loc));
-    host.headerShown();
+    ShowHeader(host, path, h, startTime, stopTime, loc);
 
     ReadReport report;
-    const int highest = g.selectedPayload == "B" ? kCoefBCount - 1 : kCoefACount - 1;
-    std::array<std::string, kMaxChannels + 1> chanList;
-    std::string listText;
-    for (int j = 1; j <= n; ++j) {
-        const int v = channels[j - 1];
-        if (v > highest) {
-            if (!host.acceptChannelMismatch({j, v, g.selectedPayload})) {
-                host.hideWodWindow();
-                report.outcome = ReadOutcome::Declined;
-                return report;
-            }
-            chanList[static_cast<std::size_t>(j)] = std::string(kInvalidChannelText);
-            ++report.invalidChannels;
-        } else {
-            chanList[static_cast<std::size_t>(j)] = ChannelText(v);
-        }
-        listText += chanList[static_cast<std::size_t>(j)];
-        listText += ", ";
+    ChannelTexts chanList;
+    if (!ResolveChannelList(h, g.selectedPayload, host, chanList, report)) {
+        host.hideWodWindow();
+        report.outcome = ReadOutcome::Declined;
+        return report;
     }
-    host.setLabel(WodLabel::ChannelList, listText);
 
-    // The records, read straight into the new store in large pieces. Bytes
-    // of a last, incomplete record are dropped.
-    const std::size_t recordBytes = 2u * static_cast<std::size_t>(n);
     std::vector<std::uint8_t> bytes = g.Records.takeSpare();
     int count = 0;
-    if (n > 0) {
-        const std::size_t limit = recordBytes * kMaxRecords;
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
-        const std::size_t before = kWodHeaderSize + static_cast<std::size_t>(n);
-        const std::size_t expected = (!ec && size > before) ? static_cast<std::size_t>(size - before) : 0;
-        const std::size_t wanted = std::min(limit, std::max<std::size_t>(expected, recordBytes));
-        if (bytes.size() < wanted)
-            bytes.resize(wanted);
-        std::size_t room = std::min(limit, bytes.size());
-        std::size_t have = 0;
+    if (h.numChannels > 0) {
         int readError = 0;
-        for (;;) {
-            if (have == room) {
-                if (room >= limit)
-                    break;
-                room = std::min(limit, room * 2);
-                if (bytes.size() < room)
-                    bytes.resize(room);
-            }
-            const std::size_t want = room - have;
-            const std::size_t got = ReadBytes(file.get(), bytes.data() + have, want, readError);
-            have += got;
-            const int complete = static_cast<int>(have / recordBytes);
-            while (count < complete)
-                host.setCount(WodLabel::ReadCount, ++count);
-            if (got < want)
-                break;
-        }
+        count = ReadRecords(file.get(), path, h, host, bytes, report, readError);
         if (readError != 0) {
             g.Records.returnSpare(std::move(bytes));
             host.hideWodWindow();
             return Fail(host, "Unable to read the WOD file " + path + ": " + std::strerror(readError) +
                                   ".  The data read before is kept.");
-        }
-        if (have >= limit) {
-            std::uint8_t more[2 * kMaxChannels];
-            int ignored = 0;
-            report.truncated = ReadBytes(file.get(), more, recordBytes, ignored) == recordBytes;
         }
     }
     file.reset();
@@ -132,13 +159,13 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     // The whole file is in: it replaces the earlier file's data.
     g.inputFileName = path;
     g.headerBytes.assign(h.bytes.begin(), h.bytes.end());
-    g.numChannels = static_cast<std::int16_t>(n);
-    g.collInterval = static_cast<std::int16_t>(interval);
+    g.numChannels = static_cast<std::int16_t>(h.numChannels);
+    g.collInterval = static_cast<std::int16_t>(h.interval);
     g.startTime = startTime;
     g.stopTime = stopTime;
-    for (int j = 1; j <= n; ++j)
+    for (int j = 1; j <= h.numChannels; ++j)
         g.ChanList[static_cast<std::size_t>(j)] = std::move(chanList[static_cast<std::size_t>(j)]);
-    g.Records.adopt(static_cast<int>(recordBytes), std::move(bytes), count);
+    g.Records.adopt(static_cast<int>(h.recordBytes()), std::move(bytes), count);
     g.recordCount = static_cast<std::int16_t>(count);
     g.currentRecord = 0;
     g.dataLoaded = true;
