@@ -1,6 +1,7 @@
 #include "TextForms.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -256,27 +257,21 @@ DateTimeFields SplitDateTime(double days) {
     if (!std::isfinite(days))
         return f;
     double secondsD = std::round(days * 86400.0);
-    // Keep far-off values within what the calendar arithmetic handles.
-    constexpr double kLimit = 86400.0 * 366.0 * 1.0e7;
+    // Keep far-off values within the years the calendar types hold (about
+    // 30,000 years either way; WOD files lie within 1901 to 2048).
+    constexpr double kLimit = 86400.0 * 365.0 * 30000.0;
     if (secondsD > kLimit) secondsD = kLimit;
     if (secondsD < -kLimit) secondsD = -kLimit;
-    const auto seconds = static_cast<std::int64_t>(secondsD);
-    const auto [dayNumber, secOfDay] = SplitWholeSeconds(seconds);
-    f.hour = static_cast<int>(secOfDay / 3600);
-    f.minute = static_cast<int>(secOfDay / 60 % 60);
-    f.second = static_cast<int>(secOfDay % 60);
-
-    // Civil date from a count of days since 1 March of year 0 (proleptic
-    // Gregorian calendar); day 0 of the program's count is 30 December 1899.
-    const std::int64_t z = dayNumber - 25569 + 719468; // days since 1970-01-01, shifted
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    f.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    f.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    f.year = yoe + era * 400 + (f.month <= 2 ? 1 : 0);
+    const auto [dayNumber, secOfDay] = SplitWholeSeconds(static_cast<std::int64_t>(secondsD));
+    const std::chrono::hh_mm_ss<std::chrono::seconds> time{std::chrono::seconds{secOfDay}};
+    f.hour = static_cast<int>(time.hours().count());
+    f.minute = static_cast<int>(time.minutes().count());
+    f.second = static_cast<int>(time.seconds().count());
+    // Day 25569 of the program's count is 1 January 1970.
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{dayNumber - 25569}}};
+    f.year = static_cast<int>(date.year());
+    f.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    f.day = static_cast<int>(static_cast<unsigned>(date.day()));
     return f;
 }
 

@@ -2,6 +2,7 @@
 // plain value so that the core stays free of any toolkit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -44,12 +45,9 @@ struct DayAndSecond {
     std::int64_t second;
 };
 inline DayAndSecond SplitWholeSeconds(std::int64_t seconds) {
-    DayAndSecond d{seconds / 86400, seconds % 86400};
-    if (d.second < 0) {
-        d.second += 86400;
-        --d.day;
-    }
-    return d;
+    const std::chrono::seconds s{seconds};
+    const auto day = std::chrono::floor<std::chrono::days>(s);
+    return {day.count(), (s - day).count()};
 }
 
 // "m/d/yyyy h:mm:ss" with the locale's date and time separators.
