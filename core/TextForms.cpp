@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,30 +108,9 @@ std::string GeneralNumberText(double value, int digits, const std::string& decim
 
 namespace {
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the digits of `u` (below 100000000) at `p`; returns the end.
+// Writes the digits of `u` at `p`; returns the end.
 inline char* WriteDigits(char* p, std::uint32_t u) {
-    const int n = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : u < 100000 ? 5
-                : u < 1000000 ? 6 : u < 10000000 ? 7 : 8;
-    char* const end = p + n;
-    char* q = end;
-    while (u >= 100) {
-        const std::uint32_t pair = u % 100;
-        u /= 100;
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * pair, 2);
-    }
-    if (u >= 10) {
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * u, 2);
-    } else {
-        *--q = static_cast<char>('0' + u);
-    }
-    return end;
+    return std::to_chars(p, p + 10, u).ptr;
 }
 
 // Writes r / 10^Decimals with its decimals, trailing zeros and a trailing
@@ -145,16 +125,11 @@ char* WriteScaled(char* p, std::uint32_t r) {
         const std::uint32_t frac = r % unit;
         if (frac != 0) {
             *p++ = '.';
-            // All the decimals first, then the trailing zeros dropped.
-            char d[3];
-            if constexpr (Decimals == 3) {
-                d[0] = static_cast<char>('0' + frac / 100);
-                std::memcpy(d + 1, kDigitPairs + 2 * (frac % 100), 2);
-            } else if constexpr (Decimals == 2) {
-                std::memcpy(d, kDigitPairs + 2 * frac, 2);
-            } else {
-                d[0] = static_cast<char>('0' + frac);
-            }
+            // All the decimals first (the digits of unit + frac after its
+            // leading 1), then the trailing zeros dropped.
+            char d[Decimals + 1];
+            std::to_chars(d, d + sizeof d, unit + frac);
+            std::memmove(d, d + 1, Decimals);
             int len = Decimals;
             while (d[len - 1] == '0')
                 --len;
@@ -296,6 +271,33 @@ std::string FormatMDYHMS(double days, const LocaleSeparators& loc) {
     std::string out;
     AppendMDYHMS(out, days, loc);
     return out;
+}
+
+ThousandthsTables::ThousandthsTables() {
+    for (int w = 0; w < 10000; ++w) {
+        char text[8];
+        const int n = w == 0 ? 0 : std::snprintf(text, sizeof text, "%d", w);
+        std::memset(whole[w], 0, 4);
+        std::memcpy(whole[w], text, static_cast<std::size_t>(n));
+        wholeLength[w] = static_cast<std::uint8_t>(n);
+    }
+    for (int f = 0; f < 1000; ++f) {
+        char text[8];
+        int n = 0;
+        if (f != 0) {
+            n = std::snprintf(text, sizeof text, ".%03d", f);
+            while (text[n - 1] == '0')
+                --n;
+        }
+        std::memset(decimals[f], 0, 4);
+        std::memcpy(decimals[f], text, static_cast<std::size_t>(n));
+        decimalsLength[f] = static_cast<std::uint8_t>(n);
+    }
+}
+
+const ThousandthsTables& TheThousandthsTables() {
+    static const ThousandthsTables tables;
+    return tables;
 }
 
 std::string IntText(std::int64_t value) {
