@@ -284,18 +284,19 @@ int main(int argc, char* argv[]) {
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer holds freed memory back for a while: the resident
     // figure says nothing here, the leak checker at the exit does.
-    const bool memoryMet = true;
+    const bool judged = false;
     std::printf("built with AddressSanitizer: resident memory not judged; the leak checker reports at the exit\n");
 #else
-    const bool memoryMet = growth < 5 * 1024;
+    const bool judged = true;
 #endif
+    const bool memoryMet = !judged || growth < 5 * 1024;
     // Descriptors opened once by Qt in the first files (the event descriptors
     // of its worker threads) stay; none may be added after that.
     const bool fdMet = fdLast <= fdTenth;
     std::printf("files %d\n", files);
     std::printf("resident after file 10: %.1f MiB, after file %d: %.1f MiB, growth %+.2f MiB (target < 5 MB): %s\n",
                 static_cast<double>(rssTenth) / 1024, files, static_cast<double>(rssLast) / 1024,
-                static_cast<double>(growth) / 1024, memoryMet ? "met" : "NOT MET");
+                static_cast<double>(growth) / 1024, !judged ? "not judged" : memoryMet ? "met" : "NOT MET");
     std::printf("open descriptors (threads) before the first file %d (%d), after file 10 %d (%d), after file %d %d "
                 "(%d): %s\n",
                 fdStart, threadsStart, fdTenth, threadsTenth, files, fdLast, threadsLast,

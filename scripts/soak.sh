@@ -29,6 +29,5 @@ export QT_QPA_PLATFORM=offscreen
 if [ "$sanitize" = ON ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=23"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=1"
 fi
 "$build/bin/soak_pellwin" "$files"
