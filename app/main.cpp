@@ -1,6 +1,6 @@
 // Pellwin: reads Whole Orbit Data files of the Rudak payload and shows,
 // exports and draws their calibrated channel values.
-#include "Platform.h"
+#include "QtPlatform.h"
 #include "StartArguments.h"
 #include "frmPellwin.h"
 #include "modGlobal.h"

@@ -1,5 +1,6 @@
 #include "Export.h"
 
+#include "Coefficients.h"
 #include "SafeSave.h"
 
 #include <algorithm>
@@ -275,6 +276,16 @@ std::string ExportFileName(const std::string& inputFileName) {
     return stem + "_ss.txt";
 }
 
+std::string ExportFileNameIn(const std::string& inputFileName, const std::string& outputFolder) {
+    const std::string name = ExportFileName(inputFileName);
+    if (name.empty() || outputFolder.empty())
+        return name;
+    std::size_t start = name.size();
+    while (start > 0 && !IsSeparator(name[start - 1]))
+        --start;
+    return JoinPath(outputFolder, std::string_view(name).substr(start));
+}
+
 std::optional<std::int64_t> ExpectedRecordCount(const ModGlobal& g) {
     if (g.collInterval == 0)
         return std::nullopt;
@@ -373,7 +384,7 @@ bool WriteDataLines(const ModGlobal& g, SafeSave& save, Host& host, const Locale
 } // namespace
 
 ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Host& host,
-                                     const LocaleSeparators& loc) {
+                                     const LocaleSeparators& loc, const std::string& outputFolder) {
     ExportReport report;
     if (const auto refused = RefusedBeforeWriting(g, host)) {
         report.outcome = *refused;
@@ -384,7 +395,7 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     if (rudakB)
         g.selectedPayload = "B";
 
-    const std::string output = ExportFileName(g.inputFileName);
+    const std::string output = ExportFileNameIn(g.inputFileName, outputFolder);
     if (output.empty())
         return Failed(host,
                       "Unable to Open file for Output.\r\n\r\nNo output name can be formed from " + g.inputFileName +
@@ -397,8 +408,11 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     // The file is saved safely: written under a temporary name beside it and
     // moved into place only when all of it is on the disk.
     SafeSave save(output);
-    if (!save.open())
-        return Failed(host, "Unable to Open file for Output.", output);
+    if (!save.open()) {
+        ExportReport failed = Failed(host, "Unable to Open file for Output.", output);
+        failed.reason = save.errorText();
+        return failed;
+    }
 
     g.lineBuffer.clear();
     g.lineBuffer.reserve(4096);

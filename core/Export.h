@@ -16,11 +16,16 @@ struct ExportReport {
     ExportOutcome outcome = ExportOutcome::Failed;
     std::string outputPath;
     std::string error;
+    std::string reason; // the system's reason when the file could not be created
 };
 
 // The output name: the input name without its last four characters, then
 // "_ss.txt". Empty when no such name can be formed in the input's folder.
 std::string ExportFileName(const std::string& inputFileName);
+
+// The output name in `outputFolder`: the folder joined with the file name
+// part of ExportFileName. ExportFileName itself when the folder is empty.
+std::string ExportFileNameIn(const std::string& inputFileName, const std::string& outputFolder);
 
 // The expected record count from the header times and the interval, or no
 // value when the interval is 0.
@@ -33,8 +38,9 @@ Message RecordCountMessage(const RecordCountMismatch& question);
 // window's payload buttons. The file is written through SafeSave: an earlier
 // file of that name keeps its mode (or its link, whose target gets the new
 // text) and survives any failure whole.
+// With an `outputFolder` the file goes there instead of beside the WOD file.
 ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Host& host,
-                                     const LocaleSeparators& loc = {});
+                                     const LocaleSeparators& loc = {}, const std::string& outputFolder = {});
 
 // The whole export text, as the file would hold it.
 std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc = {});

@@ -6,11 +6,9 @@
 #include "Host.h"
 #include "modGlobal.h"
 
-#include <QPointer>
 #include <QString>
 
 class QWidget;
-class frmGuide;
 
 class Platform {
 public:
@@ -39,19 +37,4 @@ public:
     // (one window, brought to the front when shown again). False when the
     // file is missing or unreadable.
     virtual bool showGuide(const QString& path, QWidget* parent) = 0;
-};
-
-// The real dialogs.
-class QtPlatform : public Platform {
-public:
-    ~QtPlatform() override;
-    pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
-    bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
-    // Windows help files (.hlp, .chm) have a viewer only on Windows;
-    // elsewhere they are refused rather than shown as raw text.
-    bool openDocument(const QString& path) override;
-    bool showGuide(const QString& path, QWidget* parent) override;
-
-private:
-    QPointer<frmGuide> guide_;
 };

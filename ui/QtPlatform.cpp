@@ -1,4 +1,4 @@
-#include "Platform.h"
+#include "QtPlatform.h"
 
 #include "frmGuide.h"
 

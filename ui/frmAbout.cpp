@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 // A box that looks sunken: its top and left edges are drawn two pixels wide
@@ -47,6 +49,16 @@ QLabel* MakeLabel(const QString& text, const char* name, QWidget* parent, const 
         label->setPalette(p);
     }
     return label;
+}
+
+// `text` when it stands out from `background` (their lightness differs by at
+// least half the scale), else black or white, whichever is farther from it.
+QColor ReadableOn(const QColor& background, const QColor& text) {
+    const auto lightness = [](const QColor& c) { return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF(); };
+    const double back = lightness(background);
+    if (std::abs(lightness(text) - back) >= 0.5)
+        return text;
+    return back > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 } // namespace
@@ -101,6 +113,11 @@ frmAbout::frmAbout(QWidget* parent) : QMainWindow(parent) {
     donation->setAutoFillBackground(true);
     QPalette p = donation->palette();
     p.setColor(QPalette::Window, p.color(QPalette::HighlightedText));
+    // The text keeps the palette's colour where it reads on that background
+    // (dark text on white); under a dark palette it turns black or white.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::WindowText,
+                   ReadableOn(p.color(group, QPalette::Window), p.color(group, QPalette::WindowText)));
     donation->setPalette(p);
     column->addWidget(donation);
 

@@ -156,35 +156,7 @@ void frmGraph::buildControls() {
     MakeLabel(surface, "lblSel", QStringLiteral("Select the Channels to be Charted from Lists"),
               QRect(kListLeft, 6, 5 * kListStep - (kListStep - kListWidth), 18), Qt::AlignCenter);
 
-    for (int i = 0; i < kGraphSlots; ++i) {
-        const auto slot = static_cast<std::size_t>(i);
-        const int x = kListLeft + i * kListStep;
-
-        QLabel* caption = MakeLabel(surface, "", QStringLiteral("Line %1").arg(i + 1), QRect(x, 28, kListWidth, 18),
-                                    Qt::AlignCenter);
-        caption->setObjectName(Indexed("lblGph1", i));
-        SetTextColor(caption, ToQColor(pellwin::kGraphCaptionColors[slot]));
-
-        auto* list = new QComboBox(surface);
-        list->setObjectName(Indexed("cmbLine", i));
-        list->setEditable(false); // only listed entries
-        list->setToolTip(QStringLiteral("Select Channel for Line %1").arg(i + 1));
-        list->setGeometry(x, 48, kListWidth, 24);
-        list->setMaxVisibleItems(20);
-        cmbLine_[slot] = list;
-
-        // The labels of the two rows are a little wider than their lists,
-        // so longer descriptions still fit.
-        const QRect cell(x - 4, 78, kListWidth + 8, 18);
-        lblCnl_[slot] = MakeLabel(surface, "", QString(), cell, Qt::AlignCenter);
-        lblCnl_[slot]->setObjectName(Indexed("lblCnl", i));
-        lblUnits_[slot] = MakeLabel(surface, "", QString(), cell.translated(0, 20), Qt::AlignCenter);
-        lblUnits_[slot]->setObjectName(Indexed("lblUnits", i));
-        if (i != kGraphSlots - 1) { // slot 5 keeps the default text colour
-            SetTextColor(lblCnl_[slot], ToQColor(pellwin::kGraphLabelColors[slot]));
-            SetTextColor(lblUnits_[slot], ToQColor(pellwin::kGraphLabelColors[slot]));
-        }
-    }
+    buildSlots(surface);
 
     auto* cmdView = new QPushButton(QStringLiteral("Build Graph"), surface);
     cmdView->setObjectName(QStringLiteral("cmdView"));
@@ -220,6 +192,38 @@ void frmGraph::buildControls() {
     placePlot(kValueLabelWidth);
     lblX_[0]->setToolTip(QStringLiteral("Start Time of WOD Data File"));
     lblX_[4]->setToolTip(QStringLiteral("End Time of WOD Data"));
+}
+
+void frmGraph::buildSlots(QWidget* surface) {
+    for (int i = 0; i < kGraphSlots; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        const int x = kListLeft + i * kListStep;
+
+        QLabel* caption = MakeLabel(surface, "", QStringLiteral("Line %1").arg(i + 1), QRect(x, 28, kListWidth, 18),
+                                    Qt::AlignCenter);
+        caption->setObjectName(Indexed("lblGph1", i));
+        SetTextColor(caption, ToQColor(pellwin::kGraphCaptionColors[slot]));
+
+        auto* list = new QComboBox(surface);
+        list->setObjectName(Indexed("cmbLine", i));
+        list->setEditable(false); // only listed entries
+        list->setToolTip(QStringLiteral("Select Channel for Line %1").arg(i + 1));
+        list->setGeometry(x, 48, kListWidth, 24);
+        list->setMaxVisibleItems(20);
+        cmbLine_[slot] = list;
+
+        // The labels of the two rows are a little wider than their lists,
+        // so longer descriptions still fit.
+        const QRect cell(x - 4, 78, kListWidth + 8, 18);
+        lblCnl_[slot] = MakeLabel(surface, "", QString(), cell, Qt::AlignCenter);
+        lblCnl_[slot]->setObjectName(Indexed("lblCnl", i));
+        lblUnits_[slot] = MakeLabel(surface, "", QString(), cell.translated(0, 20), Qt::AlignCenter);
+        lblUnits_[slot]->setObjectName(Indexed("lblUnits", i));
+        if (i != kGraphSlots - 1) { // slot 5 keeps the default text colour
+            SetTextColor(lblCnl_[slot], ToQColor(pellwin::kGraphLabelColors[slot]));
+            SetTextColor(lblUnits_[slot], ToQColor(pellwin::kGraphLabelColors[slot]));
+        }
+    }
 }
 
 void frmGraph::placePlot(int valueLabelWidth) {

@@ -66,6 +66,8 @@ public:
 private:
     frmGraph(pellwin::ModGlobal& g, Platform& platform);
     void buildControls();
+    // The caption, list, parameter and units labels of the five line slots.
+    void buildSlots(QWidget* surface);
     // Places the plot, its value labels (each `valueLabelWidth` wide, to its
     // left) and its time labels (below it).
     void placePlot(int valueLabelWidth);

@@ -15,6 +15,17 @@ frmGuide::frmGuide(const QString& path, QWidget* parent) : QMainWindow(parent) {
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("txtGuide"));
     browser_->setOpenExternalLinks(true);
+    // The guide sets its own dark text colours, so it is shown on white
+    // paper whatever the desktop's palette; the window around it follows the
+    // palette.
+    QPalette paper = browser_->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Text, QColor(0x1b, 0x1b, 0x1b));
+        paper.setColor(group, QPalette::Link, QColor(0x1d, 0x3f, 0x86));
+        paper.setColor(group, QPalette::LinkVisited, QColor(0x55, 0x1a, 0x8b));
+    }
+    browser_->setPalette(paper);
     setCentralWidget(browser_);
 
     QToolBar* bar = addToolBar(QStringLiteral("Navigation"));

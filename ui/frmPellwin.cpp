@@ -44,7 +44,8 @@ private:
 } // namespace
 
 frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), g_(g), platform_(platform), programFolder_(programFolder) {
+    : QMainWindow(parent), g_(g), platform_(platform), programFolder_(programFolder), model_(g) {
+    windows_.model = &model_;
     setObjectName(QStringLiteral("frmPellwin"));
     setWindowTitle(QStringLiteral("Pellwin - ver 1.00"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -70,7 +71,7 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
 
 frmPellwin::~frmPellwin() { windows_.destroyAll(); }
 
-void frmPellwin::buildWindow() {
+void frmPellwin::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File"));
     mnuOpenFile_ = file->addAction(QStringLiteral("&Open Telem File"));
@@ -101,7 +102,10 @@ void frmPellwin::buildWindow() {
     QAction* about = help->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("mnuAbout"));
     connect(about, &QAction::triggered, this, &frmPellwin::showAbout);
+}
 
+void frmPellwin::buildWindow() {
+    buildMenus();
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     auto* frames = new QHBoxLayout;
@@ -121,6 +125,27 @@ void frmPellwin::buildWindow() {
     optMode_[2]->setToolTip(QStringLiteral("Selects Extract WOD File Mode"));
     frames->addWidget(frameDecode);
 
+    frames->addWidget(buildPayloadFrame(central));
+
+    auto* buttons = new QHBoxLayout;
+    cmdOpenFile_ = new QPushButton(QStringLiteral("Open File"), central);
+    cmdOpenFile_->setObjectName(QStringLiteral("cmdOpenFile"));
+    cmdOpenFile_->setToolTip(QStringLiteral("Open WOD Telemetry File"));
+    connect(cmdOpenFile_, &QPushButton::clicked, this, &frmPellwin::openFile);
+    cmdWriteFile_ = new QPushButton(QStringLiteral("Write File"), central);
+    cmdWriteFile_->setObjectName(QStringLiteral("cmdWriteFile"));
+    cmdWriteFile_->setToolTip(QStringLiteral("Writes Comma Delimited File"));
+    connect(cmdWriteFile_, &QPushButton::clicked, this, &frmPellwin::writeFile);
+    buttons->addWidget(cmdOpenFile_);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdWriteFile_);
+    outer->addLayout(buttons);
+
+    setCentralWidget(central);
+    setFixedSize(sizeHint());
+}
+
+QGroupBox* frmPellwin::buildPayloadFrame(QWidget* central) {
     auto* frmRudak = new QGroupBox(QStringLiteral("Select Rudak"), central);
     frmRudak->setObjectName(QStringLiteral("frmRudak"));
     QPalette black = frmRudak->palette();
@@ -152,31 +177,14 @@ void frmPellwin::buildWindow() {
         optRudak_[static_cast<std::size_t>(i)] = opt;
     }
     rudakLayout->addStretch(1);
-    frames->addWidget(frmRudak);
-
-    auto* buttons = new QHBoxLayout;
-    cmdOpenFile_ = new QPushButton(QStringLiteral("Open File"), central);
-    cmdOpenFile_->setObjectName(QStringLiteral("cmdOpenFile"));
-    cmdOpenFile_->setToolTip(QStringLiteral("Open WOD Telemetry File"));
-    connect(cmdOpenFile_, &QPushButton::clicked, this, &frmPellwin::openFile);
-    cmdWriteFile_ = new QPushButton(QStringLiteral("Write File"), central);
-    cmdWriteFile_->setObjectName(QStringLiteral("cmdWriteFile"));
-    cmdWriteFile_->setToolTip(QStringLiteral("Writes Comma Delimited File"));
-    connect(cmdWriteFile_, &QPushButton::clicked, this, &frmPellwin::writeFile);
-    buttons->addWidget(cmdOpenFile_);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdWriteFile_);
-    outer->addLayout(buttons);
-
-    setCentralWidget(central);
-    setFixedSize(sizeHint());
+    return frmRudak;
 }
 
 void frmPellwin::payloadChosen() {
     if (optRudak_[0]->isChecked())
-        g_.selectedPayload = "A";
+        model_.setPayload("A");
     if (optRudak_[1]->isChecked())
-        g_.selectedPayload = "B";
+        model_.setPayload("B");
 }
 
 void frmPellwin::openFile() {

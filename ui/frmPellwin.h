@@ -13,6 +13,7 @@
 #include <array>
 
 class QAction;
+class QGroupBox;
 class WodFileDrop;
 class QPushButton;
 class QRadioButton;
@@ -53,6 +54,8 @@ protected:
 
 private:
     void buildWindow();
+    void buildMenus();
+    QGroupBox* buildPayloadFrame(QWidget* central);
     void payloadChosen();
     void setOpenDialog();
     void readDialogFile();
@@ -61,6 +64,7 @@ private:
     Platform& platform_;
     QString programFolder_;
     bool commandsAvailable_ = false;
+    FileModel model_;
     ProgramWindows windows_;
     WodFileDrop* drop_ = nullptr;
 

@@ -30,25 +30,6 @@
 
 namespace {
 
-// The locale's long time format without its time-zone field: the times of
-// the file carry no zone.
-QString TimeWithSecondsFormat(const QLocale& locale) {
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar ch : format) {
-        if (ch == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && ch == QLatin1Char('t'))
-            continue;
-        out += ch;
-    }
-    out = out.simplified();
-    if (!out.contains(QLatin1Char('s')))
-        out = QStringLiteral("HH:mm:ss");
-    return out;
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = QString()) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -118,32 +99,12 @@ constexpr std::array<ChannelView, 4> kAllViews{ChannelView::RudakA, ChannelView:
 
 } // namespace
 
-QString GeneralDateText(double days, const QLocale& locale) {
-    const pellwin::DateTimeFields f = pellwin::SplitDateTime(days);
-    const bool dayZero = f.year == 1899 && f.month == 12 && f.day == 30;
-    const bool midnight = f.hour == 0 && f.minute == 0 && f.second == 0;
-    const QTime time(f.hour, f.minute, f.second);
-    const QString timeText = locale.toString(time, TimeWithSecondsFormat(locale));
-    if (dayZero)
-        return timeText;
-    const QDate date(static_cast<int>(f.year), f.month, f.day);
-    const QString dateText = locale.toString(date, QLocale::ShortFormat);
-    if (midnight)
-        return dateText;
-    return dateText + QLatin1Char(' ') + timeText;
-}
-
-void ProgramWindows::destroyAll() {
-    for (auto& w : channels)
-        delete w.data();
-    delete graph.data();
-    delete wod.data();
-    delete coeffView.data();
-    delete about.data();
-}
-
 frmWODFile::frmWODFile(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows, QWidget* parent)
-    : QMainWindow(parent), g_(g), platform_(platform), windows_(windows) {
+    : QMainWindow(parent), g_(g), platform_(platform), windows_(windows), host_(*this, platform) {
+    if (!windows_.model)
+        windows_.model = new FileModel(g_, qApp);
+    model_ = windows_.model;
+    connect(model_, &FileModel::currentRecordChanged, this, &frmWODFile::ShowRecordTime);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmWODFile"));
     setWindowTitle(QStringLiteral("WOD Data File"));
@@ -186,9 +147,18 @@ void frmWODFile::buildWindow() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
     auto* outer = new QVBoxLayout(central);
+    outer->addLayout(buildHeader(central));
+    outer->addWidget(buildChannelList(central));
+    outer->addWidget(buildNavigation(central));
+    outer->addWidget(buildViewBox(central));
+    setCentralWidget(central);
+    central->setMinimumWidth(460);
+    setFixedSize(sizeHint());
+}
+
+QGridLayout* frmWODFile::buildHeader(QWidget* central) {
     const QColor blue(0, 0, 255);
     const QColor green(0, 128, 0);
-
     // Header block.
     auto* header = new QGridLayout;
     header->setHorizontalSpacing(6);
@@ -229,8 +199,10 @@ void frmWODFile::buildWindow() {
     header->addWidget(CaptionLabel(central, "lblChanlList", QStringLiteral("Channel List:"), blue,
                                    Qt::AlignLeft | Qt::AlignVCenter),
                       7, 0);
-    outer->addLayout(header);
+    return header;
+}
 
+QWidget* frmWODFile::buildChannelList(QWidget* central) {
     // The channel list box keeps five lines on screen; a longer list (up to
     // 100 channels) scrolls inside it.
     auto* channelListBox = new QScrollArea(central);
@@ -246,8 +218,10 @@ void frmWODFile::buildWindow() {
     lblChannelList_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     channelListBox->setWidget(lblChannelList_);
     channelListBox->setFixedHeight(QFontMetrics(lblChannelList_->font()).lineSpacing() * 5 + 10);
-    outer->addWidget(channelListBox);
+    return channelListBox;
+}
 
+QWidget* frmWODFile::buildNavigation(QWidget* central) {
     // Navigation block.
     auto* nav = new QFrame(central);
     nav->setObjectName(QStringLiteral("navFrame"));
@@ -319,8 +293,10 @@ void frmWODFile::buildWindow() {
     hscroll_->setTracking(false);
     connect(hscroll_, &QScrollBar::valueChanged, this, &frmWODFile::scrollChanged);
     navGrid->addWidget(hscroll_, 3, 0, 1, 7);
-    outer->addWidget(nav);
+    return nav;
+}
 
+QWidget* frmWODFile::buildViewBox(QWidget* central) {
     // View block. The box's centred title is the lblView caption.
     auto* viewBox = new QGroupBox(QStringLiteral("View WOD Telemetry"), central);
     viewBox->setObjectName(QStringLiteral("lblView"));
@@ -337,11 +313,7 @@ void frmWODFile::buildWindow() {
         const bool canLan = v == ChannelView::RudakACanLan || v == ChannelView::RudakBCanLan;
         viewGrid->addWidget(box, canLan ? 1 : 0, payloadB ? 1 : 0);
     }
-    outer->addWidget(viewBox);
-
-    setCentralWidget(central);
-    central->setMinimumWidth(460);
-    setFixedSize(sizeHint());
+    return viewBox;
 }
 
 QLabel* frmWODFile::labelOf(pellwin::WodLabel label) const {
@@ -363,12 +335,11 @@ QLabel* frmWODFile::labelOf(pellwin::WodLabel label) const {
 
 pellwin::ReadReport frmWODFile::readFile(const std::string& path, QWidget* starter) {
     QPointer<frmWODFile> self(this);
-    actionStarter_ = starter;
-    pellwin::ReadReport report = pellwin::ReadWodFile(g_, path, *this, SystemSeparators());
+    host_.begin(starter);
+    pellwin::ReadReport report = pellwin::ReadWodFile(g_, path, host_, SystemSeparators());
     if (!self)
         return report;
-    actionStarter_ = nullptr;
-    flushCounts();
+    host_.end();
     if (report.outcome != pellwin::ReadOutcome::Completed)
         return report;
     // The scroll bar spans the new file from its first record on.
@@ -377,73 +348,22 @@ pellwin::ReadReport frmWODFile::readFile(const std::string& path, QWidget* start
         hscroll_->setRange(0, std::max(0, g_.recordCount - 1));
         hscroll_->setValue(0);
     }
-    if (windows_.graph)
-        windows_.graph->refillLists();
+    model_->announceFileLoaded();
     return report;
 }
 
 pellwin::ExportReport frmWODFile::writeFile(bool rudakA, bool rudakB, QWidget* starter) {
     QPointer<frmWODFile> self(this);
-    actionStarter_ = starter;
-    pellwin::ExportReport report = pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, *this, SystemSeparators());
-    if (self) {
-        actionStarter_ = nullptr;
-        flushCounts();
-    }
+    host_.begin(starter);
+    pellwin::ExportReport report = pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, host_, SystemSeparators());
+    if (self)
+        host_.end();
     return report;
 }
 
-// ---- Host ----
+// ---- Shows by the reader ----
 
-QWidget* frmWODFile::messageParent() {
-    return actionStarter_ ? actionStarter_.data() : isVisible() ? this : nullptr;
-}
-
-void frmWODFile::notify(const pellwin::Message& message) {
-    platform_.message(message, messageParent());
-}
-
-bool frmWODFile::acceptChannelMismatch(const pellwin::ChannelMismatch&) {
-    return platform_.askChannelMismatch(messageParent());
-}
-
-bool frmWODFile::acceptRecordCount(const pellwin::RecordCountMismatch& question) {
-    return platform_.askRecordCount(question, messageParent());
-}
-
-void frmWODFile::setLabel(pellwin::WodLabel label, const std::string& text) {
-    QLabel* l = labelOf(label);
-    if (!l)
-        return;
-    l->setText(QString::fromStdString(text));
-    if (label == pellwin::WodLabel::InputFileName)
-        l->setToolTip(l->text());
-}
-
-void frmWODFile::setCount(pellwin::WodLabel label, int count) {
-    QLabel* l = labelOf(label);
-    if (!l)
-        return;
-    l->setText(QString::number(count));
-    if (countPending_ && countPending_ != l)
-        countPending_->repaint();
-    if (!countPainted_.isValid() || countPainted_.elapsed() >= kCountRepaintMs) {
-        l->repaint();
-        countPainted_.start();
-        countPending_ = nullptr;
-    } else {
-        countPending_ = l;
-    }
-}
-
-void frmWODFile::flushCounts() {
-    if (countPending_)
-        countPending_->repaint();
-    countPending_ = nullptr;
-    countPainted_.invalidate();
-}
-
-void frmWODFile::showWodWindow() {
+void frmWODFile::showForReader() {
     const bool minimised = isMinimized();
     const bool ownActivation = showActivation_.shown(isVisible() && !minimised, isActiveWindow());
     if (minimised)
@@ -456,51 +376,21 @@ void frmWODFile::showWodWindow() {
         startOfRecords();
 }
 
-void frmWODFile::hideWodWindow() {
+void frmWODFile::hideForReader() {
     hide();
     showActivation_.hidden();
 }
 
-void frmWODFile::headerShown() { repaint(); }
-
 // ---- Moves ----
 
 void frmWODFile::move(Move m) {
-    const int last = g_.recordCount - 1; // -1 when the file holds no record
     const bool initial = lblPos_->text() == QLatin1String("-");
-    int k = g_.currentRecord;
-    switch (m) {
-    case Move::Zero: k = 0; break;
-    case Move::End: k = last; break;
-    case Move::Rev10: k = initial ? 0 : k - 10; break;
-    case Move::Rev: k = initial ? last : k - 1; break;
-    case Move::Fwd: k = initial ? 0 : k + 1; break;
-    case Move::Fwd10: k = initial ? 10 : k + 10; break;
-    }
-    // Every move ends on a record that was read; with none, on index 0,
-    // which is shown as no record.
-    g_.currentRecord = static_cast<std::int16_t>(std::clamp(k, 0, std::max(last, 0)));
-    RefreshChannelWindows();
+    model_->setCurrentRecord(MoveTarget(m, g_.currentRecord, g_.recordCount, initial));
 }
 
 void frmWODFile::startOfRecords() { move(Move::Zero); }
 
-void frmWODFile::RefreshChannelWindows() {
-    const auto refresh = [this](ChannelView v) {
-        if (viewBox(v)->isChecked())
-            if (ChannelWindow* w = channelWindow(v))
-                w->showData();
-    };
-    if (g_.selectedPayload == "A") {
-        refresh(ChannelView::RudakA);
-        refresh(ChannelView::RudakACanLan);
-    }
-    if (g_.selectedPayload == "B") {
-        refresh(ChannelView::RudakB);
-        refresh(ChannelView::RudakBCanLan);
-    }
-    ShowRecordTime();
-}
+void frmWODFile::RefreshChannelWindows() { model_->refresh(); }
 
 void frmWODFile::ShowRecordTime() {
     const int k = g_.currentRecord;
@@ -523,8 +413,7 @@ void frmWODFile::scrollChanged(int) {
         const QSignalBlocker quiet(hscroll_);
         hscroll_->setRange(0, std::max(0, g_.recordCount - 1));
     }
-    g_.currentRecord = static_cast<std::int16_t>(hscroll_->value());
-    RefreshChannelWindows();
+    model_->setCurrentRecord(hscroll_->value());
 }
 
 // ---- Channel windows, graph, closing ----
@@ -540,6 +429,7 @@ void frmWODFile::watchChannelWindow(ChannelWindow* window) {
 void frmWODFile::viewToggled(ChannelView view, bool ticked) {
     QPointer<ChannelWindow>& w = windows_.channel(view);
     if (!ticked) {
+        model_->follow(view, nullptr);
         if (w)
             w->hide();
         return;
@@ -551,6 +441,7 @@ void frmWODFile::viewToggled(ChannelView view, bool ticked) {
         connect(w, &ChannelWindow::closing, w, [&windows = windows_, view] { windows.channel(view) = nullptr; });
         watchChannelWindow(w);
     }
+    model_->follow(view, w);
     w->show();
     w->raise();
     w->activateWindow();
@@ -569,6 +460,7 @@ void frmWODFile::viewGraph() {
     if (!graph)
         return;
     graph->setAttribute(Qt::WA_DeleteOnClose);
+    connect(model_, &FileModel::fileLoaded, graph, &frmGraph::refillLists);
     windows_.graph = graph;
     graph->show();
     graph->raise();
@@ -590,6 +482,10 @@ void frmWODFile::closeEvent(QCloseEvent* event) {
         if (ChannelWindow* w = channelWindow(v))
             w->hide();
     event->accept();
+    // The boxes go with this window: no channel window follows the record
+    // until the next window's boxes are ticked.
+    model_->followNone();
+    disconnect(model_, nullptr, this, nullptr);
     if (windows_.wod == this)
         windows_.wod = nullptr;
 }

@@ -5,52 +5,33 @@
 #pragma once
 
 #include "ChannelWindow.h"
+#include "GeneralDateText.h"
+#include "ProgramWindows.h"
 #include "Export.h"
 #include "Host.h"
 #include "Platform.h"
 #include "ShowActivation.h"
+#include "WodHost.h"
+#include "WodNavigation.h"
+#include "FileModel.h"
 #include "WodReader.h"
 #include "frmGraph.h"
 #include "modGlobal.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLocale;
 class QPushButton;
 class QScrollBar;
 class QWindow;
 
-class frmWODFile;
-
-// The windows of the program that exist at most once, each until it is
-// closed. The main window holds the set; the WOD data file window reaches
-// the channel windows and the graph through it, since they outlive it.
-struct ProgramWindows {
-    QPointer<frmWODFile> wod;
-    std::array<QPointer<ChannelWindow>, 4> channels;
-    QPointer<frmGraph> graph;
-    QPointer<QMainWindow> coeffView;
-    QPointer<QMainWindow> about;
-
-    QPointer<ChannelWindow>& channel(ChannelView view) { return channels[static_cast<std::size_t>(view)]; }
-
-    // Destroys every window of the set at once, without the closing steps
-    // of any of them: the program is ending.
-    void destroyAll();
-};
-
-// A date-time value in the locale's general form: its short date, a blank
-// and its time with seconds, rounded to the second; the date alone at
-// exactly midnight, the time alone on day 0 (30 December 1899).
-QString GeneralDateText(double days, const QLocale& locale);
-
-class frmWODFile : public QMainWindow, public pellwin::Host {
+class frmWODFile : public QMainWindow {
     Q_OBJECT
 public:
     frmWODFile(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows, QWidget* parent = nullptr);
@@ -68,7 +49,7 @@ public:
     // messages open over `starter` as the read's do.
     pellwin::ExportReport writeFile(bool rudakA, bool rudakB, QWidget* starter = nullptr);
 
-    enum class Move { Zero, Rev10, Rev, Fwd, Fwd10, End };
+    using Move = WodMove;
     // One of the six buttons: sets currentRecord, then RefreshChannelWindows.
     void move(Move m);
     // The channel windows of the selected payload whose boxes are ticked,
@@ -88,19 +69,14 @@ public:
     // program looks.
     static bool comesFromProgramWindow(const QWindow* before, const QWindow* self);
 
-    // pellwin::Host
-    void notify(const pellwin::Message& message) override;
-    bool acceptChannelMismatch(const pellwin::ChannelMismatch& question) override;
-    bool acceptRecordCount(const pellwin::RecordCountMismatch& question) override;
-    void setLabel(pellwin::WodLabel label, const std::string& text) override;
-    void setCount(pellwin::WodLabel label, int count) override;
-    void showWodWindow() override;
-    void hideWodWindow() override;
-    void headerShown() override;
+    // The label the reader or the export writes.
+    QLabel* labelOf(pellwin::WodLabel label) const;
+    // The reader shows the window when it starts and when it has finished,
+    // and hides it when the user stops the read.
+    void showForReader();
+    void hideForReader();
 
-    // Count labels are repainted at most this often while a read or an
-    // export runs; the final count is always shown.
-    static constexpr int kCountRepaintMs = 30;
+    static constexpr int kCountRepaintMs = WodHost::kCountRepaintMs;
 
 protected:
     bool event(QEvent* event) override;
@@ -108,17 +84,21 @@ protected:
 
 private:
     void buildWindow();
+    QGridLayout* buildHeader(QWidget* central);
+    QWidget* buildChannelList(QWidget* central);
+    QWidget* buildNavigation(QWidget* central);
+    QWidget* buildViewBox(QWidget* central);
     void scrollChanged(int value);
     void viewToggled(ChannelView view, bool ticked);
     void viewGraph();
     void exitWindows();
     void watchChannelWindow(ChannelWindow* window);
-    void flushCounts();
-    QLabel* labelOf(pellwin::WodLabel label) const;
 
     pellwin::ModGlobal& g_;
     Platform& platform_;
     ProgramWindows& windows_;
+    FileModel* model_ = nullptr;
+    WodHost host_;
 
     QLabel* lblInputFileName_ = nullptr;
     QLabel* lblStart_ = nullptr;
@@ -133,16 +113,6 @@ private:
     QLabel* lblPos_ = nullptr;
     QScrollBar* hscroll_ = nullptr;
     std::array<QCheckBox*, 4> boxes_{};
-
-    // The window whose command started the read or export that runs now.
-    QPointer<QWidget> actionStarter_;
-    // The parent of the messages of that read or export.
-    QWidget* messageParent();
-
-    // Running counts: when each label was last repainted, and whether a
-    // newer count waits for its repaint.
-    QElapsedTimer countPainted_;
-    QLabel* countPending_ = nullptr;
 
     // What an activation does after the reader's shows.
     ShowActivation showActivation_;

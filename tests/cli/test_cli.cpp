@@ -8,6 +8,7 @@
 #include "Export.h"
 #include "Graph.h"
 #include "SystemLocale.h"
+#include "TableExport.h"
 #include "WodReader.h"
 
 #include <QImage>
@@ -51,6 +52,12 @@ std::unique_ptr<core::ModGlobal> CoreRead(const std::string& coefPath, const std
     DefaultHost host;
     EXPECT_EQ(core::ReadWodFile(*g, wodPath, host).outcome, core::ReadOutcome::Completed);
     return g;
+}
+
+std::string LfLineEnds(std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+        text.erase(at, 1);
+    return text;
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -278,55 +285,115 @@ TEST_F(Cli, ReportPrintsTheCoefficientReportExactly) {
         SCOPED_TRACE(payload);
         const Outcome r = cli({"report", payload});
         EXPECT_EQ(r.status, 0) << r.err;
-        const std::string expected = core::CoefficientReportText(*g, payload);
-        EXPECT_EQ(r.out, expected);
-        EXPECT_TRUE(Contains(r.out, "\r\n"));
+        // Standard output gets the line ends of the system: LF here.
+        EXPECT_EQ(r.out, LfLineEnds(core::CoefficientReportText(*g, payload)));
+        EXPECT_FALSE(Contains(r.out, "\r"));
         EXPECT_TRUE(Contains(r.out, std::string(payload[0] == 'A' ? "A canlan 62" : "B canlan 41")));
     }
 }
 
 // ---------------------------------------------------------------- usage and coefficients
 
-TEST_F(Cli, UsageErrorsExitWithStatus2) {
+// A usage error exits with status 2, prints nothing on standard output, and
+// names the usage of the command it concerns.
+TEST_F(Cli, UsageErrorsExitWithStatus2AndNameTheCommandsUsage) {
     const std::string file = wod("u.wod", Wod{});
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate", file},
-        {"info"},
-        {"info", file, file},
-        {"info", "--bogus", file},
-        {"info", "--payload", "C", file},
-        {"info", "--line", "1=1", file},
-        {"export"},
-        {"report"},
-        {"report", "C"},
-        {"report", "--strict", "A"},
-        {"graph", "--line", "0=1", file},
-        {"graph", "--line", "6=1", file},
-        {"graph", "--line", "1=0", file},
-        {"graph", "--line", "1", file},
-        {"graph", "--line", "1=1", "--line", "1=2", file},
-        {"graph", "--line", "1=1", "--size", "800", file},
-        {"graph", "--line", "1=1", "--png"},
-        {"export", "--png", "x.png", file},
+    struct Case {
+        std::vector<std::string> args;
+        std::string usageOf; // the command whose usage is shown; "" for none
+        std::string says;
     };
-    for (const auto& args : cases) {
+    const Case cases[] = {
+        {{}, "", "no command given"},
+        {{"frobnicate", file}, "", "unknown command \"frobnicate\""},
+        {{"help", "frobnicate"}, "", "there is no command \"frobnicate\""},
+        {{"info"}, "info", "exactly one WOD file"},
+        {{"info", file, file}, "info", "exactly one WOD file"},
+        {{"info", "--bogus", file}, "info", "unknown option --bogus"},
+        {{"info", "--payload", "C", file}, "info", "--payload must be A or B"},
+        {{"info", "--line", "1=1", file}, "info", "unknown option --line"},
+        {{"info", "--strict", "--strict", file}, "info", "--strict is given more than once"},
+        {{"export"}, "export", "at least one WOD file"},
+        {{"export", "--png", "x.png", file}, "export", "unknown option --png"},
+        {{"export", "-o"}, "export", "--output-dir needs a value"},
+        {{"report"}, "report", "the payload A or B"},
+        {{"report", "C"}, "report", "must be A or B"},
+        {{"report", "--strict", "A"}, "report", "unknown option --strict"},
+        {{"graph", file}, "graph", "at least one --line"},
+        {{"graph", "--line", "0=1", file}, "graph", "from 1 to 5"},
+        {{"graph", "--line", "6=1", file}, "graph", "from 1 to 5"},
+        {{"graph", "--line", "1=0", file}, "graph", "counted from 1"},
+        {{"graph", "--line", "1", file}, "graph", "SLOT=POSITION"},
+        {{"graph", "--line", "1=1", "--line", "1=2", file}, "graph", "line 1 is given more than once"},
+        {{"graph", "--line", "1=1", "--size", "800", file}, "graph", "WIDTHxHEIGHT"},
+        {{"graph", "--line", "1=1", "--png"}, "graph", "--png needs a value"},
+        {{"table"}, "table", "at least one WOD file"},
+        {{"table", "-", "-"}, "table", "standard input (\"-\") can be read only once"},
+        {{"table", "--channels", "1,G", file}, "table", "\"G\" in the channel list is no channel number"},
+        {{"table", "--channels", "3F", file}, "table", "payload A has no channel 3F"},
+        {{"table", "--payload", "B", "--channels", "2A", file}, "table", "payload B has no channel 2A"},
+        {{"table", "--from", "12.06.2001", file}, "table", "--from wants a time in ISO 8601"},
+        {{"table", "--to", "2001-06-31", file}, "table", "--to wants a time in ISO 8601"},
+        {{"table", "-o", "a.csv", "-o", "b.csv", file}, "table", "--output is given more than once"},
+        {{"table", "--strict", file}, "table", "unknown option --strict"},
+    };
+    for (const Case& c : cases) {
         std::string shown;
-        for (const auto& a : args)
+        for (const auto& a : c.args)
             shown += a + " ";
         SCOPED_TRACE(shown);
-        const Outcome r = cli(args);
+        const Outcome r = cli(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(Contains(r.err, "usage error")) << r.err;
+        EXPECT_TRUE(Contains(r.err, "pellwin-cli: usage error: ")) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.says)) << r.err;
+        if (c.usageOf.empty()) {
+            EXPECT_TRUE(Contains(r.err, "Run \"pellwin-cli --help\" for the usage.")) << r.err;
+        } else {
+            EXPECT_TRUE(Contains(r.err, "Usage: pellwin-cli [--coefficients FILE] " + c.usageOf + " ")) << r.err;
+            EXPECT_TRUE(Contains(r.err, "Run \"pellwin-cli help " + c.usageOf + "\" for more.")) << r.err;
+        }
     }
     EXPECT_EQ(RunProgram(kCli, {"--coefficients"}).status, 2);
+}
 
-    const Outcome help = RunProgram(kCli, {"--help"});
-    EXPECT_EQ(help.status, 0);
-    for (const char* part : {"info", "export", "report", "graph", "--coefficients", "--strict", "--line", "--png",
-                             "--size", "Exit status"})
-        EXPECT_TRUE(Contains(help.out, part)) << part;
+// --help, help CMD, CMD --help and --version need no coefficient file and
+// print on standard output.
+TEST(CliHelp, EachCommandsUsageTheWholeHelpAndTheVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> shows;
+        std::vector<std::string> omits;
+    };
+    const std::vector<std::string> commands = {"info", "export", "table", "report", "graph"};
+    std::vector<Case> cases = {
+        {{"--help"}, {"info", "export", "table", "report", "graph", "--coefficients", "--strict", "--line", "--png",
+                      "--size", "--channels", "--from", "--to", "--output-dir", "--version", "Exit status"}, {}},
+        {{"help"}, {"Usage:", "Exit status"}, {}},
+        {{"-h"}, {"Usage:", "Exit status"}, {}},
+        {{"--version"}, {"pellwin-cli " PELLWIN_VERSION "\n"}, {"Usage"}},
+        {{"help", "table"}, {"Usage: pellwin-cli [--coefficients FILE] table ", "--channels LIST", "--from TIME",
+                             "-o, --output FILE", "standard input"}, {"--line", "Exit status"}},
+        {{"table", "--help"}, {"Usage: pellwin-cli [--coefficients FILE] table "}, {"--line"}},
+        {{"export", "--help"}, {"Usage: pellwin-cli [--coefficients FILE] export ", "-o, --output-dir DIR"}, {}},
+        {{"graph", "-h"}, {"Usage: pellwin-cli [--coefficients FILE] graph ", "--line SLOT=POSITION"}, {}},
+        {{"help", "report"}, {"Usage: pellwin-cli [--coefficients FILE] report A|B"}, {"--payload"}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        // Run from a copy with no coefficient file beside it.
+        const std::string copy = dir / "pellwin-cli";
+        if (!fs::exists(copy))
+            fs::copy_file(kCli, copy);
+        const Outcome r = RunProgram(copy, c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        for (const std::string& part : c.shows)
+            EXPECT_TRUE(Contains(r.out, part)) << part << "\n" << r.out;
+        for (const std::string& part : c.omits)
+            EXPECT_FALSE(Contains(r.out, part)) << part;
+    }
 }
 
 TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
@@ -334,8 +401,10 @@ TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
     const Outcome given = RunProgram(kCli, {"--coefficients", dir / "nowhere", "report", "A"});
     EXPECT_EQ(given.status, 2);
     EXPECT_EQ(given.out, "");
-    EXPECT_TRUE(Contains(given.err, std::string(core::kCoeffMissingText))) << given.err;
-    EXPECT_TRUE(Contains(given.err, dir / "nowhere")) << given.err;
+    // The file given is named with the system's reason, not the program folder.
+    EXPECT_TRUE(Contains(given.err, "Unable to open the coefficient file " + dir / "nowhere")) << given.err;
+    EXPECT_TRUE(Contains(given.err, "No such file or directory")) << given.err;
+    EXPECT_FALSE(Contains(given.err, "Program Directory")) << given.err;
 
     // Without --coefficients the tool looks beside itself.
     const std::string copy = dir / "pellwin-cli";
@@ -349,7 +418,7 @@ TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
     WriteFile(dir / "rudcoefx.txt", CoefficientFileText());
     const Outcome found = RunProgram(copy, {"report", "B"});
     EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(found.out, core::CoefficientReportText(*CoreTables(dir / "rudcoefx.txt"), "B"));
+    EXPECT_EQ(found.out, LfLineEnds(core::CoefficientReportText(*CoreTables(dir / "rudcoefx.txt"), "B")));
 }
 
 // ---------------------------------------------------------------- graph
@@ -422,11 +491,11 @@ TEST_F(CliGraph, WritesAPictureOfTheAskedSize) {
     }
 }
 
-TEST_F(CliGraph, RefusesAGraphWithoutLinesOrWithAPositionTheFileLacks) {
+TEST_F(CliGraph, RefusesAGraphWithoutLinesAsAUsageErrorAndAPositionTheFileLacks) {
     const Outcome none = cli({"graph", file});
-    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.out, "");
-    EXPECT_TRUE(Contains(none.err, "No Channels selected to Graph")) << none.err;
+    EXPECT_TRUE(Contains(none.err, "usage error: graph needs at least one --line")) << none.err;
 
     const std::string png = dir / "never.png";
     const Outcome beyond = cli({"graph", "--line", "1=1", "--line", "2=4", "--png", png, file});
@@ -439,6 +508,226 @@ TEST_F(CliGraph, RefusesAGraphWithoutLinesOrWithAPositionTheFileLacks) {
     const Outcome unreadable = cli({"graph", "--line", "1=1", dir / "missing.wod"});
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_TRUE(Contains(unreadable.err, dir / "missing.wod")) << unreadable.err;
+}
+
+// ---------------------------------------------------------------- table
+
+// The table the core writes for these inputs and options.
+std::string CoreTable(const std::string& coefPath, const std::vector<std::string>& inputs,
+                      core::TableRequest request = {}) {
+    auto g = CoreTables(coefPath);
+    for (const std::string& path : inputs)
+        request.inputs.push_back({path, nullptr});
+    core::StringSink sink;
+    const core::TableReport report = core::WriteTable(*g, request, sink);
+    EXPECT_TRUE(report.written) << report.error;
+    return sink.text;
+}
+
+class CliTable : public Cli {
+protected:
+    void SetUp() override {
+        Cli::SetUp();
+        Wod w;
+        w.channels = {5, 200, 47};
+        w.stop = w.start + 4 * 60;
+        w.records = Records(3, 4);
+        a = wod("a.wod", w);
+        w.start += 90;
+        w.channels = {47, 1};
+        w.records = Records(2, 3, 11);
+        b = wod("b.wod", w);
+    }
+    std::string a, b;
+};
+
+TEST_F(CliTable, WritesWhatTheCoreWritesToStandardOutputOrAFileAndReadsStandardInput) {
+    const std::string out = dir / "out.csv";
+    core::TableRequest ranged;
+    ranged.channels = std::vector<int>{0x2F, 5};
+    ranged.from = kMay24th2001 + 60;
+    ranged.to = kMay24th2001 + 150;
+    core::TableRequest payloadB;
+    payloadB.payload = "B";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> inputs; // of the core's table
+        core::TableRequest request;
+        std::string stdinFile;
+        bool toFile;
+    } cases[] = {
+        {"one file", {"table", a}, {a}, {}, "", false},
+        {"-o -", {"table", "-o", "-", a}, {a}, {}, "", false},
+        {"two files", {"table", a, b}, {a, b}, {}, "", false},
+        {"-o FILE", {"table", "-o", out, a, b}, {a, b}, {}, "", true},
+        {"--output=FILE", {"table", "--output=" + out, b}, {b}, {}, "", true},
+        {"standard input", {"table", "-"}, {a}, {}, a, false},
+        {"standard input and a file", {"table", b, "-"}, {b, a}, {}, a, false},
+        {"channels and range", {"table", "--channels", "2f,5", "--from", "2001-05-24T00:01:00Z", "--to",
+                                "2001-05-24T00:02:30", a, b}, {a, b}, ranged, "", false},
+        {"payload B", {"table", "--payload", "b", a}, {a}, payloadB, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(out);
+        const Outcome r = RunProgram(kCli, [&] {
+            std::vector<std::string> args = {"--coefficients", coef};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            return args;
+        }(), "LC_ALL=de_DE.UTF-8", c.stdinFile);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string expected = CoreTable(coef, c.inputs, c.request);
+        EXPECT_EQ(c.toFile ? ReadFile(out) : r.out, expected);
+        if (c.toFile) {
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_TRUE(expected.rfind("time,", 0) == 0);
+    }
+    // The channel number a.wod holds that payload A lacks: a warning naming the file.
+    const Outcome r = cli({"table", a});
+    EXPECT_TRUE(Contains(r.err, "pellwin-cli: warning: The WOD file " + a + " holds the channel number 200")) << r.err;
+}
+
+TEST_F(CliTable, AFailedTableNamesTheFileAndTheReasonAndKeepsAnEarlierOutput) {
+    const std::string bad = dir / "bad.wod";
+    WriteFile(bad, "12345");
+    const std::string out = dir / "out.csv";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {"bad input", {"table", "-o", out, a, bad}, "The file " + bad + " is not a WOD file: it holds 5 bytes"},
+        {"missing input", {"table", "-o", out, dir / "none.wod"}, "Unable to open the WOD file " + dir / "none.wod"},
+        {"bad standard input", {"table", "-o", out, "-"}, "The file standard input is not a WOD file"},
+        {"no such folder", {"table", "-o", dir / "no/such.csv", a},
+         "Unable to Open file for Output. " + dir / "no/such.csv" + ": No such file or directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(out, "earlier");
+        std::vector<std::string> args = {"--coefficients", coef};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = RunProgram(kCli, args, "LC_ALL=C", std::string(c.name) == "bad standard input" ? bad : "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: " + c.says)) << r.err;
+        EXPECT_EQ(ReadFile(out), "earlier");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5)
+        << "a temporary file was left";
+}
+
+// pandas reads every table with no options: numeric value columns and a time
+// column that pd.to_datetime understands.
+TEST(CliTablePandas, ReadCsvReadsTheTablesOfTheSamplesAndOfAMultiFileRun) {
+    // The first Python that has pandas: the one on PATH, else the system's.
+    std::string python;
+    for (const char* candidate : {"python3", "/usr/bin/python3"})
+        if (python.empty() && std::system((std::string(candidate) + " -c 'import pandas' 2>/dev/null").c_str()) == 0)
+            python = candidate;
+    if (python.empty())
+        GTEST_SKIP() << "python3-pandas is not installed";
+    TempDir dir;
+    const std::string samples = PELLWIN_SAMPLES_DIR;
+    const std::string coef = samples + "/rudcoefx";
+    struct Case {
+        std::string payload;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"A", {"rudak-a-sample.wod"}},
+        {"B", {"rudak-b-sample.wod"}},
+        {"A", {"rudak-a-badchannel.wod"}},
+        {"A", {"rudak-a-sample.wod", "rudak-a-badchannel.wod"}},
+    };
+    std::string tables;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string out = dir / ("t" + std::to_string(n++) + ".csv");
+        std::vector<std::string> args = {"--coefficients", coef, "table", "--payload", c.payload, "-o", out};
+        for (const std::string& f : c.files)
+            args.push_back(samples + "/" + f);
+        const Outcome r = RunProgram(kCli, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        tables += " " + Quote(out);
+    }
+    const std::string script = R"(
+import sys
+import pandas as pd
+for path in sys.argv[1:]:
+    df = pd.read_csv(path)
+    assert df.columns[0] == "time", path
+    t = pd.to_datetime(df["time"])
+    assert str(t.dt.tz) == "UTC" and t.notna().all(), path
+    values = df.drop(columns="time")
+    bad = [c for c in values.columns if not pd.api.types.is_numeric_dtype(values[c])]
+    assert not bad, (path, bad)
+    print(len(df), len(values.columns))
+)";
+    WriteFile(dir / "check.py", script);
+    const Outcome checked = RunProgram("sh", {"-c", python + " " + Quote(dir / "check.py") + tables}, "LC_ALL=C");
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    // Rows and value columns of each table; the merged run holds the records
+    // of both files and the bad-channel file's marker position as a column of its own.
+    EXPECT_EQ(checked.out, "360 24\n300 18\n30 4\n390 25\n") << checked.out;
+}
+
+// ---------------------------------------------------------------- export into a folder, one output per file
+
+TEST_F(Cli, ExportIntoAFolderAndRefuseTwoInputsOfOneOutput) {
+    Wod w;
+    w.channels = {5, 6};
+    w.records = Records(2, 2);
+    fs::create_directories(dir / "sub");
+    fs::create_directories(dir / "out");
+    const std::string one = wod("one.wod", w), two = wod("two.wod", w), again = wod("sub/one.wod", w);
+    const std::string abcd = wod("abcd", w), efgh = wod("efgh", w);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> written; // output, input
+        std::string refused;                                      // the input refused, if any
+        std::string keptFor;                                      // the input whose output is kept
+    } cases[] = {
+        {"into a folder", {"export", "-o", dir / "out", one, two},
+         {{dir / "out/one_ss.txt", one}, {dir / "out/two_ss.txt", two}}, "", ""},
+        {"two folders, one output", {"export", "--output-dir", dir / "out/", one, again},
+         {{dir / "out/one_ss.txt", one}}, again, one},
+        {"names without a stem", {"export", abcd, efgh}, {{dir / "_ss.txt", abcd}}, efgh, abcd},
+        {"one file twice", {"export", one, dir / "sub/../one.wod"}, {{dir / "one_ss.txt", one}},
+         dir / "sub/../one.wod", one},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"out/one_ss.txt", "out/two_ss.txt", "_ss.txt", "one_ss.txt", "sub/one_ss.txt"})
+            fs::remove(dir / f);
+        const Outcome r = cli(c.args);
+        EXPECT_EQ(r.status, c.refused.empty() ? 0 : 1) << r.err;
+        std::string printed;
+        for (const auto& [output, input] : c.written) {
+            printed += output + "\n";
+            EXPECT_EQ(ReadFile(output), core::BuildExportText(*CoreRead(coef, input, "A"))) << output;
+        }
+        EXPECT_EQ(r.out, printed);
+        if (!c.refused.empty()) {
+            EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: " + c.refused + " is not exported")) << r.err;
+            EXPECT_TRUE(Contains(r.err, "is the output of " + c.keptFor + ", given before it")) << r.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "one_ss.txt.part"));
+}
+
+TEST_F(Cli, AnExportThatCannotBeCreatedNamesThePathAndTheReason) {
+    Wod w;
+    w.channels = {5};
+    w.records = Records(1, 2);
+    const std::string one = wod("one.wod", w);
+    const Outcome r = cli({"export", "-o", dir / "missing", one});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: " + one + ": Unable to Open file for Output. " +
+                                    dir / "missing/one_ss.txt" + ": No such file or directory."))
+        << r.err;
 }
 
 } // namespace

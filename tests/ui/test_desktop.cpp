@@ -1,6 +1,7 @@
 // The desktop's ways into the program: a WOD file named at start, a WOD file
 // dropped onto a window, and the user guide in the program's own window when
 // the help file has no viewer.
+#include "QtPlatform.h"
 #include "StartArguments.h"
 #include "UiFixtures.h"
 #include "WodFileDrop.h"

@@ -3,6 +3,7 @@
 // ending the program.
 #include "Coefficients.h"
 #include "Export.h"
+#include "QtPlatform.h"
 #include "UiFixtures.h"
 
 #include <QAccessible>

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
@@ -630,6 +631,15 @@ void WodWindowTest::viewGraphIsOneWindow() {
     for (const QWidget* t : QApplication::topLevelWidgets())
         graphs += qobject_cast<const frmGraph*>(t) ? 1 : 0;
     QCOMPARE(graphs, 1);
+
+    // The open graph takes up the next file read, through the model it
+    // watches, even once the WOD window that opened it has been closed.
+    w->close();
+    s.readNew(3, {4, 5});
+    QVERIFY(first);
+    const auto* list = Child<QComboBox>(first, "cmbLine_0");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(1), QStringLiteral("5"));
 }
 
 QTEST_MAIN(WodWindowTest)

@@ -7,6 +7,7 @@
 // With PELLWIN_SCREENSHOT_DIR set it also draws the pictures of the
 // documentation, window frames included.
 #include "UiFixtures.h"
+#include "QtPlatform.h"
 #include "frmPellwin.h"
 
 #include <QApplication>

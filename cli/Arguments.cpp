@@ -1,0 +1,147 @@
+#include "Arguments.h"
+
+#include <algorithm>
+
+namespace pellwin::cli {
+
+namespace {
+
+// "--name=value" as its name and value; any other argument as it is.
+std::pair<std::string, std::optional<std::string>> SplitOption(const std::string& arg) {
+    if (arg.rfind("--", 0) == 0)
+        if (const auto eq = arg.find('='); eq != std::string::npos)
+            return {arg.substr(0, eq), arg.substr(eq + 1)};
+    // "-oFILE": a short option with its value attached.
+    if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-')
+        return {arg.substr(0, 2), arg.substr(2)};
+    return {arg, std::nullopt};
+}
+
+const OptionSpec* FindOption(const std::vector<OptionSpec>& specs, const std::string& name) {
+    const auto it = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) {
+        return s.name == name || (!s.shortName.empty() && s.shortName == name);
+    });
+    return it == specs.end() ? nullptr : &*it;
+}
+
+bool IsOption(const std::string& arg) {
+    return arg.size() >= 2 && arg[0] == '-';
+}
+
+// The command's options, with --coefficients, which may stand anywhere.
+std::vector<OptionSpec> OptionsAfter(const std::string& command, OptionsOf optionsOf) {
+    const auto own = optionsOf(command);
+    if (!own)
+        throw UsageError{"unknown command \"" + command + "\"", ""};
+    std::vector<OptionSpec> specs = *own;
+    specs.insert(specs.end(), GeneralOptions().begin(), GeneralOptions().end());
+    return specs;
+}
+
+// Takes one option at argv[i] (and its value, which may be the next
+// argument) into `a`.
+void TakeOption(Arguments& a, const std::vector<OptionSpec>& specs, int argc, char** argv, int& i) {
+    const std::string arg = argv[i];
+    auto [name, value] = SplitOption(arg);
+    const OptionSpec* spec = FindOption(specs, name);
+    if (!spec && value && arg.rfind("--", 0) != 0) { // "-x" of several letters: no short option
+        name = arg;
+        value.reset();
+    }
+    if (!spec)
+        throw UsageError{"unknown option " + arg + (a.command.empty() ? "" : " for " + a.command), a.command};
+    if (!spec->takesValue && value)
+        throw UsageError{std::string(spec->name) + " takes no value", a.command};
+    if (spec->takesValue && !value) {
+        if (i + 1 >= argc)
+            throw UsageError{std::string(spec->name) + " needs a value", a.command};
+        value = argv[++i];
+    }
+    if (spec->name == "--coefficients") {
+        if (a.coefficients)
+            throw UsageError{"--coefficients is given more than once", a.command};
+        if (value->empty())
+            throw UsageError{"--coefficients needs a file name", a.command};
+        a.coefficients = *value;
+        return;
+    }
+    if (!spec->repeatable && a.has(spec->name))
+        throw UsageError{std::string(spec->name) + " is given more than once", a.command};
+    a.options.emplace_back(std::string(spec->name), value.value_or(""));
+}
+
+} // namespace
+
+bool Arguments::has(std::string_view name) const {
+    return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == name; });
+}
+
+std::optional<std::string> Arguments::value(std::string_view name) const {
+    for (const auto& o : options)
+        if (o.first == name)
+            return o.second;
+    return std::nullopt;
+}
+
+std::vector<std::string> Arguments::values(std::string_view name) const {
+    std::vector<std::string> found;
+    for (const auto& o : options)
+        if (o.first == name)
+            found.push_back(o.second);
+    return found;
+}
+
+const std::vector<OptionSpec>& GeneralOptions() {
+    static const std::vector<OptionSpec> general = {{"--coefficients", "", true, false}};
+    return general;
+}
+
+Arguments ParseArguments(int argc, char** argv, OptionsOf optionsOf) {
+    Arguments a;
+    std::vector<OptionSpec> specs = GeneralOptions();
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && (arg == "--help" || arg == "-h")) {
+            a.help = true;
+        } else if (!optionsEnd && arg == "--version" && a.command.empty()) {
+            a.version = true;
+        } else if (optionsEnd || !IsOption(arg)) {
+            if (a.command.empty()) {
+                a.command = arg;
+                specs = OptionsAfter(arg, optionsOf);
+            } else {
+                a.operands.push_back(arg);
+            }
+        } else {
+            TakeOption(a, specs, argc, argv, i);
+        }
+    }
+    return a;
+}
+
+std::optional<int> ParseInt(std::string_view text, int low, int high) {
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    int v = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        v = v * 10 + (ch - '0');
+    }
+    if (v < low || v > high)
+        return std::nullopt;
+    return v;
+}
+
+std::string ParsePayload(const std::string& value, std::string_view what, const std::string& command) {
+    if (value == "A" || value == "B")
+        return value;
+    if (value == "a" || value == "b")
+        return std::string(1, static_cast<char>(value[0] - 'a' + 'A'));
+    throw UsageError{std::string(what) + " must be A or B; got \"" + value + "\"", command};
+}
+
+} // namespace pellwin::cli

@@ -1,0 +1,70 @@
+// The commands of pellwin-cli. Each command lives in a file of its own and
+// describes itself with a Command: its name, usage, help text and options,
+// and a step that checks its arguments and returns the work to run. The list
+// in Commands.cpp is the one place that names them all.
+#pragma once
+
+#include "Arguments.h"
+#include "TextForms.h"
+#include "modGlobal.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellwin::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFileFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// What a command's work runs with: the coefficient tables, the system
+// locale's separators, and the tool's own path (argv[0]).
+struct Context {
+    ModGlobal& g;
+    LocaleSeparators loc;
+    char* argv0 = nullptr;
+};
+
+// The work of a command, with its arguments already checked; returns the
+// exit status.
+using Work = std::function<int(Context&)>;
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;   // the synopsis after "pellwin-cli [--coefficients FILE] "
+    std::string_view help;    // what it does, its operands and options
+    std::vector<OptionSpec> options;
+    // Checks the arguments (throwing UsageError) and returns the work.
+    Work (*prepare)(const Arguments& arguments) = nullptr;
+    bool needsCoefficients = true;
+};
+
+Command InfoCommand();
+Command ExportCommand();
+Command TableCommand();
+Command ReportCommand();
+Command GraphCommand();
+
+// Every command, in the order the help lists them.
+const std::vector<Command>& Commands();
+// The command of that name, or nullptr.
+const Command* FindCommand(std::string_view name);
+
+// Writes `text` to standard output as it stands.
+void Print(std::string_view text);
+
+class CliHost;
+// Reads the WOD file at `path` for `payload` into c.g; false when it could
+// not be read or was refused (the host has said why).
+bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::string& payload);
+
+// The --payload option's value, A when it is not given.
+std::string CheckPayload(const Arguments& a, const std::string& command);
+
+// The options of info, export and graph: --payload A|B and --strict.
+inline OptionSpec PayloadOption() { return {"--payload", "", true, false}; }
+inline OptionSpec StrictOption() { return {"--strict", "", false, false}; }
+
+} // namespace pellwin::cli

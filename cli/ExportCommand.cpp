@@ -1,0 +1,142 @@
+// pellwin-cli export: each WOD file as the desktop program's comma-delimited
+// file, beside it or in one output folder.
+#include "CliHost.h"
+#include "Command.h"
+#include "Export.h"
+
+#include <filesystem>
+#include <map>
+
+namespace pellwin::cli {
+
+namespace {
+
+constexpr std::string_view kName = "export";
+
+// Holds the export's messages, once hold() is called, until its report is
+// in, so that a failure to create the file can be told with the path and
+// the system's reason.
+class ExportHost : public CliHost {
+public:
+    using CliHost::CliHost;
+    void notify(const Message& message) override {
+        if (holding_)
+            held_.push_back(message);
+        else
+            CliHost::notify(message);
+    }
+    void hold() { holding_ = true; }
+
+    void tell(const ExportReport& report) {
+        holding_ = false;
+        for (Message m : held_) {
+            if (m.text == "Unable to Open file for Output." && !report.outputPath.empty())
+                m.text += " " + report.outputPath + ": " + report.reason + ".";
+            CliHost::notify(m);
+        }
+        held_.clear();
+    }
+
+private:
+    bool holding_ = false;
+    std::vector<Message> held_;
+};
+
+// One name for one file, however the path was written.
+std::string SameFileKey(const std::string& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    const auto canonical = std::filesystem::weakly_canonical(ec ? std::filesystem::path(path) : absolute, ec);
+    return (ec ? absolute : canonical).lexically_normal().string();
+}
+
+struct ExportOptions {
+    std::string payload;
+    bool strict = false;
+    std::string folder; // empty: beside each WOD file
+    std::vector<std::string> inputs;
+};
+
+// Exports one file; false when it failed.
+bool ExportOne(Context& c, const ExportOptions& o, const std::string& path) {
+    ExportHost host(o.strict);
+    if (!ReadWod(c, host, path, o.payload))
+        return false;
+    host.hold();
+    const ExportReport report = WriteCommaDelimitedFile(c.g, o.payload == "A", o.payload == "B", host, c.loc, o.folder);
+    host.tell(report);
+    if (report.outcome != ExportOutcome::Written)
+        return false;
+    Print(report.outputPath + "\n");
+    std::fflush(stdout);
+    return true;
+}
+
+int RunExport(Context& c, const ExportOptions& o) {
+    int status = kExitOk;
+    std::map<std::string, std::string> written; // output, by its key -> the input that gave it
+    for (const std::string& path : o.inputs) {
+        const std::string output = ExportFileNameIn(path, o.folder);
+        if (!output.empty()) {
+            const auto [it, fresh] = written.emplace(SameFileKey(output), path);
+            if (!fresh) {
+                PrintMessage("error", path + " is not exported: its output " + output + " is the output of " +
+                                          it->second + ", given before it in this run, which is kept.");
+                status = kExitFileFailed;
+                continue;
+            }
+        }
+        if (!ExportOne(c, o, path))
+            status = kExitFileFailed;
+    }
+    return status;
+}
+
+ExportOptions CheckExport(const Arguments& a) {
+    ExportOptions o;
+    o.payload = CheckPayload(a, std::string(kName));
+    o.strict = a.has("--strict");
+    if (const auto folder = a.value("--output-dir")) {
+        if (folder->empty())
+            throw UsageError{"--output-dir needs a folder", std::string(kName)};
+        o.folder = *folder;
+    }
+    if (a.operands.empty())
+        throw UsageError{"export needs at least one WOD file", std::string(kName)};
+    o.inputs = a.operands;
+    return o;
+}
+
+} // namespace
+
+Command ExportCommand() {
+    Command command;
+    command.name = kName;
+    command.usage = "export [--payload A|B] [--strict] [-o DIR] WODFILE...";
+    command.help = R"(Writes each WOD file as the comma-delimited file NAME_ss.txt (the name less
+its last four characters, then "_ss.txt"), exactly as the desktop program's
+"Write File" does, and prints the path of each file written. It goes on with
+the next file after a failure. Two WOD files of one run whose outputs would
+be the same file: the first is exported, the second is refused.
+
+Options:
+  --payload A|B       The Rudak payload the files were recorded from;
+                      default A.
+  --strict            Refuse a file that holds a channel number the payload
+                      does not have, or whose record count differs from the
+                      one its start and stop times call for: nothing is
+                      written for it. Without --strict both are warnings: the
+                      channel is written as the invalid channel marker 63
+                      (value 0) and the export holds the records read.
+  -o, --output-dir DIR
+                      Write the files into DIR instead of beside each WOD file.
+)";
+    command.options = {PayloadOption(), StrictOption(), {"--output-dir", "-o", true, false}};
+    command.prepare = [](const Arguments& a) -> Work {
+        ExportOptions o = CheckExport(a);
+        return [o = std::move(o)](Context& c) { return RunExport(c, o); };
+    };
+    return command;
+}
+
+} // namespace pellwin::cli

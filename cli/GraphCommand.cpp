@@ -1,0 +1,178 @@
+// pellwin-cli graph: the graph window's lines and labels, and its picture.
+#include "CliHost.h"
+#include "Command.h"
+#include "Graph.h"
+#include "GraphPainter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace pellwin::cli {
+
+namespace {
+
+constexpr std::string_view kName = "graph";
+
+struct GraphOptions {
+    std::string payload;
+    std::string path;
+    std::array<int, kGraphSlots> selection{-1, -1, -1, -1, -1}; // position index per slot
+    std::optional<std::string> png;
+    int width = 800;
+    int height = 500;
+};
+
+UsageError GraphUsage(std::string text) {
+    return UsageError{std::move(text), std::string(kName)};
+}
+
+void CheckLine(GraphOptions& o, const std::string& value) {
+    const auto eq = value.find('=');
+    if (eq == std::string::npos)
+        throw GraphUsage("--line wants SLOT=POSITION, for example --line 1=3; got \"" + value + "\"");
+    const auto slot = ParseInt(std::string_view(value).substr(0, eq), 1, kGraphSlots);
+    if (!slot)
+        throw GraphUsage("the slot in --line " + value + " must be a number from 1 to 5");
+    const auto position = ParseInt(std::string_view(value).substr(eq + 1), 1, 99999);
+    if (!position)
+        throw GraphUsage("the position in --line " + value + " must be a channel position counted from 1");
+    auto& entry = o.selection[static_cast<std::size_t>(*slot - 1)];
+    if (entry >= 0)
+        throw GraphUsage("line " + std::to_string(*slot) + " is given more than once");
+    entry = *position - 1;
+}
+
+void CheckSize(GraphOptions& o, const std::string& value) {
+    const auto x = value.find_first_of("xX");
+    const auto w = x == std::string::npos ? std::nullopt : ParseInt(std::string_view(value).substr(0, x), 200, 10000);
+    const auto h = x == std::string::npos ? std::nullopt : ParseInt(std::string_view(value).substr(x + 1), 150, 10000);
+    if (!w || !h)
+        throw GraphUsage("--size wants WIDTHxHEIGHT in pixels, from 200x150 to 10000x10000; got \"" + value + "\"");
+    o.width = *w;
+    o.height = *h;
+}
+
+GraphOptions CheckGraph(const Arguments& a) {
+    GraphOptions o;
+    o.payload = CheckPayload(a, std::string(kName));
+    const std::vector<std::string> lines = a.values("--line");
+    if (lines.empty())
+        throw GraphUsage("graph needs at least one --line SLOT=POSITION");
+    for (const std::string& line : lines)
+        CheckLine(o, line);
+    if (const auto size = a.value("--size"))
+        CheckSize(o, *size);
+    if (const auto png = a.value("--png")) {
+        if (png->empty())
+            throw GraphUsage("--png needs a file name");
+        o.png = *png;
+    }
+    if (a.operands.size() != 1)
+        throw GraphUsage("graph takes exactly one WOD file");
+    o.path = a.operands[0];
+    return o;
+}
+
+bool WritePng(const GraphModel& model, const GraphOptions& o, char* argv0) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argv0, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    const QImage image = RenderGraphImage(model, QSize(o.width, o.height), true, true);
+    const QString file = QString::fromStdString(*o.png);
+    if (image.isNull() || !image.save(file, "PNG")) {
+        PrintMessage("error", "Unable to write the picture " + *o.png + ".");
+        return false;
+    }
+    return true;
+}
+
+// The first chosen position that the file does not have, as a message.
+std::optional<std::string> MissingPosition(const ModGlobal& g, const GraphOptions& o) {
+    for (int i = 0; i < kGraphSlots; ++i) {
+        const int position = o.selection[static_cast<std::size_t>(i)] + 1;
+        if (position > g.numChannels)
+            return o.path + ": line " + std::to_string(i + 1) + " asks for channel position " +
+                   std::to_string(position) + ", but the file has " +
+                   (g.numChannels == 0 ? std::string("no channels")
+                                       : "only positions 1 to " + std::to_string(g.numChannels)) +
+                   ".";
+    }
+    return std::nullopt;
+}
+
+std::string GraphText(const GraphModel& model) {
+    std::string out;
+    for (int i = 0; i < kGraphSlots; ++i) {
+        const GraphSlotTexts& slot = model.slotTexts[static_cast<std::size_t>(i)];
+        if (slot.takesPart)
+            out += "Line " + std::to_string(i + 1) + "\t" + slot.parameter + "\t" + slot.units + "\n";
+    }
+    out += "Value labels";
+    for (const std::string& label : model.valueLabels)
+        out += "\t" + label;
+    out += "\nTime labels";
+    for (const std::string& label : model.timeLabels)
+        out += "\t" + label;
+    out += "\n";
+    return out;
+}
+
+int RunGraph(Context& c, const GraphOptions& o) {
+    CliHost host(false);
+    if (!ReadWod(c, host, o.path, o.payload))
+        return kExitFileFailed;
+    if (const auto missing = MissingPosition(c.g, o)) {
+        PrintMessage("error", *missing);
+        return kExitFileFailed;
+    }
+    const GraphModel model = BuildGraph(c.g, o.selection, c.loc.decimalPoint);
+    if (model.error) {
+        PrintMessage("error", model.error->text);
+        return kExitFileFailed;
+    }
+    Print(GraphText(model));
+    std::fflush(stdout);
+    if (o.png && !WritePng(model, o, c.argv0))
+        return kExitFileFailed;
+    return kExitOk;
+}
+
+} // namespace
+
+Command GraphCommand() {
+    Command command;
+    command.name = kName;
+    command.usage = "graph [--payload A|B] --line SLOT=POSITION ...\n"
+                    "[--png FILE] [--size WxH] WODFILE";
+    command.help = R"(Builds the graph of up to five channel positions and prints, with tabs
+between the fields:
+  Line N, parameter, units      one row per line, in slot order
+  Value labels, 5 texts         bottom to top
+  Time labels, 5 texts          left to right
+
+Options:
+  --payload A|B         The coefficient table; default A.
+  --line SLOT=POSITION  Draw channel position POSITION (counted from 1, as the
+                        file's channel list gives them) as line SLOT (1 to 5).
+                        Give it once for each line; at least one is needed.
+  --png FILE            Also draw the graph window's picture to a PNG file.
+  --size WxH            Size of the picture in pixels; default 800x500.
+)";
+    command.options = {PayloadOption(),
+                       {"--line", "", true, true},
+                       {"--png", "", true, false},
+                       {"--size", "", true, false}};
+    command.prepare = [](const Arguments& a) -> Work {
+        GraphOptions o = CheckGraph(a);
+        return [o = std::move(o)](Context& c) { return RunGraph(c, o); };
+    };
+    return command;
+}
+
+} // namespace pellwin::cli

@@ -1,0 +1,58 @@
+// pellwin-cli info: what the WOD data file window shows of a file.
+#include "CliHost.h"
+#include "Command.h"
+
+namespace pellwin::cli {
+
+namespace {
+
+constexpr std::string_view kName = "info";
+
+int RunInfo(Context& c, const std::string& path, const std::string& payload, bool strict) {
+    CliHost host(strict);
+    if (!ReadWod(c, host, path, payload))
+        return kExitFileFailed;
+    std::string out;
+    out += "WOD Data File: " + host.label(WodLabel::InputFileName) + "\n";
+    out += "WOD Start Time: " + host.label(WodLabel::Start) + "\n";
+    out += "WOD Stop Time: " + host.label(WodLabel::Stop) + "\n";
+    out += "Collection Interval: " + host.label(WodLabel::CollInterval) + "\n";
+    out += "Number of Channels: " + host.label(WodLabel::NumChan) + "\n";
+    out += "Estimated Record Count: " + host.label(WodLabel::EstRec) + "\n";
+    out += "Channel List: " + host.label(WodLabel::ChannelList) + "\n";
+    out += "Records Read: " + std::to_string(c.g.recordCount) + "\n";
+    Print(out);
+    return kExitOk;
+}
+
+} // namespace
+
+Command InfoCommand() {
+    Command command;
+    command.name = kName;
+    command.usage = "info [--payload A|B] [--strict] WODFILE";
+    command.help = R"(Reads the WOD file and prints what the WOD data file window shows, one item
+a line: the file, start and stop time, collection interval, number of
+channels, estimated record count, channel list and the number of records
+read.
+
+Options:
+  --payload A|B  The Rudak payload the file was recorded from; default A. It
+                 decides which channel numbers are valid.
+  --strict       Refuse the file when it holds a channel number the payload
+                 does not have (without it: a warning, and the position is
+                 read as the invalid channel marker 63).
+)";
+    command.options = {PayloadOption(), StrictOption()};
+    command.prepare = [](const Arguments& a) -> Work {
+        const std::string payload = CheckPayload(a, std::string(kName));
+        if (a.operands.size() != 1)
+            throw UsageError{"info takes exactly one WOD file", std::string(kName)};
+        const std::string path = a.operands[0];
+        const bool strict = a.has("--strict");
+        return [=](Context& c) { return RunInfo(c, path, payload, strict); };
+    };
+    return command;
+}
+
+} // namespace pellwin::cli

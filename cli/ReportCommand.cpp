@@ -1,0 +1,58 @@
+// pellwin-cli report: the coefficient report of payload A or B.
+#include "CoeffReport.h"
+#include "Command.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace pellwin::cli {
+
+namespace {
+
+constexpr std::string_view kName = "report";
+
+// The report with the line ends of the platform: CR LF on Windows, LF
+// elsewhere.
+std::string PlatformLineEnds(std::string text) {
+#ifdef _WIN32
+    return text;
+#else
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+#endif
+}
+
+int RunReport(Context& c, const std::string& payload) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    Print(PlatformLineEnds(CoefficientReportText(c.g, payload, c.loc.decimalPoint)));
+    return kExitOk;
+}
+
+} // namespace
+
+Command ReportCommand() {
+    Command command;
+    command.name = kName;
+    command.usage = "report A|B";
+    command.help = R"(Prints the coefficient report of payload A or B as the coefficient report
+window shows it, with the line ends of the system (CR LF on Windows, LF
+elsewhere).
+)";
+    command.prepare = [](const Arguments& a) -> Work {
+        if (a.operands.size() != 1)
+            throw UsageError{"report takes the payload A or B", std::string(kName)};
+        const std::string payload = ParsePayload(a.operands[0], "the payload of report", std::string(kName));
+        return [=](Context& c) { return RunReport(c, payload); };
+    };
+    return command;
+}
+
+} // namespace pellwin::cli

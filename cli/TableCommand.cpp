@@ -1,0 +1,140 @@
+// pellwin-cli table: the records of one or more WOD files as one CSV table.
+#include "CliHost.h"
+#include "Command.h"
+#include "TableExport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace pellwin::cli {
+
+namespace {
+
+constexpr std::string_view kName = "table";
+
+struct TableOptions {
+    TableRequest request;
+    std::optional<std::string> output; // no value: standard output
+};
+
+std::int64_t TimeOption(const Arguments& a, std::string_view name, bool endOfDay) {
+    const std::string text = *a.value(name);
+    const auto seconds = ParseIsoTime(text, endOfDay);
+    if (!seconds)
+        throw UsageError{std::string(name) + " wants a time in ISO 8601 (UTC), such as 2001-06-12T06:00:00Z or " +
+                             "2001-06-12; got \"" + text + "\"",
+                         std::string(kName)};
+    return *seconds;
+}
+
+// The inputs, "-" standing for standard input (once at most).
+std::vector<TableInput> Inputs(const Arguments& a) {
+    if (a.operands.empty())
+        throw UsageError{"table needs at least one WOD file (\"-\" reads standard input)", std::string(kName)};
+    if (std::count(a.operands.begin(), a.operands.end(), "-") > 1)
+        throw UsageError{"standard input (\"-\") can be read only once", std::string(kName)};
+    std::vector<TableInput> inputs;
+    for (const std::string& path : a.operands) {
+        if (path == "-")
+            inputs.push_back({"standard input", stdin});
+        else
+            inputs.push_back({path, nullptr});
+    }
+    return inputs;
+}
+
+TableOptions CheckTable(const Arguments& a) {
+    TableOptions o;
+    TableRequest& r = o.request;
+    r.payload = CheckPayload(a, std::string(kName));
+    if (const auto list = a.value("--channels")) {
+        std::string error;
+        r.channels = ParseChannelList(*list, r.payload, error);
+        if (!r.channels)
+            throw UsageError{"--channels: " + error, std::string(kName)};
+    }
+    if (a.has("--from"))
+        r.from = TimeOption(a, "--from", false);
+    if (a.has("--to"))
+        r.to = TimeOption(a, "--to", true);
+    r.inputs = Inputs(a);
+    if (const auto output = a.value("--output"); output && *output != "-") {
+        if (output->empty())
+            throw UsageError{"-o needs a file name, or - for standard output", std::string(kName)};
+        o.output = *output;
+    }
+    return o;
+}
+
+int RunTable(Context& c, const TableOptions& o) {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    TableReport report;
+    if (o.output) {
+        report = WriteTableFile(c.g, o.request, *o.output);
+    } else {
+        StdioSink sink(stdout, "standard output");
+        report = WriteTable(c.g, o.request, sink);
+    }
+    for (const std::string& warning : report.warnings)
+        PrintMessage("warning", warning);
+    if (!report.written) {
+        PrintMessage("error", report.error);
+        return kExitFileFailed;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+Command TableCommand() {
+    Command command;
+    command.name = kName;
+    command.usage = "table [--payload A|B] [--channels LIST]\n"
+                    "[--from TIME] [--to TIME] [-o FILE | -o -] WODFILE...";
+    command.help = R"(Writes the records of the WOD files as one CSV table (RFC 4180, UTF-8, CR LF
+line ends) for spreadsheets and scripts: a header row, then one row per
+record in time order. The first column, "time", holds the record's time in
+ISO 8601 UTC (2001-06-12T06:00:00Z); then one column per channel, named
+"NUMBER DESCRIPTION [UNITS]", holding the engineering value in the shortest
+text that reads back as the same value, always with "." as the decimal
+point. A channel a file does not hold, and a channel number the payload does
+not have, are empty cells. Every complete record is written, however long
+the file. "-" as WODFILE reads the WOD file from standard input.
+
+Options:
+  --payload A|B    The coefficient table; default A.
+  --channels LIST  The channels to write, by channel number as the channel
+                   list writes them (hexadecimal), in the order given:
+                   --channels 0,1F,2A. Default: every channel position of the
+                   files (of the first file, then those of later files that
+                   earlier ones lack).
+  --from TIME      Only the records at or after TIME.
+  --to TIME        Only the records at or before TIME. TIME is ISO 8601, in
+                   UTC unless it ends with an offset: 2001-06-12T06:00:00Z,
+                   2001-06-12T06:00, 2001-06-12 (for --to: the end of that day).
+  -o, --output FILE
+                   Write the table to FILE (replaced only once the whole table
+                   is written). Without -o, or with -o -, the table goes to
+                   standard output, however many WOD files are given.
+)";
+    command.options = {PayloadOption(),
+                       {"--channels", "", true, false},
+                       {"--from", "", true, false},
+                       {"--to", "", true, false},
+                       {"--output", "-o", true, false}};
+    command.prepare = [](const Arguments& a) -> Work {
+        TableOptions o = CheckTable(a);
+        return [o = std::move(o)](Context& c) { return RunTable(c, o); };
+    };
+    return command;
+}
+
+} // namespace pellwin::cli

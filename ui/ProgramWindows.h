@@ -1,0 +1,33 @@
+// The windows of the program that exist at most once, each until it is
+// closed.
+#pragma once
+
+#include "ChannelWindow.h"
+#include "frmGraph.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class FileModel;
+class frmWODFile;
+
+// The main window holds the set; the WOD data file window reaches
+// the channel windows and the graph through it, since they outlive it.
+struct ProgramWindows {
+    QPointer<frmWODFile> wod;
+    std::array<QPointer<ChannelWindow>, 4> channels;
+    QPointer<frmGraph> graph;
+    QPointer<QMainWindow> coeffView;
+    QPointer<QMainWindow> about;
+    // The model of the open file that the windows watch; the main window
+    // sets it.
+    FileModel* model = nullptr;
+
+    QPointer<ChannelWindow>& channel(ChannelView view) { return channels[static_cast<std::size_t>(view)]; }
+
+    // Destroys every window of the set at once, without the closing steps
+    // of any of them: the program is ending.
+    void destroyAll();
+};

@@ -1,0 +1,24 @@
+// The Platform of the desktop program: Qt's message boxes, its file-open
+// dialog, the desktop's handler for documents and the guide window.
+#pragma once
+
+#include "Platform.h"
+
+#include <QPointer>
+
+class frmGuide;
+
+// The real dialogs.
+class QtPlatform : public Platform {
+public:
+    ~QtPlatform() override;
+    pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
+    bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
+    // Windows help files (.hlp, .chm) have a viewer only on Windows;
+    // elsewhere they are refused rather than shown as raw text.
+    bool openDocument(const QString& path) override;
+    bool showGuide(const QString& path, QWidget* parent) override;
+
+private:
+    QPointer<frmGuide> guide_;
+};
