@@ -17,6 +17,7 @@
 #include "Export.h"
 #include "Graph.h"
 #include "GraphPainter.h"
+#include "TextForms.h"
 #include "WodReader.h"
 #include "modGlobal.h"
 
@@ -27,8 +28,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -196,6 +199,60 @@ void BM_ExportBaselineFwrite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.exportBytes));
 }
 BENCHMARK(BM_ExportBaselineFwrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// ------------------------------------------------------------------ number texts
+
+// The same texts as WriteThousandths, written with std::to_chars.
+char* WriteThousandthsToChars(char* p, std::uint32_t u) {
+    const std::uint32_t whole = u / 1000;
+    const std::uint32_t frac = u % 1000;
+    if (whole != 0)
+        p = std::to_chars(p, p + 8, whole).ptr;
+    else if (frac == 0)
+        *p++ = '0';
+    if (frac != 0) {
+        char d[4];
+        std::to_chars(d, d + 4, 1000 + frac);
+        int len = 3;
+        while (d[len] == '0')
+            --len;
+        *p++ = '.';
+        std::memcpy(p, d + 1, static_cast<std::size_t>(len));
+        p += len;
+    }
+    return p;
+}
+
+constexpr std::uint32_t kThousandthsCount = 10'000'000; // 0 to 9999.999
+
+template <class Write>
+std::size_t WriteAllThousandths(std::vector<char>& out, Write write) {
+    char* p = out.data();
+    for (std::uint32_t u = 0; u < kThousandthsCount; ++u) {
+        p = write(p, u);
+        *p++ = ',';
+    }
+    return static_cast<std::size_t>(p - out.data());
+}
+
+// The export's digit tables against std::to_chars, on every three-decimal
+// number below 10000; both must give the same bytes.
+void BM_WriteThousandths(benchmark::State& state) {
+    const pellwin::ThousandthsTables& tables = pellwin::TheThousandthsTables();
+    std::vector<char> subject(kThousandthsCount * 10 + 16), baseline(subject.size());
+    auto tablesWrite = [&](char* p, std::uint32_t u) { return pellwin::WriteThousandths(p, u, tables); };
+    std::size_t size = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (auto _ : state)
+        best = std::min(best, Seconds([&] { size = WriteAllThousandths(subject, tablesWrite); }));
+    std::size_t baselineSize = 0;
+    ReportPair(state, best, [&] { baselineSize = WriteAllThousandths(baseline, WriteThousandthsToChars); },
+               static_cast<int>(state.iterations()), 1.0);
+    if (size != baselineSize || !std::equal(subject.begin(), subject.begin() + static_cast<std::ptrdiff_t>(size),
+                                            baseline.begin()))
+        state.SkipWithError("the digit tables and std::to_chars give different texts");
+}
+BENCHMARK(BM_WriteThousandths)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // ------------------------------------------------------------------ graph
 

@@ -120,18 +120,7 @@ long long DecimalMagnitude(std::string_view number) {
 } // namespace
 
 std::string JoinPath(const std::string& folder, std::string_view name) {
-#ifdef _WIN32
-    constexpr char sep = '\\';
-    const bool ends = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
-#else
-    constexpr char sep = '/';
-    const bool ends = !folder.empty() && folder.back() == '/';
-#endif
-    std::string path = folder;
-    if (!folder.empty() && !ends)
-        path.push_back(sep);
-    path.append(name);
-    return path;
+    return (std::filesystem::path(folder) / name).string();
 }
 
 std::string TrimTrailingBlanks(std::string_view text) {
@@ -148,49 +137,27 @@ double ParseCoefficient(std::string_view text) {
         if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
             s.push_back(ch);
 
-    // The longest leading decimal number: sign, digits, point, digits, exponent.
-    std::size_t i = 0;
+    // The longest leading decimal number: sign, digits, point, digits,
+    // exponent. from_chars takes the longest valid prefix but no leading "+",
+    // and it would also read "inf" and "nan", which are no numbers here.
+    std::string_view number = s;
     bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    const std::size_t mantissaStart = i;
-    std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    if (!number.empty() && (number.front() == '+' || number.front() == '-')) {
+        negative = number.front() == '-';
+        number.remove_prefix(1);
     }
-    if (digits == 0)
+    if (number.empty() || !((number.front() >= '0' && number.front() <= '9') || number.front() == '.'))
         return 0.0;
-    std::size_t end = i;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-        std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        const std::size_t expDigits = j;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
-            ++j;
-        if (j > expDigits)
-            end = j;
-    }
-    std::string number = s.substr(mantissaStart, end - mantissaStart);
-    if (number.size() > 1 && number.back() == '.')
-        number.pop_back();
-    if (number.front() == '.')
-        number.insert(0, "0");
-    // from_chars takes no '+' in the exponent on every library; drop it.
-    if (auto p = number.find("E+"); p != std::string::npos) number.erase(p + 1, 1);
-    if (auto p = number.find("e+"); p != std::string::npos) number.erase(p + 1, 1);
     double value = 0.0;
-    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)ptr;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Beyond the double range: too large gives the largest double, too
         // small gives 0. The decimal exponent of the first significant digit
         // tells which.
-        value = DecimalMagnitude(number) > 0 ? DBL_MAX : 0.0;
+        const std::string_view read(number.data(), static_cast<std::size_t>(end - number.data()));
+        value = DecimalMagnitude(read) > 0 ? DBL_MAX : 0.0;
     } else if (ec != std::errc()) {
-        value = 0.0;
+        value = 0.0; // a point without digits
     }
     return negative ? -value : value;
 }

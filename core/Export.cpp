@@ -111,52 +111,12 @@ std::vector<PositionCalibration> ResolvePositions(const ModGlobal& g, const std:
     return positions;
 }
 
-// The values of a line are written into `scratch`, which gets room for the
-// longest text of every position, and added to `out` in one piece.
-// Texts of the whole part (0 to 9999, none for 0) and of the decimals
-// (".5", ".25", ".125"; none for 0) of a three-decimal number, four bytes
-// each with their lengths, so that a value is written without branching on
-// its digits.
-struct DigitTables {
-    char whole[10000][4];
-    std::uint8_t wholeLength[10000];
-    char decimals[1000][4];
-    std::uint8_t decimalsLength[1000];
-
-    DigitTables() {
-        for (int w = 0; w < 10000; ++w) {
-            char text[8];
-            const int n = w == 0 ? 0 : std::snprintf(text, sizeof text, "%d", w);
-            std::memset(whole[w], 0, 4);
-            std::memcpy(whole[w], text, static_cast<std::size_t>(n));
-            wholeLength[w] = static_cast<std::uint8_t>(n);
-        }
-        for (int f = 0; f < 1000; ++f) {
-            char text[8];
-            int n = 0;
-            if (f != 0) {
-                n = std::snprintf(text, sizeof text, ".%03d", f);
-                while (text[n - 1] == '0')
-                    --n;
-            }
-            std::memset(decimals[f], 0, 4);
-            std::memcpy(decimals[f], text, static_cast<std::size_t>(n));
-            decimalsLength[f] = static_cast<std::uint8_t>(n);
-        }
-    }
-};
-
-const DigitTables& Digits() {
-    static const DigitTables tables;
-    return tables;
-}
-
 // Writes the export text of one converted sample. The common case, a value
 // below 9999 in size, is written straight from its thousandths: such a value
 // has at most seven significant digits, and the single-precision number
 // nearest to it prints as exactly those digits, so the text is the same as
 // the one of the converted value, without the detour through it.
-inline char* WriteConvertedSample(char* p, const PositionCalibration& ch, int x, const DigitTables& digits) {
+inline char* WriteConvertedSample(char* p, const PositionCalibration& ch, int x, const ThousandthsTables& digits) {
     const double value = ch.evaluate(x);
     if (!(std::fabs(value) < 9999.0))
         return WriteShortNumberText(p, RoundEngineeringValue(value));
@@ -168,14 +128,7 @@ inline char* WriteConvertedSample(char* p, const PositionCalibration& ch, int x,
     const auto r = static_cast<std::int64_t>(t + std::copysign(0.5, t));
     const auto u = static_cast<std::uint32_t>(r < 0 ? -r : r);
     *p++ = r < 0 ? '-' : ' ';
-    const std::uint32_t whole = u / 1000;
-    const std::uint32_t frac = u % 1000;
-    std::memcpy(p, digits.whole[whole], 4);
-    p += digits.wholeLength[whole];
-    *p = '0';           // zero itself: " 0"
-    p += u == 0;
-    std::memcpy(p, digits.decimals[frac], 4);
-    return p + digits.decimalsLength[frac];
+    return WriteThousandths(p, u, digits);
 }
 
 // Writes the "m/d/yyyy h:mm:ss" texts of the records one after another: the
@@ -243,7 +196,7 @@ char* WriteDataLine(char* p, const ModGlobal& g, const std::vector<PositionCalib
     const std::uint8_t* record = g.Records.record(k).data();
     const PositionCalibration* position = positions.data();
     const std::size_t count = positions.size();
-    const DigitTables& digits = Digits();
+    const ThousandthsTables& digits = TheThousandthsTables();
     for (std::size_t i = 0; i < count; ++i) {
         *p++ = ',';
         p = WriteConvertedSample(p, position[i], RawSample(record[2 * i], record[2 * i + 1]), digits);

@@ -1,7 +1,9 @@
 #include "TextForms.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -106,30 +108,9 @@ std::string GeneralNumberText(double value, int digits, const std::string& decim
 
 namespace {
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the digits of `u` (below 100000000) at `p`; returns the end.
+// Writes the digits of `u` at `p`; returns the end.
 inline char* WriteDigits(char* p, std::uint32_t u) {
-    const int n = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : u < 100000 ? 5
-                : u < 1000000 ? 6 : u < 10000000 ? 7 : 8;
-    char* const end = p + n;
-    char* q = end;
-    while (u >= 100) {
-        const std::uint32_t pair = u % 100;
-        u /= 100;
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * pair, 2);
-    }
-    if (u >= 10) {
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * u, 2);
-    } else {
-        *--q = static_cast<char>('0' + u);
-    }
-    return end;
+    return std::to_chars(p, p + 10, u).ptr;
 }
 
 // Writes r / 10^Decimals with its decimals, trailing zeros and a trailing
@@ -144,16 +125,11 @@ char* WriteScaled(char* p, std::uint32_t r) {
         const std::uint32_t frac = r % unit;
         if (frac != 0) {
             *p++ = '.';
-            // All the decimals first, then the trailing zeros dropped.
-            char d[3];
-            if constexpr (Decimals == 3) {
-                d[0] = static_cast<char>('0' + frac / 100);
-                std::memcpy(d + 1, kDigitPairs + 2 * (frac % 100), 2);
-            } else if constexpr (Decimals == 2) {
-                std::memcpy(d, kDigitPairs + 2 * frac, 2);
-            } else {
-                d[0] = static_cast<char>('0' + frac);
-            }
+            // All the decimals first (the digits of unit + frac after its
+            // leading 1), then the trailing zeros dropped.
+            char d[Decimals + 1];
+            std::to_chars(d, d + sizeof d, unit + frac);
+            std::memmove(d, d + 1, Decimals);
             int len = Decimals;
             while (d[len - 1] == '0')
                 --len;
@@ -256,27 +232,21 @@ DateTimeFields SplitDateTime(double days) {
     if (!std::isfinite(days))
         return f;
     double secondsD = std::round(days * 86400.0);
-    // Keep far-off values within what the calendar arithmetic handles.
-    constexpr double kLimit = 86400.0 * 366.0 * 1.0e7;
+    // Keep far-off values within the years the calendar types hold (about
+    // 30,000 years either way; WOD files lie within 1901 to 2048).
+    constexpr double kLimit = 86400.0 * 365.0 * 30000.0;
     if (secondsD > kLimit) secondsD = kLimit;
     if (secondsD < -kLimit) secondsD = -kLimit;
-    const auto seconds = static_cast<std::int64_t>(secondsD);
-    const auto [dayNumber, secOfDay] = SplitWholeSeconds(seconds);
-    f.hour = static_cast<int>(secOfDay / 3600);
-    f.minute = static_cast<int>(secOfDay / 60 % 60);
-    f.second = static_cast<int>(secOfDay % 60);
-
-    // Civil date from a count of days since 1 March of year 0 (proleptic
-    // Gregorian calendar); day 0 of the program's count is 30 December 1899.
-    const std::int64_t z = dayNumber - 25569 + 719468; // days since 1970-01-01, shifted
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    f.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    f.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    f.year = yoe + era * 400 + (f.month <= 2 ? 1 : 0);
+    const auto [dayNumber, secOfDay] = SplitWholeSeconds(static_cast<std::int64_t>(secondsD));
+    const std::chrono::hh_mm_ss<std::chrono::seconds> time{std::chrono::seconds{secOfDay}};
+    f.hour = static_cast<int>(time.hours().count());
+    f.minute = static_cast<int>(time.minutes().count());
+    f.second = static_cast<int>(time.seconds().count());
+    // Day 25569 of the program's count is 1 January 1970.
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{dayNumber - 25569}}};
+    f.year = static_cast<int>(date.year());
+    f.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    f.day = static_cast<int>(static_cast<unsigned>(date.day()));
     return f;
 }
 
@@ -301,6 +271,33 @@ std::string FormatMDYHMS(double days, const LocaleSeparators& loc) {
     std::string out;
     AppendMDYHMS(out, days, loc);
     return out;
+}
+
+ThousandthsTables::ThousandthsTables() {
+    for (int w = 0; w < 10000; ++w) {
+        char text[8];
+        const int n = w == 0 ? 0 : std::snprintf(text, sizeof text, "%d", w);
+        std::memset(whole[w], 0, 4);
+        std::memcpy(whole[w], text, static_cast<std::size_t>(n));
+        wholeLength[w] = static_cast<std::uint8_t>(n);
+    }
+    for (int f = 0; f < 1000; ++f) {
+        char text[8];
+        int n = 0;
+        if (f != 0) {
+            n = std::snprintf(text, sizeof text, ".%03d", f);
+            while (text[n - 1] == '0')
+                --n;
+        }
+        std::memset(decimals[f], 0, 4);
+        std::memcpy(decimals[f], text, static_cast<std::size_t>(n));
+        decimalsLength[f] = static_cast<std::uint8_t>(n);
+    }
+}
+
+const ThousandthsTables& TheThousandthsTables() {
+    static const ThousandthsTables tables;
+    return tables;
 }
 
 std::string IntText(std::int64_t value) {

@@ -370,6 +370,7 @@ TEST(ParseCoefficient, LongestLeadingDecimalNumber) {
         {"1e5", 1e5},            {"2.5E+2", 250.0}, {"1.5E", 1.5},    {"1.5E-", 1.5},
         {"1 2 3", 123.0},        {"\t4\n", 4.0},   {"1.2.3", 1.2},    {"0x10", 0.0},
         {"1 . 5 e - 3", 0.0015}, {"-0.666666666666667", -0.666666666666667},
+        {"inf", 0.0},            {"-infinity", 0.0}, {"nan", 0.0},    {"+-3", 0.0},
     };
     for (const auto& [in, out] : cases)
         EXPECT_DOUBLE_EQ(ParseCoefficient(in), out) << '"' << in << '"';

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace pellwin::test {
 namespace {
@@ -154,6 +158,41 @@ TEST(RoundEngineeringValue, ThreeDecimalsInSinglePrecision) {
     EXPECT_EQ(RoundEngineeringValue(std::numeric_limits<double>::infinity()), FLT_MAX);
     EXPECT_EQ(RoundEngineeringValue(-std::numeric_limits<double>::infinity()), -FLT_MAX);
     EXPECT_EQ(RoundEngineeringValue(std::nan("")), 0.0f);
+}
+
+// The float nearest to the decimal number thousandths / 1000, read from its
+// text, as a reference that does not go through double.
+float NearestToDecimal(double thousandths) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(thousandths))).ptr;
+    std::string text(digits, end);
+    text.insert(0, text.size() < 4 ? 4 - text.size() : 0, '0');
+    text.insert(text.size() - 3, ".");
+    if (thousandths < 0)
+        text.insert(0, "-");
+    float f = 0.0f;
+    std::from_chars(text.data(), text.data() + text.size(), f);
+    return f;
+}
+
+// Every 1031st finite float, each sign: the result is the float nearest to
+// the value rounded to three decimals, half away from zero.
+TEST(RoundEngineeringValue, IsTheFloatNearestToTheDecimalNumber) {
+    int compared = 0;
+    for (std::uint32_t bits = 0; bits < 0x7F800000u; bits += 1031) {
+        for (const std::uint32_t sign : {0u, 0x80000000u}) {
+            const std::uint32_t b = bits | sign;
+            float v;
+            std::memcpy(&v, &b, sizeof v);
+            const double thousandths = std::round(static_cast<double>(v) * 1000.0);
+            if (thousandths == 0.0 || std::fabs(thousandths) >= 1e17)
+                continue;
+            const float expected = NearestToDecimal(thousandths);
+            ASSERT_EQ(RoundEngineeringValue(v), expected) << "value " << v;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 900000); // the sample reaches the rounding
 }
 
 } // namespace
