@@ -1,7 +1,7 @@
 // pellwin-cli killed with SIGKILL at random moments while it writes a
-// full-capacity export: after every kill the export's name holds the complete
-// earlier file or the complete new one, byte for byte, at most one temporary
-// file is left, and the next run clears it.
+// full-capacity export or table: after every kill the file's name holds the
+// complete earlier file or the complete new one, byte for byte, at most one
+// temporary file is left, and the next run clears it.
 #include "Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +124,7 @@ void KillAtRandomMoments(const TempDir& dir, const Writer& w, unsigned seed) {
                 w.name.c_str(), kRuns, killed, leftTemp, replaced, longest * 1000);
 }
 
-TEST(CrashTest, KilledExportLeavesTheOldOrTheNewFileAndAtMostOneTemporaryFile) {
+TEST(CrashTest, KilledExportOrTableLeavesTheOldOrTheNewFileAndAtMostOneTemporaryFile) {
     TempDir dir;
     const std::string coefficients = dir / "rudcoefx";
     WriteFile(coefficients, CoefficientFileText());
@@ -142,6 +142,14 @@ TEST(CrashTest, KilledExportLeavesTheOldOrTheNewFileAndAtMostOneTemporaryFile) {
                            {"--coefficients", coefficients, "export", "--payload", "B", input}},
                           dir / "big_ss.txt"};
     KillAtRandomMoments(dir, exporter, 20261213);
+
+    // The table export, written to a file of the user's choice.
+    const std::string table = dir / "big.csv";
+    const Writer tabler{"table",
+                        {{"--coefficients", coefficients, "table", "--payload", "A", "-o", table, input},
+                         {"--coefficients", coefficients, "table", "--payload", "B", "-o", table, input}},
+                        table};
+    KillAtRandomMoments(dir, tabler, 20261214);
 }
 
 } // namespace
