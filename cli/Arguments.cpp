@@ -17,11 +17,11 @@ std::pair<std::string, std::optional<std::string>> SplitOption(const std::string
     return {arg, std::nullopt};
 }
 
-const OptionSpec* FindOption(const std::vector<OptionSpec>& specs, const std::string& name) {
-    const auto it = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) {
+const OptionRule* FindOption(const std::vector<OptionRule>& rules, const std::string& name) {
+    const auto it = std::find_if(rules.begin(), rules.end(), [&](const OptionRule& s) {
         return s.name == name || (!s.shortName.empty() && s.shortName == name);
     });
-    return it == specs.end() ? nullptr : &*it;
+    return it == rules.end() ? nullptr : &*it;
 }
 
 bool IsOption(const std::string& arg) {
@@ -29,35 +29,35 @@ bool IsOption(const std::string& arg) {
 }
 
 // The command's options, with --coefficients, which may stand anywhere.
-std::vector<OptionSpec> OptionsAfter(const std::string& command, OptionsOf optionsOf) {
+std::vector<OptionRule> OptionsAfter(const std::string& command, OptionsOf optionsOf) {
     const auto own = optionsOf(command);
     if (!own)
         throw UsageError{"unknown command \"" + command + "\"", ""};
-    std::vector<OptionSpec> specs = *own;
-    specs.insert(specs.end(), GeneralOptions().begin(), GeneralOptions().end());
-    return specs;
+    std::vector<OptionRule> rules = *own;
+    rules.insert(rules.end(), GeneralOptions().begin(), GeneralOptions().end());
+    return rules;
 }
 
 // Takes one option at argv[i] (and its value, which may be the next
 // argument) into `a`.
-void TakeOption(Arguments& a, const std::vector<OptionSpec>& specs, int argc, char** argv, int& i) {
+void TakeOption(Arguments& a, const std::vector<OptionRule>& rules, int argc, char** argv, int& i) {
     const std::string arg = argv[i];
     auto [name, value] = SplitOption(arg);
-    const OptionSpec* spec = FindOption(specs, name);
-    if (!spec && value && arg.rfind("--", 0) != 0) { // "-x" of several letters: no short option
+    const OptionRule* rule = FindOption(rules, name);
+    if (!rule && value && arg.rfind("--", 0) != 0) { // "-x" of several letters: no short option
         name = arg;
         value.reset();
     }
-    if (!spec)
+    if (!rule)
         throw UsageError{"unknown option " + arg + (a.command.empty() ? "" : " for " + a.command), a.command};
-    if (!spec->takesValue && value)
-        throw UsageError{std::string(spec->name) + " takes no value", a.command};
-    if (spec->takesValue && !value) {
+    if (!rule->takesValue && value)
+        throw UsageError{std::string(rule->name) + " takes no value", a.command};
+    if (rule->takesValue && !value) {
         if (i + 1 >= argc)
-            throw UsageError{std::string(spec->name) + " needs a value", a.command};
+            throw UsageError{std::string(rule->name) + " needs a value", a.command};
         value = argv[++i];
     }
-    if (spec->name == "--coefficients") {
+    if (rule->name == "--coefficients") {
         if (a.coefficients)
             throw UsageError{"--coefficients is given more than once", a.command};
         if (value->empty())
@@ -65,9 +65,9 @@ void TakeOption(Arguments& a, const std::vector<OptionSpec>& specs, int argc, ch
         a.coefficients = *value;
         return;
     }
-    if (!spec->repeatable && a.has(spec->name))
-        throw UsageError{std::string(spec->name) + " is given more than once", a.command};
-    a.options.emplace_back(std::string(spec->name), value.value_or(""));
+    if (!rule->repeatable && a.has(rule->name))
+        throw UsageError{std::string(rule->name) + " is given more than once", a.command};
+    a.options.emplace_back(std::string(rule->name), value.value_or(""));
 }
 
 } // namespace
@@ -91,14 +91,14 @@ std::vector<std::string> Arguments::values(std::string_view name) const {
     return found;
 }
 
-const std::vector<OptionSpec>& GeneralOptions() {
-    static const std::vector<OptionSpec> general = {{"--coefficients", "", true, false}};
+const std::vector<OptionRule>& GeneralOptions() {
+    static const std::vector<OptionRule> general = {{"--coefficients", "", true, false}};
     return general;
 }
 
 Arguments ParseArguments(int argc, char** argv, OptionsOf optionsOf) {
     Arguments a;
-    std::vector<OptionSpec> specs = GeneralOptions();
+    std::vector<OptionRule> rules = GeneralOptions();
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -111,12 +111,12 @@ Arguments ParseArguments(int argc, char** argv, OptionsOf optionsOf) {
         } else if (optionsEnd || !IsOption(arg)) {
             if (a.command.empty()) {
                 a.command = arg;
-                specs = OptionsAfter(arg, optionsOf);
+                rules = OptionsAfter(arg, optionsOf);
             } else {
                 a.operands.push_back(arg);
             }
         } else {
-            TakeOption(a, specs, argc, argv, i);
+            TakeOption(a, rules, argc, argv, i);
         }
     }
     return a;

@@ -18,7 +18,7 @@ struct UsageError {
 };
 
 // An option a command takes: "--payload", with "-o" as a short form.
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     std::string_view shortName; // empty when there is none
     bool takesValue = true;
@@ -42,11 +42,11 @@ struct Arguments {
 };
 
 // The options that every command takes: --coefficients FILE.
-const std::vector<OptionSpec>& GeneralOptions();
+const std::vector<OptionRule>& GeneralOptions();
 
 // Splits the command line. `optionsOf` gives the options of a command, or
 // no value for an unknown command (a usage error).
-using OptionsOf = std::optional<std::vector<OptionSpec>> (*)(std::string_view command);
+using OptionsOf = std::optional<std::vector<OptionRule>> (*)(std::string_view command);
 Arguments ParseArguments(int argc, char** argv, OptionsOf optionsOf);
 
 // Whole number from `text` within [low, high]; no value otherwise.

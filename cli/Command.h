@@ -35,7 +35,7 @@ struct Command {
     std::string_view name;
     std::string_view usage;   // the synopsis after "pellwin-cli [--coefficients FILE] "
     std::string_view help;    // what it does, its operands and options
-    std::vector<OptionSpec> options;
+    std::vector<OptionRule> options;
     // Checks the arguments (throwing UsageError) and returns the work.
     Work (*prepare)(const Arguments& arguments) = nullptr;
     bool needsCoefficients = true;
@@ -64,7 +64,7 @@ bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::stri
 std::string CheckPayload(const Arguments& a, const std::string& command);
 
 // The options of info, export and graph: --payload A|B and --strict.
-inline OptionSpec PayloadOption() { return {"--payload", "", true, false}; }
-inline OptionSpec StrictOption() { return {"--strict", "", false, false}; }
+inline OptionRule PayloadOption() { return {"--payload", "", true, false}; }
+inline OptionRule StrictOption() { return {"--strict", "", false, false}; }
 
 } // namespace pellwin::cli

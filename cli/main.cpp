@@ -32,9 +32,9 @@ using namespace pellwin::cli;
 #define PELLWIN_VERSION "unknown"
 #endif
 
-std::optional<std::vector<OptionSpec>> OptionsOfCommand(std::string_view name) {
+std::optional<std::vector<OptionRule>> OptionsOfCommand(std::string_view name) {
     if (name == "help")
-        return std::vector<OptionSpec>{};
+        return std::vector<OptionRule>{};
     if (const Command* c = FindCommand(name))
         return c->options;
     return std::nullopt;
