@@ -441,6 +441,7 @@ void frmTrend::rebuildLines() {
         graph->setName(TrendLineName(g_, trend_.payload(), channels[i]));
         graph->setPen(QPen(TrendLineColor(i), 1.0));
         graph->setAdaptiveSampling(false);
+        graph->setAntialiased(false);
         lines_.push_back(Line{channels[i], graph, axisIndex});
     }
     if (axes_.empty())
