@@ -122,9 +122,13 @@ void PaintLine(QPainter& p, const TrendPicture& pic, const TrendPictureLine& lin
             drawing = true;
         }
     }
+    // As the window draws them: without antialiasing, which keeps dense
+    // envelopes quick to draw.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(line.color, 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+    p.setRenderHint(QPainter::Antialiasing, true);
 }
 
 void PaintLegend(QPainter& p, const TrendPicture& pic, const QRectF& plot) {
