@@ -80,11 +80,13 @@ def timed(args):
 
 
 def best_of(runs, args):
-    best, out = None, ""
+    """The fastest run's seconds and its output."""
+    best, best_out = None, ""
     for _ in range(runs):
         spent, out = timed(args)
-        best = spent if best is None else min(best, spent)
-    return best, out
+        if best is None or spent < best:
+            best, best_out = spent, out
+    return best, best_out
 
 
 def peak_kib(bench_data, args):
