@@ -621,6 +621,42 @@ TEST_F(CliTable, AFailedTableNamesTheFileAndTheReasonAndKeepsAnEarlierOutput) {
 
 // pandas reads every table with no options: numeric value columns and a time
 // column that pd.to_datetime understands.
+// ---------------------------------------------------------------- the Qt part
+
+// Copied without its Qt part, the tool still writes tables and shows its
+// help; the commands that use the locale or draw name the missing module.
+TEST_F(Cli, WithoutItsQtPartTheTableStillWorksAndTheOtherCommandsNameTheModule) {
+#ifndef PELLWIN_CLI_QT_MODULE_BUILT
+    GTEST_SKIP() << "the Qt part is linked into the tool";
+#else
+    const std::string alone = dir / "pellwin-cli";
+    fs::copy_file(kCli, alone);
+    Wod w;
+    w.channels = {1, 2};
+    w.records = Records(2, 3);
+    const std::string file = wod("a.wod", w);
+
+    const Outcome table = RunProgram(alone, {"--coefficients", coef, "table", file});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out, cli({"table", file}).out);
+    EXPECT_EQ(RunProgram(alone, {"--version"}).status, 0);
+
+    const std::vector<std::vector<std::string>> usingQt = {
+        {"info", file}, {"report", "A"}, {"graph", "--line", "1=1", "--png", dir / "g.png", file}};
+    for (const auto& args : usingQt) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> all = {"--coefficients", coef};
+        all.insert(all.end(), args.begin(), args.end());
+        const Outcome r = RunProgram(alone, all);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: Unable to load " + (dir / "pellwin-cli-qt.so") +
+                                        ", the part of pellwin-cli that uses Qt: "))
+            << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "g.png"));
+#endif
+}
+
 TEST(CliTablePandas, ReadCsvReadsTheTablesOfTheSamplesAndOfAMultiFileRun) {
     // The first Python that has pandas: the one on PATH, else the system's.
     std::string python;
