@@ -25,6 +25,19 @@ namespace core = pellwin;
 
 const std::string kCli = PELLWIN_CLI_PATH;
 
+// A copy of the tool in `folder`, with its Qt part beside it (when the
+// build makes it a module of its own) unless `withQtPart` is false.
+std::string CopyTool(const fs::path& folder, bool withQtPart = true) {
+    fs::copy_file(kCli, folder / "pellwin-cli");
+#ifdef PELLWIN_CLI_QT_MODULE_PATH
+    if (withQtPart)
+        fs::copy_file(PELLWIN_CLI_QT_MODULE_PATH, folder / "pellwin-cli-qt.so");
+#else
+    (void)withQtPart;
+#endif
+    return (folder / "pellwin-cli").string();
+}
+
 // Answers as the tool does without --strict: Yes to a channel question, OK
 // to everything else.
 class DefaultHost : public core::Host {
@@ -407,8 +420,7 @@ TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
     EXPECT_FALSE(Contains(given.err, "Program Directory")) << given.err;
 
     // Without --coefficients the tool looks beside itself.
-    const std::string copy = dir / "pellwin-cli";
-    fs::copy_file(kCli, copy);
+    const std::string copy = CopyTool(dir.path());
     const Outcome none = RunProgram(copy, {"report", "A"});
     EXPECT_EQ(none.status, 2);
     EXPECT_TRUE(Contains(none.err, std::string(core::kCoeffMissingText))) << none.err;
@@ -626,11 +638,10 @@ TEST_F(CliTable, AFailedTableNamesTheFileAndTheReasonAndKeepsAnEarlierOutput) {
 // Copied without its Qt part, the tool still writes tables and shows its
 // help; the commands that use the locale or draw name the missing module.
 TEST_F(Cli, WithoutItsQtPartTheTableStillWorksAndTheOtherCommandsNameTheModule) {
-#ifndef PELLWIN_CLI_QT_MODULE_BUILT
+#ifndef PELLWIN_CLI_QT_MODULE_PATH
     GTEST_SKIP() << "the Qt part is linked into the tool";
 #else
-    const std::string alone = dir / "pellwin-cli";
-    fs::copy_file(kCli, alone);
+    const std::string alone = CopyTool(dir.path(), false);
     Wod w;
     w.channels = {1, 2};
     w.records = Records(2, 3);
