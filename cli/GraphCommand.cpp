@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <tuple>
 
 namespace pellwin::cli {
 
@@ -42,16 +43,6 @@ void CheckLine(GraphOptions& o, const std::string& value) {
     entry = *position - 1;
 }
 
-void CheckSize(GraphOptions& o, const std::string& value) {
-    const auto x = value.find_first_of("xX");
-    const auto w = x == std::string::npos ? std::nullopt : ParseInt(std::string_view(value).substr(0, x), 200, 10000);
-    const auto h = x == std::string::npos ? std::nullopt : ParseInt(std::string_view(value).substr(x + 1), 150, 10000);
-    if (!w || !h)
-        throw GraphUsage("--size wants WIDTHxHEIGHT in pixels, from 200x150 to 10000x10000; got \"" + value + "\"");
-    o.width = *w;
-    o.height = *h;
-}
-
 GraphOptions CheckGraph(const Arguments& a) {
     GraphOptions o;
     o.payload = CheckPayload(a, std::string(kName));
@@ -61,7 +52,7 @@ GraphOptions CheckGraph(const Arguments& a) {
     for (const std::string& line : lines)
         CheckLine(o, line);
     if (const auto size = a.value("--size"))
-        CheckSize(o, *size);
+        std::tie(o.width, o.height) = CheckSizeOption(*size, kName);
     if (const auto png = a.value("--png")) {
         if (png->empty())
             throw GraphUsage("--png needs a file name");

@@ -10,6 +10,8 @@
 
 #include "Graph.h"
 #include "TextForms.h"
+#include "Trend.h"
+#include "modGlobal.h"
 
 #include <cstddef>
 #include <string>
@@ -23,6 +25,12 @@ struct QtPart {
     // writes it as the PNG file `path`; an empty text, or why not.
     std::string (*writeGraphPng)(const GraphModel& model, int width, int height, const std::string& path,
                                  char* argv0) = nullptr;
+    // Draws the Trend window's picture of `trend` over [from, to] (seconds
+    // since 1970) at width x height and saves it through the safe save as
+    // `format` ("png" or "svg") in `path`; an empty text, or why not.
+    std::string (*writeTrendPicture)(const ModGlobal& g, const TrendArchive& trend, double from, double to, int width,
+                                     int height, const std::string& format, const std::string& path,
+                                     char* argv0) = nullptr;
 };
 
 // The Qt part, loaded on the first call (from beside the executable, where

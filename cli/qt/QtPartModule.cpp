@@ -2,7 +2,9 @@
 // pictures, with Qt Gui.
 #include "GraphPainter.h"
 #include "QtPart.h"
+#include "SafeSave.h"
 #include "SystemLocale.h"
+#include "TrendPainter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -38,6 +40,16 @@ std::string WriteGraphPng(const GraphModel& model, int width, int height, const 
     return {};
 }
 
+std::string WriteTrendPicture(const ModGlobal& g, const TrendArchive& trend, double from, double to, int width,
+                              int height, const std::string& format, const std::string& path, char* argv0) {
+    PictureApplication app(argv0);
+    const QSize size(width, height);
+    const TrendPicture picture = BuildTrendPicture(trend, g, from, to, size);
+    const QByteArray bytes = TrendPictureBytes(picture, size, QString::fromStdString(format));
+    const SaveResult saved = SaveFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return saved.ok ? std::string() : "Unable to write the picture " + path + ": " + saved.reason + ".";
+}
+
 } // namespace
 
 #if defined(__GNUC__)
@@ -50,6 +62,7 @@ extern "C" PELLWIN_CLI_QT_ENTRY const pellwin::cli::QtPart* pellwin_cli_qt_part(
     static const pellwin::cli::QtPart part{
         .systemSeparators = SystemSeparators,
         .writeGraphPng = WriteGraphPng,
+        .writeTrendPicture = WriteTrendPicture,
     };
     return size == sizeof(part) ? &part : nullptr;
 }
