@@ -21,7 +21,8 @@ inline constexpr int kExitFileFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // What a command's work runs with: the coefficient tables, the system
-// locale's separators, and the tool's own path (argv[0]).
+// locale's separators (the C locale's for a command that does not use the
+// system locale), and the tool's own path (argv[0]).
 struct Context {
     ModGlobal& g;
     LocaleSeparators loc;
@@ -40,6 +41,9 @@ struct Command {
     // Checks the arguments (throwing UsageError) and returns the work.
     Work (*prepare)(const Arguments& arguments) = nullptr;
     bool needsCoefficients = true;
+    // Whether its work uses the system locale's separators (Context::loc),
+    // which load the tool's Qt part (QtPart.h).
+    bool usesSystemLocale = true;
 };
 
 Command InfoCommand();

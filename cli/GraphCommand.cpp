@@ -2,11 +2,7 @@
 #include "CliHost.h"
 #include "Command.h"
 #include "Graph.h"
-#include "GraphPainter.h"
-
-#include <QGuiApplication>
-#include <QImage>
-#include <QString>
+#include "QtPart.h"
 
 #include <array>
 #include <optional>
@@ -68,19 +64,15 @@ GraphOptions CheckGraph(const Arguments& a) {
     return o;
 }
 
+// The picture goes through the tool's Qt part.
 bool WritePng(const GraphModel& model, const GraphOptions& o, char* argv0) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int qtArgc = 1;
-    static char* qtArgv[] = {argv0, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
-    const QImage image = RenderGraphImage(model, QSize(o.width, o.height), true, true);
-    const QString file = QString::fromStdString(*o.png);
-    if (image.isNull() || !image.save(file, "PNG")) {
-        PrintMessage("error", "Unable to write the picture " + *o.png + ".");
-        return false;
-    }
-    return true;
+    std::string error;
+    const QtPart* qt = LoadQtPart(error);
+    if (qt)
+        error = qt->writeGraphPng(model, o.width, o.height, *o.png, argv0);
+    if (!error.empty())
+        PrintMessage("error", error);
+    return error.empty();
 }
 
 // The first chosen position that the file does not have, as a message.

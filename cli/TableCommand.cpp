@@ -124,6 +124,7 @@ Options:
         TableOptions o = CheckTable(a);
         return [o = std::move(o)](Context& c) { return RunTable(c, o); };
     };
+    command.usesSystemLocale = false; // the table is the same in every locale
     return command;
 }
 

@@ -2,16 +2,12 @@
 // time, their minimum, maximum and sample count, and the Trend window's
 // picture.
 #include "CliHost.h"
-#include "SafeSave.h"
 #include "Coefficients.h"
 #include "Command.h"
+#include "QtPart.h"
 #include "TableExport.h"
 #include "TextForms.h"
 #include "Trend.h"
-#include "TrendPainter.h"
-
-#include <QGuiApplication>
-#include <QString>
 
 #include <algorithm>
 #include <charconv>
@@ -31,7 +27,7 @@ struct TrendOptions {
     std::optional<std::int64_t> from;
     std::optional<std::int64_t> to;
     std::optional<std::string> picture;
-    QString format; // "png" or "svg"
+    std::string format; // "png" or "svg"
     int width = 1000;
     int height = 500;
     std::vector<std::string> files;
@@ -64,7 +60,7 @@ void CheckPicture(TrendOptions& o, const Arguments& a) {
         throw TrendUsage(std::string(png ? "--png" : "--svg") + " needs a file name");
     if (png || svg) {
         o.picture = png ? *png : *svg;
-        o.format = png ? QStringLiteral("png") : QStringLiteral("svg");
+        o.format = png ? "png" : "svg";
     }
     if (const auto size = a.value("--size"))
         std::tie(o.width, o.height) = CheckSizeOption(*size, kName);
@@ -109,20 +105,16 @@ std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double fr
     return out;
 }
 
+// The picture goes through the tool's Qt part.
 bool WritePicture(const ModGlobal& g, const TrendArchive& trend, const TrendOptions& o, double from, double to,
                   char* argv0) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int qtArgc = 1;
-    static char* qtArgv[] = {argv0, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
-    const QSize size(o.width, o.height);
-    const TrendPicture picture = BuildTrendPicture(trend, g, from, to, size);
-    const QByteArray bytes = TrendPictureBytes(picture, size, o.format);
-    const SaveResult saved = SaveFile(*o.picture, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!saved.ok)
-        PrintMessage("error", "Unable to write the picture " + *o.picture + ": " + saved.reason + ".");
-    return saved.ok;
+    std::string error;
+    const QtPart* qt = LoadQtPart(error);
+    if (qt)
+        error = qt->writeTrendPicture(g, trend, from, to, o.width, o.height, o.format, *o.picture, argv0);
+    if (!error.empty())
+        PrintMessage("error", error);
+    return error.empty();
 }
 
 // The range of the rows and the picture: --from and --to, the first and the
@@ -190,6 +182,7 @@ Options:
         TrendOptions o = CheckTrend(a);
         return [o = std::move(o)](Context& c) { return RunTrend(c, o); };
     };
+    command.usesSystemLocale = false;
     return command;
 }
 

@@ -30,6 +30,19 @@ namespace core = pellwin;
 
 const std::string kCli = PELLWIN_CLI_PATH;
 
+// A copy of the tool in `folder`, with its Qt part beside it (when the
+// build makes it a module of its own) unless `withQtPart` is false.
+std::string CopyTool(const fs::path& folder, bool withQtPart = true) {
+    fs::copy_file(kCli, folder / "pellwin-cli");
+#ifdef PELLWIN_CLI_QT_MODULE_PATH
+    if (withQtPart)
+        fs::copy_file(PELLWIN_CLI_QT_MODULE_PATH, folder / "pellwin-cli-qt.so");
+#else
+    (void)withQtPart;
+#endif
+    return (folder / "pellwin-cli").string();
+}
+
 // Answers as the tool does without --strict: Yes to a channel question, OK
 // to everything else.
 class DefaultHost : public core::Host {
@@ -424,8 +437,7 @@ TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
     EXPECT_FALSE(Contains(given.err, "Program Directory")) << given.err;
 
     // Without --coefficients the tool looks beside itself.
-    const std::string copy = dir / "pellwin-cli";
-    fs::copy_file(kCli, copy);
+    const std::string copy = CopyTool(dir.path());
     const Outcome none = RunProgram(copy, {"report", "A"});
     EXPECT_EQ(none.status, 2);
     EXPECT_TRUE(Contains(none.err, std::string(core::kCoeffMissingText))) << none.err;
@@ -638,6 +650,41 @@ TEST_F(CliTable, AFailedTableNamesTheFileAndTheReasonAndKeepsAnEarlierOutput) {
 
 // pandas reads every table with no options: numeric value columns and a time
 // column that pd.to_datetime understands.
+// ---------------------------------------------------------------- the Qt part
+
+// Copied without its Qt part, the tool still writes tables and shows its
+// help; the commands that use the locale or draw name the missing module.
+TEST_F(Cli, WithoutItsQtPartTheTableStillWorksAndTheOtherCommandsNameTheModule) {
+#ifndef PELLWIN_CLI_QT_MODULE_PATH
+    GTEST_SKIP() << "the Qt part is linked into the tool";
+#else
+    const std::string alone = CopyTool(dir.path(), false);
+    Wod w;
+    w.channels = {1, 2};
+    w.records = Records(2, 3);
+    const std::string file = wod("a.wod", w);
+
+    const Outcome table = RunProgram(alone, {"--coefficients", coef, "table", file});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out, cli({"table", file}).out);
+    EXPECT_EQ(RunProgram(alone, {"--version"}).status, 0);
+
+    const std::vector<std::vector<std::string>> usingQt = {
+        {"info", file}, {"report", "A"}, {"graph", "--line", "1=1", "--png", dir / "g.png", file}};
+    for (const auto& args : usingQt) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> all = {"--coefficients", coef};
+        all.insert(all.end(), args.begin(), args.end());
+        const Outcome r = RunProgram(alone, all);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: Unable to load " + (dir / "pellwin-cli-qt.so") +
+                                        ", the part of pellwin-cli that uses Qt: "))
+            << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "g.png"));
+#endif
+}
+
 TEST(CliTablePandas, ReadCsvReadsTheTablesOfTheSamplesAndOfAMultiFileRun) {
     // The first Python that has pandas: the one on PATH, else the system's.
     std::string python;
