@@ -263,6 +263,10 @@ std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
     return out;
 }
 
+Message NoDataLoadedMessage() {
+    return {"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None};
+}
+
 namespace {
 
 // Steps before anything is written: a file must be loaded, and a record count
@@ -270,7 +274,7 @@ namespace {
 // when the export goes on.
 std::optional<ExportOutcome> RefusedBeforeWriting(const ModGlobal& g, Host& host) {
     if (!g.dataLoaded) {
-        host.notify({"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None});
+        host.notify(NoDataLoadedMessage());
         return ExportOutcome::NoData;
     }
     const auto expected = ExpectedRecordCount(g);
