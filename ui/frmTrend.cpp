@@ -90,6 +90,10 @@ TrendPlot::TrendPlot(QWidget* parent) : QCustomPlot(parent) {
     axisRect()->setRangeZoomFactor(0.85);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // A replot asks for a paint instead of painting at once, so that a burst
+    // of changes (a drag, the wheel, a range and then its axes) is shown by
+    // one paint of the newest picture.
+    setPlottingHint(QCP::phImmediateRefresh, false);
     connect(selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect&, QMouseEvent*) {
         for (QCPAxis* axis : axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight))
             emit valueRangeSetByHand(axis);
