@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSvgGenerator>
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace pellwin;
 
@@ -142,22 +144,24 @@ TrendStrokes TrendLineStrokes(const QVector<QPointF>& points) {
     s.bars.reserve(points.size() / 2 + 1);
     s.steps.reserve(points.size());
     auto usable = [&](qsizetype k) { return k >= 0 && k < points.size() && !std::isnan(points[k].y()); };
+    // Far beyond any device, so that a value zoomed far off the plot still
+    // makes a whole number.
+    auto pixel = [](double v) { return static_cast<int>(std::clamp(std::floor(v), -1e7, 1e7)); };
     for (qsizetype k = 0; k < points.size(); ++k) {
         if (!usable(k))
             continue;
         const QPointF& a = points[k];
         if (!usable(k - 1) && !usable(k + 1)) {
-            s.bars.append(QRect(static_cast<int>(std::floor(a.x())), static_cast<int>(std::floor(a.y())), 1, 1));
+            s.bars.append(QRect(pixel(a.x()), pixel(a.y()), 1, 1));
             continue;
         }
         if (!usable(k + 1))
             continue;
         const QPointF& b = points[k + 1];
         if (std::fabs(a.x() - b.x()) < 0.5) {
-            const double top = std::floor(std::min(a.y(), b.y()));
-            const double bottom = std::floor(std::max(a.y(), b.y()));
-            s.bars.append(QRect(static_cast<int>(std::floor(a.x())), static_cast<int>(top), 1,
-                                static_cast<int>(bottom - top) + 1));
+            const int top = pixel(std::min(a.y(), b.y()));
+            const int bottom = pixel(std::max(a.y(), b.y()));
+            s.bars.append(QRect(pixel(a.x()), top, 1, bottom - top + 1));
         } else {
             s.steps.append(QLineF(a, b));
         }
@@ -165,9 +169,149 @@ TrendStrokes TrendLineStrokes(const QVector<QPointF>& points) {
     return s;
 }
 
+namespace {
+
+// The part of the painter's device that can be painted, in its logical
+// coordinates, with a margin against rounding at the edges.
+QRect PaintableArea(const QPainter& painter) {
+    bool invertible = false;
+    const QTransform toLogical = painter.combinedTransform().inverted(&invertible);
+    if (!invertible)
+        return {};
+    QRect area = toLogical.mapRect(QRectF(painter.viewport())).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (painter.hasClipping())
+        area &= painter.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    return area;
+}
+
+// The part of a step from a to b inside `box`, or false when none is.
+bool ClipStep(QPointF& a, QPointF& b, const QRectF& box) {
+    double t0 = 0.0, t1 = 1.0;
+    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+    const double lo[2] = {box.left() - a.x(), box.top() - a.y()};
+    const double hi[2] = {box.right() - a.x(), box.bottom() - a.y()};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0.0) {
+            if (lo[k] > 0.0 || hi[k] < 0.0)
+                return false;
+            continue;
+        }
+        double enter = lo[k] / d[k], leave = hi[k] / d[k];
+        if (enter > leave)
+            std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+    }
+    if (t0 > t1)
+        return false;
+    const QPointF from = a;
+    a = from + QPointF(d[0], d[1]) * t0;
+    b = from + QPointF(d[0], d[1]) * t1;
+    return true;
+}
+
+// Strokes of one colour through a raster engine, band by band of rows: the
+// pixels of a band are written straight into a transparent image, which is
+// then drawn at once. Each bar costs one store per pixel, where the engine
+// would fill it row by row, and a band stays in the cache from its clearing
+// to its drawing.
+class StrokeBands {
+public:
+    static constexpr int kRows = 64;
+
+    StrokeBands(const TrendStrokes& strokes, QRgb color) : strokes_(strokes), color_(qPremultiply(color)) {}
+
+    void draw(QPainter& painter, const QRect& box) {
+        // Kept from band to band and line to line.
+        thread_local std::vector<quint32> buffer;
+        buffer.resize(static_cast<std::size_t>(box.width()) * kRows);
+        pixels_ = buffer.data();
+        for (int top = box.top(); top <= box.bottom(); top += kRows) {
+            band_ = QRect(box.left(), top, box.width(), std::min(kRows, box.bottom() - top + 1));
+            std::fill_n(pixels_, static_cast<std::size_t>(band_.width()) * static_cast<std::size_t>(band_.height()), 0u);
+            for (const QRect& r : strokes_.bars)
+                bar(r & band_);
+            for (const QLineF& l : strokes_.steps)
+                step(l.p1(), l.p2());
+            painter.drawImage(band_.topLeft(), QImage(reinterpret_cast<const uchar*>(pixels_), band_.width(),
+                                                      band_.height(), static_cast<qsizetype>(band_.width()) * 4,
+                                                      QImage::Format_ARGB32_Premultiplied));
+        }
+    }
+
+private:
+    void bar(const QRect& c) {
+        const auto stride = static_cast<std::ptrdiff_t>(band_.width());
+        const quint32 color = color_; // held in a register: the stores cannot change it
+        for (int x = c.left(); x <= c.right(); ++x) {
+            quint32* p = pixels_ + index(x, c.top());
+            for (int n = c.height(); n > 0; --n, p += stride)
+                *p = color;
+        }
+    }
+    // Bresenham's line between the pixels holding a and b, within the band.
+    void step(QPointF a, QPointF b) {
+        if (std::max(a.y(), b.y()) < band_.top() || std::min(a.y(), b.y()) >= band_.bottom() + 1 ||
+            !ClipStep(a, b, QRectF(band_).adjusted(0, 0, 1, 1)))
+            return;
+        int x0 = static_cast<int>(std::floor(a.x())), y0 = static_cast<int>(std::floor(a.y()));
+        const int x1 = static_cast<int>(std::floor(b.x())), y1 = static_cast<int>(std::floor(b.y()));
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        for (int err = dx + dy;;) {
+            if (band_.contains(x0, y0))
+                pixels_[index(x0, y0)] = color_;
+            if (x0 == x1 && y0 == y1)
+                break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    }
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y - band_.top()) * static_cast<std::size_t>(band_.width()) +
+               static_cast<std::size_t>(x - band_.left());
+    }
+
+    const TrendStrokes& strokes_;
+    quint32 color_;
+    QRect band_;
+    quint32* pixels_ = nullptr;
+};
+
+// The strokes through a raster engine, inside `area`.
+void DrawStrokeBands(QPainter& painter, const TrendStrokes& strokes, const QColor& color, const QRect& area) {
+    QRect box;
+    for (const QRect& r : strokes.bars)
+        box |= r & area;
+    for (const QLineF& l : strokes.steps) {
+        QPointF a = l.p1(), b = l.p2();
+        if (ClipStep(a, b, QRectF(area)))
+            box |= QRectF(a, b).normalized().toAlignedRect().adjusted(-1, -1, 1, 1) & area;
+    }
+    if (box.isEmpty())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    StrokeBands(strokes, color.rgba()).draw(painter, box);
+}
+
+} // namespace
+
 void DrawTrendStrokes(QPainter& painter, const TrendStrokes& strokes, const QColor& color) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster) {
+        DrawStrokeBands(painter, strokes, color, PaintableArea(painter));
+        painter.restore();
+        return;
+    }
+    // Other devices (SVG, PDF) get the strokes as shapes.
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawRects(strokes.bars);

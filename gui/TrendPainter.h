@@ -33,15 +33,18 @@ QVector<QPointF> TrendEnvelopePoints(const pellwin::TrendArchive& trend, const p
 // How a line through pixel points (NaN where it breaks) is drawn: each
 // vertical stretch (two points in one pixel column: a column's minimum and
 // maximum) as a bar one pixel wide, every other step as a line, and a point
-// alone as a dot. Bars are filled rectangles, which the raster engine draws
-// faster than tall lines; the Trend window and the pictures draw their
-// lines this way.
+// alone as a dot. The Trend window and the pictures draw their lines this
+// way.
 struct TrendStrokes {
     QVector<QRect> bars;
     QVector<QLineF> steps;
 };
 TrendStrokes TrendLineStrokes(const QVector<QPointF>& points);
-// Draws the strokes in `color`, without antialiasing.
+// Draws the strokes in `color`, without antialiasing. On an image (and so
+// on the plot's buffer) their pixels are written straight into a band of
+// rows at a time and drawn as images: the same pixels the painter's own
+// rectangles give, with the steps as Bresenham lines, many times faster for
+// dense lines. Other devices (SVG, PDF) get rectangles and lines.
 void DrawTrendStrokes(QPainter& painter, const TrendStrokes& strokes, const QColor& color);
 
 // The lowest and highest value of the columns that hold records, or no value.

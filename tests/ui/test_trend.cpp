@@ -3,6 +3,7 @@
 // pan, the cross-hair values, picture and data output, and the graph
 // window's picture menu.
 #include "GraphPainter.h"
+#include "TrendPainter.h"
 #include "UiFixtures.h"
 #include "frmGraph.h"
 #include "frmTrend.h"
@@ -14,9 +15,11 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QRandomGenerator>
 
 #include <cmath>
 #include <initializer_list>
@@ -75,6 +78,8 @@ private slots:
     void exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels();
     void payloadChangeRelabelsTheChannels();
     void graphWindowPictureMenu();
+    void strokesOnImagesArePaintedPixelByPixelAsThePainterWould_data();
+    void strokesOnImagesArePaintedPixelByPixelAsThePainterWould();
 };
 
 void TestTrend::opensOnceFromBothMenusWithTheLoadedFile() {
@@ -322,6 +327,79 @@ void TestTrend::graphWindowPictureMenu() {
     QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
     Trigger(graph->plotMenu(), "mnuCopyPicture");
     QCOMPARE(QApplication::clipboard()->image().size(), QSize(800, 500));
+}
+
+void TestTrend::strokesOnImagesArePaintedPixelByPixelAsThePainterWould_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QRect>("clip");
+    QTest::addRow("whole image") << 1.0 << QRect();
+    QTest::addRow("clipped to a plot area") << 1.0 << QRect(37, 21, 150, 90);
+    QTest::addRow("device pixel ratio 2") << 2.0 << QRect();
+}
+
+// Dense noise-like bars (tall, short, off the image, two in one column) and
+// steps (short, long, leaving the image) written straight into the image
+// give the pixels that the painter's own rectangles give, and each step
+// joins its ends' pixels without straying more than a pixel from the line.
+void TestTrend::strokesOnImagesArePaintedPixelByPixelAsThePainterWould() {
+    QFETCH(double, scale);
+    QFETCH(QRect, clip);
+    const QSize size(240, 160);
+    QRandomGenerator random(7);
+    TrendStrokes bars;
+    for (int x = -3; x < 245; ++x) {
+        const int top = random.bounded(-40, 170);
+        bars.bars.append(QRect(x, top, 1, random.bounded(1, 200)));
+    }
+    bars.bars.append(QRect(10, 5, 1, 3)); // a second bar in column 10
+    bars.bars.append(QRect(100, -1000000, 1, 2000000));
+    auto paint = [&](auto draw) {
+        QImage image(size * static_cast<int>(scale), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.scale(scale, scale);
+        if (!clip.isNull())
+            p.setClipRect(clip);
+        draw(p);
+        return image;
+    };
+    const QColor color(200, 0, 0);
+    const QImage direct = paint([&](QPainter& p) { DrawTrendStrokes(p, bars, color); });
+    const QImage painted = paint([&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRects(bars.bars);
+    });
+    QCOMPARE(direct, painted);
+
+    TrendStrokes steps;
+    steps.steps = {QLineF(3.5, 4.2, 4.5, 150.7), QLineF(20.2, 80.0, 230.9, 95.4), QLineF(50.0, 10.0, 50.9, 10.2),
+                   QLineF(120.5, 150.5, 400.0, -300.0)};
+    const QImage lines = paint([&](QPainter& p) { DrawTrendStrokes(p, steps, color); });
+    const QRect visible = clip.isNull() ? QRect(QPoint(0, 0), size) : clip;
+    auto at = [&](int x, int y) { return lines.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale)); };
+    for (const QLineF& l : steps.steps) {
+        for (const QPointF& end : {l.p1(), l.p2()}) {
+            const QPoint px(static_cast<int>(std::floor(end.x())), static_cast<int>(std::floor(end.y())));
+            if (visible.contains(px))
+                QCOMPARE(at(px.x(), px.y()), color);
+        }
+    }
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            if (at(x, y) != color)
+                continue;
+            QVERIFY2(visible.contains(x, y), qPrintable(QStringLiteral("outside the clip: %1,%2").arg(x).arg(y)));
+            double nearest = 1e9;
+            for (const QLineF& l : steps.steps) {
+                const QPointF d = l.p2() - l.p1();
+                const QPointF c(x + 0.5, y + 0.5);
+                const double t = std::clamp(QPointF::dotProduct(c - l.p1(), d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+                const QPointF q = l.p1() + d * t;
+                nearest = std::min(nearest, std::hypot(q.x() - c.x(), q.y() - c.y()));
+            }
+            QVERIFY2(nearest <= 1.5, qPrintable(QStringLiteral("stray pixel %1,%2").arg(x).arg(y)));
+        }
 }
 
 QTEST_MAIN(TestTrend)
