@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pellwin::cli {
@@ -20,7 +21,8 @@ inline constexpr int kExitFileFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // What a command's work runs with: the coefficient tables, the system
-// locale's separators, and the tool's own path (argv[0]).
+// locale's separators (the C locale's for a command that does not use the
+// system locale), and the tool's own path (argv[0]).
 struct Context {
     ModGlobal& g;
     LocaleSeparators loc;
@@ -39,6 +41,9 @@ struct Command {
     // Checks the arguments (throwing UsageError) and returns the work.
     Work (*prepare)(const Arguments& arguments) = nullptr;
     bool needsCoefficients = true;
+    // Whether its work uses the system locale's separators (Context::loc),
+    // which load the tool's Qt part (QtPart.h).
+    bool usesSystemLocale = true;
 };
 
 Command InfoCommand();
@@ -46,6 +51,7 @@ Command ExportCommand();
 Command TableCommand();
 Command ReportCommand();
 Command GraphCommand();
+Command TrendCommand();
 
 // Every command, in the order the help lists them.
 const std::vector<Command>& Commands();
@@ -62,6 +68,14 @@ bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::stri
 
 // The --payload option's value, A when it is not given.
 std::string CheckPayload(const Arguments& a, const std::string& command);
+
+// The time of option `name` (--from, --to) in ISO 8601; `endOfDay` reads a
+// bare date as the end of that day. A usage error of `command` otherwise.
+std::int64_t CheckTimeOption(const Arguments& a, std::string_view name, bool endOfDay, std::string_view command);
+
+// A picture size WIDTHxHEIGHT within 200x150 to 10000x10000; a usage error
+// of `command` otherwise.
+std::pair<int, int> CheckSizeOption(const std::string& value, std::string_view command);
 
 // The options of info, export and graph: --payload A|B and --strict.
 inline OptionRule PayloadOption() { return {"--payload", "", true, false}; }

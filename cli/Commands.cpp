@@ -2,6 +2,7 @@
 #include "Command.h"
 
 #include "CliHost.h"
+#include "TableExport.h"
 #include "WodReader.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ const std::vector<Command>& Commands() {
         TableCommand(),
         ReportCommand(),
         GraphCommand(),
+        TrendCommand(),
     };
     return commands;
 }
@@ -39,6 +41,26 @@ bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::stri
 std::string CheckPayload(const Arguments& a, const std::string& command) {
     const auto payload = a.value("--payload");
     return payload ? ParsePayload(*payload, "--payload", command) : std::string("A");
+}
+
+std::int64_t CheckTimeOption(const Arguments& a, std::string_view name, bool endOfDay, std::string_view command) {
+    const std::string text = *a.value(name);
+    const auto seconds = ParseIsoTime(text, endOfDay);
+    if (!seconds)
+        throw UsageError{std::string(name) + " wants a time in ISO 8601 (UTC), such as 2001-06-12T06:00:00Z or " +
+                             "2001-06-12; got \"" + text + "\"",
+                         std::string(command)};
+    return *seconds;
+}
+
+std::pair<int, int> CheckSizeOption(const std::string& value, std::string_view command) {
+    const auto x = value.find_first_of("xX");
+    const auto w = x == std::string::npos ? std::nullopt : ParseInt(std::string_view(value).substr(0, x), 200, 10000);
+    const auto h = x == std::string::npos ? std::nullopt : ParseInt(std::string_view(value).substr(x + 1), 150, 10000);
+    if (!w || !h)
+        throw UsageError{"--size wants WIDTHxHEIGHT in pixels, from 200x150 to 10000x10000; got \"" + value + "\"",
+                         std::string(command)};
+    return {*w, *h};
 }
 
 } // namespace pellwin::cli

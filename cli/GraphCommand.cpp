@@ -2,14 +2,11 @@
 #include "CliHost.h"
 #include "Command.h"
 #include "Graph.h"
-#include "GraphPainter.h"
-
-#include <QGuiApplication>
-#include <QImage>
-#include <QString>
+#include "QtPart.h"
 
 #include <array>
 #include <optional>
+#include <tuple>
 
 namespace pellwin::cli {
 
@@ -46,16 +43,6 @@ void CheckLine(GraphOptions& o, const std::string& value) {
     entry = *position - 1;
 }
 
-void CheckSize(GraphOptions& o, const std::string& value) {
-    const auto x = value.find_first_of("xX");
-    const auto w = x == std::string::npos ? std::nullopt : ParseInt(std::string_view(value).substr(0, x), 200, 10000);
-    const auto h = x == std::string::npos ? std::nullopt : ParseInt(std::string_view(value).substr(x + 1), 150, 10000);
-    if (!w || !h)
-        throw GraphUsage("--size wants WIDTHxHEIGHT in pixels, from 200x150 to 10000x10000; got \"" + value + "\"");
-    o.width = *w;
-    o.height = *h;
-}
-
 GraphOptions CheckGraph(const Arguments& a) {
     GraphOptions o;
     o.payload = CheckPayload(a, std::string(kName));
@@ -65,7 +52,7 @@ GraphOptions CheckGraph(const Arguments& a) {
     for (const std::string& line : lines)
         CheckLine(o, line);
     if (const auto size = a.value("--size"))
-        CheckSize(o, *size);
+        std::tie(o.width, o.height) = CheckSizeOption(*size, kName);
     if (const auto png = a.value("--png")) {
         if (png->empty())
             throw GraphUsage("--png needs a file name");
@@ -77,19 +64,15 @@ GraphOptions CheckGraph(const Arguments& a) {
     return o;
 }
 
+// The picture goes through the tool's Qt part.
 bool WritePng(const GraphModel& model, const GraphOptions& o, char* argv0) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int qtArgc = 1;
-    static char* qtArgv[] = {argv0, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
-    const QImage image = RenderGraphImage(model, QSize(o.width, o.height), true, true);
-    const QString file = QString::fromStdString(*o.png);
-    if (image.isNull() || !image.save(file, "PNG")) {
-        PrintMessage("error", "Unable to write the picture " + *o.png + ".");
-        return false;
-    }
-    return true;
+    std::string error;
+    const QtPart* qt = LoadQtPart(error);
+    if (qt)
+        error = qt->writeGraphPng(model, o.width, o.height, *o.png, argv0);
+    if (!error.empty())
+        PrintMessage("error", error);
+    return error.empty();
 }
 
 // The first chosen position that the file does not have, as a message.

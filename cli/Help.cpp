@@ -58,8 +58,8 @@ LC_ALL=C they are ".", "/" and ":". The table is the same in every locale.
 Exit status:
   0  all went well
   1  a WOD file could not be read or written, or was refused (--strict or an
-     output another file of the run already takes), or the graph could not
-     be built
+     output another file of the run already takes), the graph could not be
+     built, or a picture could not be written
   2  a usage error, or no coefficient file
 )";
 

@@ -22,16 +22,6 @@ struct TableOptions {
     std::optional<std::string> output; // no value: standard output
 };
 
-std::int64_t TimeOption(const Arguments& a, std::string_view name, bool endOfDay) {
-    const std::string text = *a.value(name);
-    const auto seconds = ParseIsoTime(text, endOfDay);
-    if (!seconds)
-        throw UsageError{std::string(name) + " wants a time in ISO 8601 (UTC), such as 2001-06-12T06:00:00Z or " +
-                             "2001-06-12; got \"" + text + "\"",
-                         std::string(kName)};
-    return *seconds;
-}
-
 // The inputs, "-" standing for standard input (once at most).
 std::vector<TableInput> Inputs(const Arguments& a) {
     if (a.operands.empty())
@@ -59,9 +49,9 @@ TableOptions CheckTable(const Arguments& a) {
             throw UsageError{"--channels: " + error, std::string(kName)};
     }
     if (a.has("--from"))
-        r.from = TimeOption(a, "--from", false);
+        r.from = CheckTimeOption(a, "--from", false, kName);
     if (a.has("--to"))
-        r.to = TimeOption(a, "--to", true);
+        r.to = CheckTimeOption(a, "--to", true, kName);
     r.inputs = Inputs(a);
     if (const auto output = a.value("--output"); output && *output != "-") {
         if (output->empty())
@@ -134,6 +124,7 @@ Options:
         TableOptions o = CheckTable(a);
         return [o = std::move(o)](Context& c) { return RunTable(c, o); };
     };
+    command.usesSystemLocale = false; // the table is the same in every locale
     return command;
 }
 

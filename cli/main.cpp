@@ -10,7 +10,7 @@
 #include "Coefficients.h"
 #include "Command.h"
 #include "Help.h"
-#include "SystemLocale.h"
+#include "QtPart.h"
 #include "modGlobal.h"
 
 #include <cerrno>
@@ -84,15 +84,6 @@ std::optional<int> ShowHelp(const Arguments& a) {
     return kExitOk;
 }
 
-// The folder that holds this executable.
-std::string ProgramFolder(const char* argv0) {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty())
-        exe = std::filesystem::absolute(argv0 ? argv0 : "", ec);
-    return exe.parent_path().string();
-}
-
 // Collects the messages of start-up, so that they can be told in the tool's
 // own words.
 class StartHost : public Host {
@@ -141,11 +132,20 @@ bool LoadGivenFile(ModGlobal& g, const std::string& path) {
     return true;
 }
 
-int Run(const Arguments& a, const Work& work, char* argv0) {
+int Run(const Arguments& a, const Command& command, const Work& work, char* argv0) {
     auto g = std::make_unique<ModGlobal>();
     if (!(a.coefficients ? LoadGivenFile(*g, *a.coefficients) : LoadBesideTool(*g, argv0)))
         return kExitUsage;
-    Context context{*g, SystemSeparators(), argv0};
+    Context context{*g, {}, argv0};
+    if (command.usesSystemLocale) {
+        std::string error;
+        const QtPart* qt = LoadQtPart(error);
+        if (!qt) {
+            PrintMessage("error", error);
+            return kExitFileFailed;
+        }
+        context.loc = qt->systemSeparators();
+    }
     const int status = work(context);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         PrintMessage("error", std::string("Unable to write the output: ") + std::strerror(errno) + ".");
@@ -158,6 +158,7 @@ int Run(const Arguments& a, const Work& work, char* argv0) {
 
 int main(int argc, char** argv) {
     Arguments arguments;
+    const Command* command = nullptr;
     Work work;
     try {
         arguments = ParseArguments(argc, argv, OptionsOfCommand);
@@ -165,9 +166,10 @@ int main(int argc, char** argv) {
             return *shown;
         if (arguments.command.empty())
             throw UsageError{"no command given; the commands are " + CommandNames(), ""};
-        work = FindCommand(arguments.command)->prepare(arguments);
+        command = FindCommand(arguments.command);
+        work = command->prepare(arguments);
     } catch (const UsageError& e) {
         return UsageFailure(e);
     }
-    return Run(arguments, work, argc > 0 ? argv[0] : nullptr);
+    return Run(arguments, *command, work, argc > 0 ? argv[0] : nullptr);
 }

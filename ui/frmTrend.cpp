@@ -3,6 +3,7 @@
 #include "SafeSave.h"
 #include "TableExport.h"
 #include "TextForms.h"
+#include "TrendPainter.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -34,10 +35,6 @@ using namespace pellwin;
 
 namespace {
 
-// Line colours, in ticking order; they repeat after ten lines.
-const QColor kLineColors[] = {{0, 0, 255},   {200, 0, 0},   {0, 128, 0},   {192, 0, 192}, {0, 0, 0},
-                              {230, 120, 0}, {0, 150, 160}, {120, 70, 20}, {90, 90, 200}, {128, 128, 0}};
-
 // Dates and times in UTC, labelled in whole seconds, minutes, hours or days
 // as the tick step calls for.
 class TrendTimeTicker : public QCPAxisTickerDateTime {
@@ -53,12 +50,7 @@ protected:
         (void)locale;
         (void)formatChar;
         (void)precision;
-        const QDateTime t = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(tick * 1000.0)), Qt::UTC);
-        if (step_ >= 86400.0)
-            return t.toString(QStringLiteral("yyyy-MM-dd"));
-        if (step_ >= 60.0)
-            return t.toString(QStringLiteral("HH:mm\nyyyy-MM-dd"));
-        return t.toString(QStringLiteral("HH:mm:ss\nyyyy-MM-dd"));
+        return TrendTimeLabel(tick, step_);
     }
 
 private:
@@ -72,11 +64,6 @@ QString TimeText(double seconds) {
 
 QString ValueText(float value) {
     return QString::fromStdString(GeneralNumberText(static_cast<double>(value), 7));
-}
-
-// A column made of one record, for the nearest records outside the view.
-TrendColumn SampleColumn(const TrendArchive& trend, const TrendSample& s) {
-    return TrendColumn{1, s.value, s.value, s.seconds, s.seconds, trend.files()[s.file].interval};
 }
 
 } // namespace
@@ -141,35 +128,13 @@ void TrendPlot::leaveEvent(QEvent* event) {
 
 // ---- envelope points ----
 
-QVector<QCPGraphData> TrendEnvelopePoints(const TrendArchive& trend, const TrendEnvelope& envelope) {
-    QVector<QCPGraphData> points;
-    points.reserve(static_cast<qsizetype>(envelope.columns.size() * 2 + 8));
-    std::optional<TrendColumn> previous;
-    if (envelope.before)
-        previous = SampleColumn(trend, *envelope.before);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    auto add = [&](const TrendColumn& col, bool first) {
-        const double x = (static_cast<double>(col.firstSeconds) + static_cast<double>(col.lastSeconds)) / 2.0;
-        if (previous && !first && !TrendColumnsJoin(*previous, col))
-            points.append(QCPGraphData((static_cast<double>(previous->lastSeconds) + x) / 2.0, nan));
-        points.append(QCPGraphData(x, static_cast<double>(col.min)));
-        if (col.max != col.min)
-            points.append(QCPGraphData(x, static_cast<double>(col.max)));
-        previous = col;
-    };
-    bool first = true;
-    if (envelope.before) {
-        add(*previous, true);
-        first = false;
-    }
-    for (const TrendColumn& col : envelope.columns)
-        if (col.count) {
-            add(col, first);
-            first = false;
-        }
-    if (envelope.after)
-        add(SampleColumn(trend, *envelope.after), first);
-    return points;
+QVector<QCPGraphData> TrendGraphData(const TrendArchive& trend, const TrendEnvelope& envelope) {
+    const QVector<QPointF> points = TrendEnvelopePoints(trend, envelope);
+    QVector<QCPGraphData> data;
+    data.reserve(points.size());
+    for (const QPointF& p : points)
+        data.append(QCPGraphData(p.x(), p.y()));
+    return data;
 }
 
 // ---- the window ----
@@ -370,14 +335,8 @@ void frmTrend::showError(const QString& text, const QString& title) {
 
 // ---- channels ----
 
-QString frmTrend::channelLabel(int channel) const {
-    const CoeffRec* c = g_.coefficient(trend_.payload(), channel);
-    return QString::fromStdString(ChannelText(channel) + " " + (c ? c->Desc : std::string()));
-}
-
 QString frmTrend::channelUnits(int channel) const {
-    const CoeffRec* c = g_.coefficient(trend_.payload(), channel);
-    return c ? QString::fromStdString(c->Units).trimmed() : QString();
+    return TrendUnits(g_, trend_.payload(), channel);
 }
 
 void frmTrend::fillChannelList() {
@@ -479,8 +438,8 @@ void frmTrend::rebuildLines() {
         }
         const int axisIndex = static_cast<int>(found - axes_.begin());
         QCPGraph* graph = plot_->addGraph(plot_->xAxis, found->axis);
-        graph->setName(channelLabel(channels[i]) + QStringLiteral(" [") + units + QLatin1Char(']'));
-        graph->setPen(QPen(kLineColors[i % std::size(kLineColors)], 1.0));
+        graph->setName(TrendLineName(g_, trend_.payload(), channels[i]));
+        graph->setPen(QPen(TrendLineColor(i), 1.0));
         graph->setAdaptiveSampling(false);
         lines_.push_back(Line{channels[i], graph, axisIndex});
     }
@@ -502,24 +461,19 @@ void frmTrend::updateData() {
     const QCPRange x = plot_->xAxis->range();
     columns_ = std::max(1, plot_->axisRect()->width());
     const TrendView view{x.lower, x.upper, columns_};
-    std::vector<std::pair<double, double>> ranges(axes_.size(), {std::numeric_limits<double>::infinity(),
-                                                                 -std::numeric_limits<double>::infinity()});
+    std::vector<std::optional<std::pair<double, double>>> spans(axes_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const TrendEnvelope envelope = trend_.envelope(i, view);
-        lines_[i].graph->data()->set(TrendEnvelopePoints(trend_, envelope), true);
-        auto& r = ranges[static_cast<std::size_t>(lines_[i].axis)];
-        for (const TrendColumn& col : envelope.columns)
-            if (col.count) {
-                r.first = std::min(r.first, static_cast<double>(col.min));
-                r.second = std::max(r.second, static_cast<double>(col.max));
-            }
+        lines_[i].graph->data()->set(TrendGraphData(trend_, envelope), true);
+        auto& span = spans[static_cast<std::size_t>(lines_[i].axis)];
+        if (const auto s = TrendValueSpan(envelope))
+            span = span ? std::make_pair(std::min(span->first, s->first), std::max(span->second, s->second)) : *s;
     }
     for (std::size_t a = 0; a < axes_.size(); ++a) {
-        if (axes_[a].manual || !(ranges[a].first <= ranges[a].second))
+        if (axes_[a].manual || !spans[a])
             continue;
-        const double span = ranges[a].second - ranges[a].first;
-        const double pad = span > 0 ? span * 0.05 : std::max(1.0, std::fabs(ranges[a].first) * 0.05);
-        axes_[a].axis->setRange(ranges[a].first - pad, ranges[a].second + pad);
+        const auto [lower, upper] = TrendFittedRange(spans[a]->first, spans[a]->second);
+        axes_[a].axis->setRange(lower, upper);
     }
 }
 

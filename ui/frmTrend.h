@@ -49,12 +49,8 @@ private:
     bool rubberBand_ = false;
 };
 
-// The points that draw one line from its envelope: per column with records
-// its minimum and maximum at the column's record times, a NaN point where
-// the line breaks (records further apart than the gap limit), and the
-// nearest records outside the view at either end when the line runs on to
-// them.
-QVector<QCPGraphData> TrendEnvelopePoints(const pellwin::TrendArchive& trend, const pellwin::TrendEnvelope& envelope);
+// The plot's data of one line: TrendEnvelopePoints as QCustomPlot's points.
+QVector<QCPGraphData> TrendGraphData(const pellwin::TrendArchive& trend, const pellwin::TrendEnvelope& envelope);
 
 class frmTrend : public QMainWindow {
     Q_OBJECT
@@ -140,7 +136,6 @@ private:
     void syncPayload();
     void showProblems(const std::vector<pellwin::TrendProblem>& problems);
     void showError(const QString& text, const QString& title);
-    QString channelLabel(int channel) const;
     QString channelUnits(int channel) const;
 
     pellwin::ModGlobal& g_;

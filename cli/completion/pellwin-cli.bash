@@ -3,7 +3,7 @@ _pellwin_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="info export table report graph help"
+    local commands="info export table report graph trend help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
@@ -14,7 +14,7 @@ _pellwin_cli() {
     done
 
     case $prev in
-        --coefficients|--png)
+        --coefficients|--png|--svg)
             _filedir
             return ;;
         -o|--output)
@@ -26,7 +26,7 @@ _pellwin_cli() {
         --payload)
             COMPREPLY=($(compgen -W "A B" -- "$cur"))
             return ;;
-        --channels|--from|--to|--line|--size)
+        --channels|--channel|--from|--to|--line|--size)
             return ;;
     esac
 
@@ -38,6 +38,7 @@ _pellwin_cli() {
         table) options="--payload --channels --from --to -o --output --help" ;;
         report) options="--help" ;;
         graph) options="--payload --line --png --size --help" ;;
+        trend) options="--payload --channel --from --to --png --svg --size --help" ;;
         help) COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")); return ;;
     esac
 

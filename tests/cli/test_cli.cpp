@@ -16,7 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -24,6 +29,19 @@ using namespace fixtures;
 namespace core = pellwin;
 
 const std::string kCli = PELLWIN_CLI_PATH;
+
+// A copy of the tool in `folder`, with its Qt part beside it (when the
+// build makes it a module of its own) unless `withQtPart` is false.
+std::string CopyTool(const fs::path& folder, bool withQtPart = true) {
+    fs::copy_file(kCli, folder / "pellwin-cli");
+#ifdef PELLWIN_CLI_QT_MODULE_PATH
+    if (withQtPart)
+        fs::copy_file(PELLWIN_CLI_QT_MODULE_PATH, folder / "pellwin-cli-qt.so");
+#else
+    (void)withQtPart;
+#endif
+    return (folder / "pellwin-cli").string();
+}
 
 // Answers as the tool does without --strict: Yes to a channel question, OK
 // to everything else.
@@ -336,6 +354,16 @@ TEST_F(Cli, UsageErrorsExitWithStatus2AndNameTheCommandsUsage) {
         {{"table", "--to", "2001-06-31", file}, "table", "--to wants a time in ISO 8601"},
         {{"table", "-o", "a.csv", "-o", "b.csv", file}, "table", "--output is given more than once"},
         {{"table", "--strict", file}, "table", "unknown option --strict"},
+        {{"trend", file}, "trend", "at least one --channel"},
+        {{"trend", "--channel", "17"}, "trend", "at least one WOD file"},
+        {{"trend", "--channel", "G", file}, "trend", "\"G\" in the channel list is no channel number"},
+        {{"trend", "--payload", "B", "--channel", "2A", file}, "trend", "payload B has no channel 2A"},
+        {{"trend", "--channel", "17", "--from", "yesterday", file}, "trend", "--from wants a time in ISO 8601"},
+        {{"trend", "--channel", "17", "--from", "2001-06-13", "--to", "2001-06-12", file}, "trend",
+         "--to is before --from"},
+        {{"trend", "--channel", "17", "--png", "a.png", "--svg", "a.svg", file}, "trend", "--png or --svg, not both"},
+        {{"trend", "--channel", "17", "--size", "100x100", file}, "trend", "WIDTHxHEIGHT"},
+        {{"trend", "--channel", "17", "--line", "1=1", file}, "trend", "unknown option --line"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -365,10 +393,10 @@ TEST(CliHelp, EachCommandsUsageTheWholeHelpAndTheVersion) {
         std::vector<std::string> shows;
         std::vector<std::string> omits;
     };
-    const std::vector<std::string> commands = {"info", "export", "table", "report", "graph"};
     std::vector<Case> cases = {
-        {{"--help"}, {"info", "export", "table", "report", "graph", "--coefficients", "--strict", "--line", "--png",
-                      "--size", "--channels", "--from", "--to", "--output-dir", "--version", "Exit status"}, {}},
+        {{"--help"}, {"info", "export", "table", "report", "graph", "trend", "--coefficients", "--strict", "--line",
+                      "--png", "--svg", "--size", "--channels", "--channel HEX", "--from", "--to", "--output-dir",
+                      "--version", "Exit status"}, {}},
         {{"help"}, {"Usage:", "Exit status"}, {}},
         {{"-h"}, {"Usage:", "Exit status"}, {}},
         {{"--version"}, {"pellwin-cli " PELLWIN_VERSION "\n"}, {"Usage"}},
@@ -378,6 +406,8 @@ TEST(CliHelp, EachCommandsUsageTheWholeHelpAndTheVersion) {
         {{"export", "--help"}, {"Usage: pellwin-cli [--coefficients FILE] export ", "-o, --output-dir DIR"}, {}},
         {{"graph", "-h"}, {"Usage: pellwin-cli [--coefficients FILE] graph ", "--line SLOT=POSITION"}, {}},
         {{"help", "report"}, {"Usage: pellwin-cli [--coefficients FILE] report A|B"}, {"--payload"}},
+        {{"trend", "--help"}, {"Usage: pellwin-cli [--coefficients FILE] trend ", "--channel HEX", "--svg FILE",
+                               "HEX<TAB>description"}, {"--line"}},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -407,8 +437,7 @@ TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
     EXPECT_FALSE(Contains(given.err, "Program Directory")) << given.err;
 
     // Without --coefficients the tool looks beside itself.
-    const std::string copy = dir / "pellwin-cli";
-    fs::copy_file(kCli, copy);
+    const std::string copy = CopyTool(dir.path());
     const Outcome none = RunProgram(copy, {"report", "A"});
     EXPECT_EQ(none.status, 2);
     EXPECT_TRUE(Contains(none.err, std::string(core::kCoeffMissingText))) << none.err;
@@ -621,6 +650,41 @@ TEST_F(CliTable, AFailedTableNamesTheFileAndTheReasonAndKeepsAnEarlierOutput) {
 
 // pandas reads every table with no options: numeric value columns and a time
 // column that pd.to_datetime understands.
+// ---------------------------------------------------------------- the Qt part
+
+// Copied without its Qt part, the tool still writes tables and shows its
+// help; the commands that use the locale or draw name the missing module.
+TEST_F(Cli, WithoutItsQtPartTheTableStillWorksAndTheOtherCommandsNameTheModule) {
+#ifndef PELLWIN_CLI_QT_MODULE_PATH
+    GTEST_SKIP() << "the Qt part is linked into the tool";
+#else
+    const std::string alone = CopyTool(dir.path(), false);
+    Wod w;
+    w.channels = {1, 2};
+    w.records = Records(2, 3);
+    const std::string file = wod("a.wod", w);
+
+    const Outcome table = RunProgram(alone, {"--coefficients", coef, "table", file});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out, cli({"table", file}).out);
+    EXPECT_EQ(RunProgram(alone, {"--version"}).status, 0);
+
+    const std::vector<std::vector<std::string>> usingQt = {
+        {"info", file}, {"report", "A"}, {"graph", "--line", "1=1", "--png", dir / "g.png", file}};
+    for (const auto& args : usingQt) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> all = {"--coefficients", coef};
+        all.insert(all.end(), args.begin(), args.end());
+        const Outcome r = RunProgram(alone, all);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: Unable to load " + (dir / "pellwin-cli-qt.so") +
+                                        ", the part of pellwin-cli that uses Qt: "))
+            << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "g.png"));
+#endif
+}
+
 TEST(CliTablePandas, ReadCsvReadsTheTablesOfTheSamplesAndOfAMultiFileRun) {
     // The first Python that has pandas: the one on PATH, else the system's.
     std::string python;
@@ -728,6 +792,171 @@ TEST_F(Cli, AnExportThatCannotBeCreatedNamesThePathAndTheReason) {
     EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: " + one + ": Unable to Open file for Output. " +
                                     dir / "missing/one_ss.txt" + ": No such file or directory."))
         << r.err;
+}
+
+// ---------------------------------------------------------------- trend
+
+// The rows pellwin-cli trend prints, worked out from the core's table of the
+// same files, channels and range: the smallest and largest value of each
+// column and the number of cells that hold one.
+std::string RowsFromTable(const std::string& coefPath, const std::vector<std::string>& inputs,
+                          const core::TableRequest& request) {
+    const std::string table = CoreTable(coefPath, inputs, request);
+    auto g = CoreTables(coefPath);
+    const std::vector<int>& channels = *request.channels;
+    std::vector<std::vector<float>> values(channels.size());
+    std::istringstream in(table);
+    std::string line;
+    std::getline(in, line); // the header
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream cells(line);
+        std::string cell;
+        std::getline(cells, cell, ','); // the time
+        for (std::size_t i = 0; i < channels.size() && std::getline(cells, cell, ','); ++i)
+            if (!cell.empty())
+                values[i].push_back(std::stof(cell));
+    }
+    std::string rows;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const core::CoeffRec* c = g->coefficient(request.payload, channels[i]);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", channels[i]);
+        rows += std::string(hex) + "\t" + c->Desc + "\t" + core::TrimTrailingBlanks(c->Units) + "\t";
+        const auto [lo, hi] = std::minmax_element(values[i].begin(), values[i].end());
+        auto text = [](float v) {
+            char buf[32];
+            return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+        };
+        rows += values[i].empty() ? std::string("-\t-") : text(*lo) + "\t" + text(*hi);
+        rows += "\t" + std::to_string(values[i].size()) + "\n";
+    }
+    return rows;
+}
+
+class CliTrend : public Cli {
+protected:
+    void SetUp() override {
+        Cli::SetUp();
+        // Three files, given out of time order, each lacking a channel that
+        // another holds; the second overlaps the first.
+        Wod w;
+        w.start = kMay24th2001 + 3600;
+        w.stop = w.start + 5 * 60;
+        w.channels = {5, 47, 3};
+        w.records = Records(3, 5);
+        a = wod("a.wod", w);
+        w.start += 150;
+        w.channels = {47, 1};
+        w.records = Records(2, 4, 11);
+        b = wod("b.wod", w);
+        w.start = kMay24th2001 + 86400;
+        w.channels = {1, 5};
+        w.records = Records(2, 3, 13);
+        c = wod("c.wod", w);
+    }
+    std::string a, b, c;
+};
+
+TEST_F(CliTrend, PrintsEachChannelsMinimumMaximumAndCountOverTheRange) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string payload;
+        std::vector<int> channels;
+        std::optional<std::int64_t> from, to; // of the core's table
+    } cases[] = {
+        {"whole range", {"--channel", "5", "--channel", "2f", "--channel", "1"}, "A", {5, 0x2F, 1}, {}, {}},
+        {"channel list in one option", {"--channel", "1,3"}, "A", {1, 3}, {}, {}},
+        {"from and to", {"--channel", "2F", "--channel", "5", "--from", "2001-05-24T01:02:00Z", "--to",
+                         "2001-05-24T01:04:30"}, "A", {0x2F, 5}, kMay24th2001 + 3720, kMay24th2001 + 3870},
+        {"to a whole day", {"--channel", "1", "--to", "2001-05-24"}, "A", {1}, {}, kMay24th2001 + 86399},
+        {"from only", {"--channel", "5", "--from", "2001-05-25T00:01Z"}, "A", {5}, kMay24th2001 + 86460, {}},
+        {"range without records", {"--channel", "5", "--channel", "1", "--from", "2001-05-24T12:00", "--to",
+                                   "2001-05-24T13:00"}, "A", {5, 1}, kMay24th2001 + 43200, kMay24th2001 + 46800},
+        {"to before the first record", {"--channel", "5", "--to", "2001-05-24T00:30"}, "A", {5}, {},
+         kMay24th2001 + 1800},
+        {"from after the last record", {"--channel", "1", "--from", "2001-05-26"}, "A", {1}, kMay24th2001 + 172800,
+         {}},
+        {"payload B", {"--payload", "B", "--channel", "5", "--channel", "1"}, "B", {5, 1}, {}, {}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        std::vector<std::string> args = {"trend"};
+        args.insert(args.end(), t.options.begin(), t.options.end());
+        args.insert(args.end(), {c, b, a});
+        const Outcome r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        core::TableRequest request;
+        request.payload = t.payload;
+        request.channels = t.channels;
+        request.from = t.from;
+        request.to = t.to;
+        EXPECT_EQ(r.out, RowsFromTable(coef, {a, b, c}, request));
+    }
+}
+
+TEST_F(CliTrend, ARefusedFileIsNamedAndLeftOutAndTheOthersAreUsed) {
+    const std::string bad = dir / "bad.wod";
+    WriteFile(bad, "12345");
+    const std::string missing = dir / "missing.wod";
+    const std::string png = dir / "t.png";
+    const Outcome r = cli({"trend", "--channel", "5", "--channel", "1", "--png", png, a, bad, missing, c});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: The file " + bad + " is not a WOD file")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: Unable to open the WOD file " + missing)) << r.err;
+    core::TableRequest request;
+    request.channels = std::vector<int>{5, 1};
+    EXPECT_EQ(r.out, RowsFromTable(coef, {a, c}, request));
+    EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
+}
+
+TEST_F(CliTrend, WritesAPngOrSvgPictureAndKeepsTheEarlierFileWhenTheSaveFails) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string file;
+        int width, height; // of a PNG; 0 for SVG
+    } cases[] = {
+        {"PNG of the default size", {"--png", dir / "t.png"}, dir / "t.png", 1000, 500},
+        {"PNG of a given size", {"--png", dir / "t.png", "--size", "640x360"}, dir / "t.png", 640, 360},
+        {"SVG", {"--svg", dir / "t.svg", "--from", "2001-05-24T01:01"}, dir / "t.svg", 0, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        WriteFile(t.file, "earlier");
+        std::vector<std::string> args = {"trend", "--channel", "5", "--channel", "2F", "--channel", "1"};
+        args.insert(args.end(), t.options.begin(), t.options.end());
+        args.insert(args.end(), {a, b, c});
+        const Outcome r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string bytes = ReadFile(t.file);
+        if (t.width) {
+            const QImage image(QString::fromStdString(t.file));
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.size(), QSize(t.width, t.height));
+            // Three lines in their colours: blue, red and green pixels.
+            std::set<QRgb> colours;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    colours.insert(image.pixel(x, y));
+            for (QRgb want : {qRgb(0, 0, 255), qRgb(200, 0, 0), qRgb(0, 128, 0)})
+                EXPECT_TRUE(colours.count(want)) << std::hex << want;
+        } else {
+            EXPECT_TRUE(Contains(bytes, "<svg")) << bytes.substr(0, 200);
+            EXPECT_TRUE(Contains(bytes, "A main 5 [V]"));
+        }
+    }
+    // A save that cannot create its temporary file leaves the earlier
+    // picture as it was, and says why.
+    WriteFile(dir / "kept.png", "earlier");
+    fs::create_directories(dir / ".kept.png.pellwin-tmp/inside");
+    const Outcome r = cli({"trend", "--channel", "5", "--png", dir / "kept.png", a});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: Unable to write the picture " + dir / "kept.png")) << r.err;
+    EXPECT_EQ(ReadFile(dir / "kept.png"), "earlier");
 }
 
 } // namespace

@@ -50,8 +50,8 @@ for entry in "${links[@]}"; do
     fail "$program/$name is not a relative link to $target"
   [ -e "$prefix/$program/$name" ] || fail "$program/$name leads nowhere"
 done
-[ -z "$(find "$prefix/$program" -maxdepth 1 -type f ! -name pellwin ! -name pellwin-cli)" ] ||
-  fail "the program folder holds files other than the two programs: $(ls "$prefix/$program")"
+[ -z "$(find "$prefix/$program" -maxdepth 1 -type f ! -name pellwin ! -name pellwin-cli ! -name pellwin-cli-qt.so)" ] ||
+  fail "the program folder holds files other than the two programs and pellwin-cli's Qt part: $(ls "$prefix/$program")"
 [ "$(wc -l <"$prefix/$program/rudcoefx")" -eq 109 ] || fail "rudcoefx does not hold 109 lines"
 grep -q '<html' "$prefix/$program/PellwinGuide.html" || fail "PellwinGuide.html is not an HTML page"
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/pellwin.svg" || fail "pellwin.svg is not an SVG image"
@@ -102,9 +102,19 @@ run_report "$prefix/bin/pellwin-cli" B "installed"
 (cd / && "$prefix/bin/pellwin-cli" info "$prefix/$program/samples/rudak-a-sample.wod" >"$work/info.txt" 2>&1) ||
   fail "'pellwin-cli info' on the installed sample fails: $(head -c 300 "$work/info.txt")"
 
+# The graph picture, drawn by the tool's Qt part.
+draw_graph() { # launcher label
+  rm -f "$work/graph.png"
+  (cd / && "$1" graph --line 1=1 --png "$work/graph.png" "$(dirname "$1")/../$program/samples/rudak-a-sample.wod" \
+     >"$work/graph.txt" 2>&1) || fail "$2: 'pellwin-cli graph --png' fails: $(head -c 300 "$work/graph.txt")"
+  [ "$(head -c 4 "$work/graph.png" 2>/dev/null | tail -c 3)" = PNG ] || fail "$2: 'pellwin-cli graph --png' wrote no PNG"
+}
+draw_graph "$prefix/bin/pellwin-cli" "installed"
+
 # Moved as a whole, and started through a link to the launcher.
 mv "$prefix" "$work/moved"
 run_report "$work/moved/bin/pellwin-cli" A "moved tree"
+draw_graph "$work/moved/bin/pellwin-cli" "moved tree"
 mkdir "$work/links"
 ln -s "$work/moved/bin/pellwin-cli" "$work/links/pellwin-cli"
 run_report "$work/links/pellwin-cli" A "link to the launcher"

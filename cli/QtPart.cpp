@@ -1,0 +1,58 @@
+#include "QtPart.h"
+
+#include <filesystem>
+
+#ifdef PELLWIN_CLI_QT_MODULE
+#include <dlfcn.h>
+#endif
+
+namespace pellwin::cli {
+
+std::string ProgramFolder(const char* argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        exe = std::filesystem::absolute(argv0 ? argv0 : "", ec);
+    return exe.parent_path().string();
+}
+
+#ifdef PELLWIN_CLI_QT_MODULE
+
+namespace {
+
+const QtPart* Load(std::string& error) {
+    const std::string path = ProgramFolder(nullptr) + "/" PELLWIN_CLI_QT_MODULE;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* reason = dlerror();
+        error = "Unable to load " + path + ", the part of pellwin-cli that uses Qt: " +
+                (reason ? reason : "unknown reason") + ".";
+        return nullptr;
+    }
+    using Entry = const QtPart* (*)(std::size_t);
+    const auto entry = reinterpret_cast<Entry>(dlsym(module, "pellwin_cli_qt_part"));
+    const QtPart* part = entry ? entry(sizeof(QtPart)) : nullptr;
+    if (!part)
+        error = path + " is not the Qt part of this build of pellwin-cli.";
+    return part; // the module stays loaded until the tool ends
+}
+
+} // namespace
+
+const QtPart* LoadQtPart(std::string& error) {
+    static std::string loadError;
+    static const QtPart* const part = Load(loadError);
+    error = loadError;
+    return part;
+}
+
+#else // the Qt part is linked into the executable
+
+const QtPart* LoadQtPart(std::string& error) {
+    error.clear();
+    return pellwin_cli_qt_part(sizeof(QtPart));
+}
+
+#endif
+
+} // namespace pellwin::cli

@@ -1,0 +1,189 @@
+// pellwin-cli trend: chosen channels of many WOD files over a stretch of
+// time, their minimum, maximum and sample count, and the Trend window's
+// picture.
+#include "CliHost.h"
+#include "Coefficients.h"
+#include "Command.h"
+#include "QtPart.h"
+#include "TableExport.h"
+#include "TextForms.h"
+#include "Trend.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+namespace pellwin::cli {
+
+namespace {
+
+constexpr std::string_view kName = "trend";
+
+struct TrendOptions {
+    std::string payload;
+    std::vector<int> channels;
+    std::optional<std::int64_t> from;
+    std::optional<std::int64_t> to;
+    std::optional<std::string> picture;
+    std::string format; // "png" or "svg"
+    int width = 1000;
+    int height = 500;
+    std::vector<std::string> files;
+};
+
+UsageError TrendUsage(std::string text) {
+    return UsageError{std::move(text), std::string(kName)};
+}
+
+void CheckChannels(TrendOptions& o, const Arguments& a) {
+    const std::vector<std::string> values = a.values("--channel");
+    if (values.empty())
+        throw TrendUsage("trend needs at least one --channel HEX");
+    std::string list;
+    for (const std::string& v : values)
+        list += (list.empty() ? "" : ",") + v;
+    std::string error;
+    const auto channels = ParseChannelList(list, o.payload, error);
+    if (!channels)
+        throw TrendUsage("--channel: " + error);
+    o.channels = *channels;
+}
+
+void CheckPicture(TrendOptions& o, const Arguments& a) {
+    const auto png = a.value("--png");
+    const auto svg = a.value("--svg");
+    if (png && svg)
+        throw TrendUsage("give --png or --svg, not both");
+    if ((png && png->empty()) || (svg && svg->empty()))
+        throw TrendUsage(std::string(png ? "--png" : "--svg") + " needs a file name");
+    if (png || svg) {
+        o.picture = png ? *png : *svg;
+        o.format = png ? "png" : "svg";
+    }
+    if (const auto size = a.value("--size"))
+        std::tie(o.width, o.height) = CheckSizeOption(*size, kName);
+}
+
+TrendOptions CheckTrend(const Arguments& a) {
+    TrendOptions o;
+    o.payload = CheckPayload(a, std::string(kName));
+    CheckChannels(o, a);
+    if (a.has("--from"))
+        o.from = CheckTimeOption(a, "--from", false, kName);
+    if (a.has("--to"))
+        o.to = CheckTimeOption(a, "--to", true, kName);
+    if (o.from && o.to && *o.to < *o.from)
+        throw TrendUsage("--to is before --from");
+    CheckPicture(o, a);
+    if (a.operands.empty())
+        throw TrendUsage("trend needs at least one WOD file");
+    o.files = a.operands;
+    return o;
+}
+
+// The shortest text that reads back as the same value, as the table writes it.
+std::string ValueText(float value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// One row per channel over the range: HEX, description, units, minimum,
+// maximum and the number of samples ("-" for the extremes without samples).
+std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double from, double to) {
+    std::string out;
+    for (std::size_t i = 0; i < trend.channels().size(); ++i) {
+        const int channel = trend.channels()[i];
+        const CoeffRec* c = g.coefficient(trend.payload(), channel);
+        const TrendEnvelope e = trend.envelope(i, TrendView{from, to, 1});
+        const TrendColumn col = e.columns.empty() ? TrendColumn{} : e.columns.front();
+        out += ChannelText(channel) + "\t" + (c ? c->Desc : "") + "\t" + (c ? TrimTrailingBlanks(c->Units) : "") + "\t";
+        out += col.count ? ValueText(col.min) + "\t" + ValueText(col.max) : std::string("-\t-");
+        out += "\t" + IntText(col.count) + "\n";
+    }
+    return out;
+}
+
+// The picture goes through the tool's Qt part.
+bool WritePicture(const ModGlobal& g, const TrendArchive& trend, const TrendOptions& o, double from, double to,
+                  char* argv0) {
+    std::string error;
+    const QtPart* qt = LoadQtPart(error);
+    if (qt)
+        error = qt->writeTrendPicture(g, trend, from, to, o.width, o.height, o.format, *o.picture, argv0);
+    if (!error.empty())
+        PrintMessage("error", error);
+    return error.empty();
+}
+
+// The range of the rows and the picture: --from and --to, the first and the
+// last record where they are not given. A range given on one side only that
+// misses the records is empty, never reversed.
+std::pair<double, double> ChosenRange(const TrendOptions& o,
+                                      const std::optional<std::pair<std::int64_t, std::int64_t>>& span) {
+    double from = o.from ? static_cast<double>(*o.from) : span ? static_cast<double>(span->first) : 0.0;
+    double to = o.to ? static_cast<double>(*o.to) : span ? static_cast<double>(span->second) : from;
+    if (!o.from)
+        from = std::min(from, to);
+    if (!o.to)
+        to = std::max(to, from);
+    return {from, to};
+}
+
+int RunTrend(Context& c, const TrendOptions& o) {
+    TrendArchive trend(c.g, o.payload);
+    trend.setChannels(o.channels);
+    const auto problems = trend.addFiles(o.files);
+    for (const TrendProblem& p : problems)
+        PrintMessage("error", p.reason);
+    const auto [from, to] = ChosenRange(o, trend.timeSpan());
+    Print(SummaryRows(c.g, trend, from, to));
+    std::fflush(stdout);
+    if (o.picture && !WritePicture(c.g, trend, o, from, std::max(to, from + 1.0), c.argv0))
+        return kExitFileFailed;
+    return problems.empty() ? kExitOk : kExitFileFailed;
+}
+
+} // namespace
+
+Command TrendCommand() {
+    Command command;
+    command.name = kName;
+    command.usage = "trend [--payload A|B] --channel HEX ... [--from TIME] [--to TIME]\n"
+                    "[--png FILE | --svg FILE] [--size WxH] WODFILE...";
+    command.help = R"(Puts the WOD files on one time axis, as the Trend window does, and prints one
+row per channel over the chosen time range:
+  HEX<TAB>description<TAB>units<TAB>minimum<TAB>maximum<TAB>samples
+Every complete record of every file counts; a file that is no WOD file is
+named on stderr and left out (exit status 1), the others are used. A channel
+a file does not hold has no samples there.
+
+Options:
+  --payload A|B    The coefficient table; default A.
+  --channel HEX    A channel to take, by its number in hexadecimal (17, 2F);
+                   repeat it for more lines.
+  --from TIME      Start of the range; default the first record.
+  --to TIME        End of the range (included); default the last record.
+                   TIME is ISO 8601 in UTC: 2001-06-12T06:00:00Z,
+                   2001-06-12T06:00, 2001-06-12 (for --to: the end of that day).
+  --png FILE       Also draw the Trend window's picture of the range as PNG,
+  --svg FILE       or as SVG.
+  --size WxH       The picture's size in pixels; default 1000x500.
+)";
+    command.options = {PayloadOption(),
+                       {"--channel", "", true, true},
+                       {"--from", "", true, false},
+                       {"--to", "", true, false},
+                       {"--png", "", true, false},
+                       {"--svg", "", true, false},
+                       {"--size", "", true, false}};
+    command.prepare = [](const Arguments& a) -> Work {
+        TrendOptions o = CheckTrend(a);
+        return [o = std::move(o)](Context& c) { return RunTrend(c, o); };
+    };
+    command.usesSystemLocale = false;
+    return command;
+}
+
+} // namespace pellwin::cli

@@ -1,0 +1,68 @@
+// The Qt part of pellwin-cli (see QtPart.h): the system locale and the
+// pictures, with Qt Gui.
+#include "GraphPainter.h"
+#include "QtPart.h"
+#include "SafeSave.h"
+#include "SystemLocale.h"
+#include "TrendPainter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace {
+
+using namespace pellwin;
+
+// The application object the texts of a picture need, on the offscreen
+// platform unless QT_QPA_PLATFORM names another.
+class PictureApplication {
+public:
+    explicit PictureApplication(char* argv0) : argv_{argv0, nullptr} {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_.emplace(argc_, argv_);
+    }
+
+private:
+    int argc_ = 1;
+    char* argv_[2];
+    std::optional<QGuiApplication> app_;
+};
+
+std::string WriteGraphPng(const GraphModel& model, int width, int height, const std::string& path, char* argv0) {
+    PictureApplication app(argv0);
+    const QImage image = RenderGraphImage(model, QSize(width, height), true, true);
+    if (image.isNull() || !image.save(QString::fromStdString(path), "PNG"))
+        return "Unable to write the picture " + path + ".";
+    return {};
+}
+
+std::string WriteTrendPicture(const ModGlobal& g, const TrendArchive& trend, double from, double to, int width,
+                              int height, const std::string& format, const std::string& path, char* argv0) {
+    PictureApplication app(argv0);
+    const QSize size(width, height);
+    const TrendPicture picture = BuildTrendPicture(trend, g, from, to, size);
+    const QByteArray bytes = TrendPictureBytes(picture, size, QString::fromStdString(format));
+    const SaveResult saved = SaveFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return saved.ok ? std::string() : "Unable to write the picture " + path + ": " + saved.reason + ".";
+}
+
+} // namespace
+
+#if defined(__GNUC__)
+#define PELLWIN_CLI_QT_ENTRY __attribute__((visibility("default")))
+#else
+#define PELLWIN_CLI_QT_ENTRY
+#endif
+
+extern "C" PELLWIN_CLI_QT_ENTRY const pellwin::cli::QtPart* pellwin_cli_qt_part(std::size_t size) {
+    static const pellwin::cli::QtPart part{
+        .systemSeparators = SystemSeparators,
+        .writeGraphPng = WriteGraphPng,
+        .writeTrendPicture = WriteTrendPicture,
+    };
+    return size == sizeof(part) ? &part : nullptr;
+}

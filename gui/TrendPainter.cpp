@@ -1,0 +1,316 @@
+#include "TrendPainter.h"
+
+#include "TextForms.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+using namespace pellwin;
+
+namespace {
+
+constexpr double kAxisWidth = 62.0;   // room for one value axis's labels and title
+constexpr double kTop = 12.0;
+constexpr double kBottom = 44.0;      // two lines of time labels and the axis title
+
+// A column made of one record, for the nearest records outside the view.
+TrendColumn SampleColumn(const TrendArchive& trend, const TrendSample& s) {
+    return TrendColumn{1, s.value, s.value, s.seconds, s.seconds, trend.files()[s.file].interval};
+}
+
+// Time steps that give whole seconds, minutes, hours and days.
+double TimeStep(double span, double wanted) {
+    static constexpr std::array<double, 22> steps{1,     2,     5,     10,    15,     30,     60,     120,
+                                                  300,   600,   900,   1800,  3600,   7200,   10800,  21600,
+                                                  43200, 86400, 172800, 604800, 1209600, 2592000};
+    for (double s : steps)
+        if (span / s <= wanted)
+            return s;
+    return std::ceil(span / wanted / 2592000.0) * 2592000.0;
+}
+
+// 1, 2 or 5 times a power of ten, giving at most `wanted` steps over span.
+double ValueStep(double span, double wanted) {
+    if (!(span > 0))
+        return 1.0;
+    const double raw = span / wanted;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (raw <= m * p)
+            return m * p;
+    return 10.0 * p;
+}
+
+QString NumberLabel(double v, double step) {
+    if (std::fabs(v) < step * 1e-9)
+        v = 0.0;
+    return QString::fromStdString(GeneralNumberText(v, 7));
+}
+
+void PaintTimeAxis(QPainter& p, const TrendPicture& pic, const QRectF& plot) {
+    const double span = pic.to - pic.from;
+    if (!(span > 0))
+        return;
+    const double step = TimeStep(span, std::max(2.0, plot.width() / 110.0));
+    const QFontMetricsF fm(p.font());
+    for (double t = std::ceil(pic.from / step) * step; t <= pic.to; t += step) {
+        const double x = plot.left() + (t - pic.from) / span * plot.width();
+        p.setPen(QColor(225, 225, 225));
+        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        p.setPen(Qt::black);
+        p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
+        const QRectF box(x - 60, plot.bottom() + 5, 120, 2.2 * fm.height());
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, TrendTimeLabel(t, step));
+    }
+}
+
+void PaintValueAxis(QPainter& p, const TrendPictureAxis& axis, std::size_t index, const QRectF& plot) {
+    const bool left = index % 2 == 0;
+    const double offset = static_cast<double>(index / 2) * kAxisWidth;
+    const double x = left ? plot.left() - offset : plot.right() + offset;
+    const double span = axis.upper - axis.lower;
+    p.setPen(Qt::black);
+    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    const QFontMetricsF fm(p.font());
+    if (span > 0) {
+        const double step = ValueStep(span, std::max(2.0, plot.height() / 45.0));
+        for (double v = std::ceil(axis.lower / step) * step; v <= axis.upper + step * 1e-9; v += step) {
+            const double y = plot.bottom() - (v - axis.lower) / span * plot.height();
+            p.drawLine(QPointF(x, y), QPointF(left ? x - 4 : x + 4, y));
+            const QRectF box = left ? QRectF(x - kAxisWidth + 14, y - fm.height() / 2, kAxisWidth - 20, fm.height())
+                                    : QRectF(x + 6, y - fm.height() / 2, kAxisWidth - 20, fm.height());
+            p.drawText(box, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, NumberLabel(v, step));
+        }
+    }
+    p.save();
+    p.translate(left ? x - kAxisWidth + 8 : x + kAxisWidth - 8, plot.center().y());
+    p.rotate(left ? -90 : 90);
+    p.drawText(QRectF(-plot.height() / 2, -fm.height() / 2, plot.height(), fm.height()), Qt::AlignCenter,
+               axis.units.isEmpty() ? QStringLiteral("(no units)") : axis.units);
+    p.restore();
+}
+
+void PaintLine(QPainter& p, const TrendPicture& pic, const TrendPictureLine& line, const QRectF& plot) {
+    const TrendPictureAxis& axis = pic.axes[static_cast<std::size_t>(line.axis)];
+    const double xSpan = pic.to - pic.from;
+    const double ySpan = axis.upper - axis.lower;
+    if (!(xSpan > 0) || !(ySpan > 0))
+        return;
+    QPainterPath path;
+    bool drawing = false;
+    for (const QPointF& pt : line.points) {
+        if (std::isnan(pt.y())) {
+            drawing = false;
+            continue;
+        }
+        const QPointF at(plot.left() + (pt.x() - pic.from) / xSpan * plot.width(),
+                         plot.bottom() - (pt.y() - axis.lower) / ySpan * plot.height());
+        if (drawing) {
+            path.lineTo(at);
+        } else {
+            path.moveTo(at);
+            path.lineTo(at); // a single record still shows as a dot
+            drawing = true;
+        }
+    }
+    p.setPen(QPen(line.color, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+void PaintLegend(QPainter& p, const TrendPicture& pic, const QRectF& plot) {
+    if (pic.lines.empty())
+        return;
+    const QFontMetricsF fm(p.font());
+    double width = 0;
+    for (const TrendPictureLine& l : pic.lines)
+        width = std::max(width, fm.horizontalAdvance(l.name));
+    const double rowH = fm.height() + 2;
+    const QRectF box(plot.right() - width - 44, plot.top() + 6, width + 38,
+                     rowH * static_cast<double>(pic.lines.size()) + 8);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(255, 255, 255, 230));
+    p.drawRect(box);
+    for (std::size_t i = 0; i < pic.lines.size(); ++i) {
+        const double y = box.top() + 4 + rowH * static_cast<double>(i) + rowH / 2;
+        p.setPen(QPen(pic.lines[i].color, 2.0));
+        p.drawLine(QPointF(box.left() + 6, y), QPointF(box.left() + 26, y));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(box.left() + 32, y - rowH / 2, width + 4, rowH), Qt::AlignLeft | Qt::AlignVCenter,
+                   pic.lines[i].name);
+    }
+}
+
+} // namespace
+
+QVector<QPointF> TrendEnvelopePoints(const TrendArchive& trend, const TrendEnvelope& envelope) {
+    QVector<QPointF> points;
+    points.reserve(static_cast<qsizetype>(envelope.columns.size() * 2 + 8));
+    std::optional<TrendColumn> previous;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto add = [&](const TrendColumn& col) {
+        const double x = (static_cast<double>(col.firstSeconds) + static_cast<double>(col.lastSeconds)) / 2.0;
+        if (previous && !TrendColumnsJoin(*previous, col))
+            points.append(QPointF((static_cast<double>(previous->lastSeconds) + x) / 2.0, nan));
+        points.append(QPointF(x, static_cast<double>(col.min)));
+        if (col.max != col.min)
+            points.append(QPointF(x, static_cast<double>(col.max)));
+        previous = col;
+    };
+    if (envelope.before)
+        add(SampleColumn(trend, *envelope.before));
+    for (const TrendColumn& col : envelope.columns)
+        if (col.count)
+            add(col);
+    if (envelope.after)
+        add(SampleColumn(trend, *envelope.after));
+    return points;
+}
+
+std::optional<std::pair<double, double>> TrendValueSpan(const TrendEnvelope& envelope) {
+    std::optional<std::pair<double, double>> span;
+    for (const TrendColumn& col : envelope.columns) {
+        if (!col.count)
+            continue;
+        if (!span)
+            span = std::make_pair(static_cast<double>(col.min), static_cast<double>(col.max));
+        span->first = std::min(span->first, static_cast<double>(col.min));
+        span->second = std::max(span->second, static_cast<double>(col.max));
+    }
+    return span;
+}
+
+std::pair<double, double> TrendFittedRange(double lowest, double highest) {
+    const double span = highest - lowest;
+    const double pad = span > 0 ? span * 0.05 : std::max(1.0, std::fabs(lowest) * 0.05);
+    return {lowest - pad, highest + pad};
+}
+
+QString TrendTimeLabel(double t, double step) {
+    const QDateTime d = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(t * 1000.0)), Qt::UTC);
+    if (step >= 86400.0)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    if (step >= 60.0)
+        return d.toString(QStringLiteral("HH:mm\nyyyy-MM-dd"));
+    return d.toString(QStringLiteral("HH:mm:ss\nyyyy-MM-dd"));
+}
+
+QColor TrendLineColor(std::size_t i) {
+    static const QColor colors[] = {{0, 0, 255},   {200, 0, 0},   {0, 128, 0},   {192, 0, 192}, {0, 0, 0},
+                                    {230, 120, 0}, {0, 150, 160}, {120, 70, 20}, {90, 90, 200}, {128, 128, 0}};
+    return colors[i % std::size(colors)];
+}
+
+QString TrendLineName(const ModGlobal& g, const std::string& payload, int channel) {
+    const CoeffRec* c = g.coefficient(payload, channel);
+    return QString::fromStdString(ChannelText(channel) + " " + (c ? c->Desc : std::string())) +
+           QStringLiteral(" [") + TrendUnits(g, payload, channel) + QLatin1Char(']');
+}
+
+QString TrendUnits(const ModGlobal& g, const std::string& payload, int channel) {
+    const CoeffRec* c = g.coefficient(payload, channel);
+    return c ? QString::fromStdString(c->Units).trimmed() : QString();
+}
+
+QRectF TrendPlotRect(QSize size, std::size_t axes) {
+    const double left = static_cast<double>((std::max<std::size_t>(axes, 1) + 1) / 2) * kAxisWidth;
+    const double right = static_cast<double>(axes / 2) * kAxisWidth + 12.0;
+    return QRectF(left, kTop, std::max(10.0, size.width() - left - right),
+                  std::max(10.0, size.height() - kTop - kBottom));
+}
+
+TrendPicture BuildTrendPicture(const TrendArchive& trend, const ModGlobal& g, double from, double to, QSize size,
+                               const std::vector<std::optional<std::pair<double, double>>>& ranges) {
+    TrendPicture pic;
+    pic.from = from;
+    pic.to = to;
+    const std::vector<int>& channels = trend.channels();
+    std::vector<int> axisOf;
+    for (int channel : channels) {
+        const QString units = TrendUnits(g, trend.payload(), channel);
+        auto it = std::find_if(pic.axes.begin(), pic.axes.end(), [&](const auto& a) { return a.units == units; });
+        if (it == pic.axes.end())
+            it = pic.axes.insert(pic.axes.end(), TrendPictureAxis{units, 0.0, 1.0});
+        axisOf.push_back(static_cast<int>(it - pic.axes.begin()));
+    }
+    const QRectF plot = TrendPlotRect(size, pic.axes.size());
+    const TrendView view{from, to, std::max(1, static_cast<int>(plot.width()))};
+    std::vector<std::optional<std::pair<double, double>>> spans(pic.axes.size());
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const TrendEnvelope envelope = trend.envelope(i, view);
+        pic.lines.push_back({TrendLineName(g, trend.payload(), channels[i]), TrendLineColor(i), axisOf[i],
+                             TrendEnvelopePoints(trend, envelope)});
+        auto& span = spans[static_cast<std::size_t>(axisOf[i])];
+        if (const auto s = TrendValueSpan(envelope))
+            span = span ? std::make_pair(std::min(span->first, s->first), std::max(span->second, s->second)) : *s;
+    }
+    for (std::size_t a = 0; a < pic.axes.size(); ++a) {
+        std::pair<double, double> r{0.0, 1.0};
+        if (a < ranges.size() && ranges[a])
+            r = *ranges[a];
+        else if (spans[a])
+            r = TrendFittedRange(spans[a]->first, spans[a]->second);
+        pic.axes[a].lower = r.first;
+        pic.axes[a].upper = r.second;
+    }
+    return pic;
+}
+
+void PaintTrendPicture(QPainter& p, const TrendPicture& pic, QSize size) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(QRectF(0, 0, size.width(), size.height()), Qt::white);
+    QFont font = p.font();
+    font.setPointSizeF(8.0);
+    p.setFont(font);
+    const QRectF plot = TrendPlotRect(size, pic.axes.size());
+    PaintTimeAxis(p, pic, plot);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot);
+    for (std::size_t a = 0; a < pic.axes.size(); ++a)
+        PaintValueAxis(p, pic.axes[a], a, plot);
+    p.setClipRect(plot);
+    for (const TrendPictureLine& line : pic.lines)
+        PaintLine(p, pic, line, plot);
+    p.setClipping(false);
+    PaintLegend(p, pic, plot);
+    p.drawText(QRectF(plot.left(), size.height() - 16.0, plot.width(), 14.0), Qt::AlignCenter,
+               QStringLiteral("Time (UTC)"));
+    p.restore();
+}
+
+QImage RenderTrendImage(const TrendPicture& picture, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    PaintTrendPicture(p, picture, size);
+    return image;
+}
+
+QByteArray TrendPictureBytes(const TrendPicture& picture, QSize size, const QString& format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (format == QLatin1String("png")) {
+        RenderTrendImage(picture, size).save(&buffer, "PNG");
+    } else if (format == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(QStringLiteral("Rudak WOD Trend"));
+        QPainter p(&svg);
+        PaintTrendPicture(p, picture, size);
+    }
+    return bytes;
+}
