@@ -112,6 +112,19 @@ inline std::string WodBytes() {
     return b;
 }
 
+// File `index` of a generated archive: the full-capacity file with its start
+// and stop times moved so that each file begins where the one before ended,
+// with a day without files after every thirtieth (gaps to draw).
+inline void MoveToArchiveSlot(std::string& wod, int index) {
+    const std::int64_t length = static_cast<std::int64_t>(kRecords) * kInterval;
+    const auto start = static_cast<std::uint32_t>(kStart + index * length + (index / 30) * 86400);
+    const auto stop = static_cast<std::uint32_t>(start + static_cast<std::uint32_t>(length) + kInterval / 2);
+    for (int b = 0; b < 4; ++b) {
+        wod[static_cast<std::size_t>(b)] = static_cast<char>(start >> (8 * b) & 0xFF);
+        wod[static_cast<std::size_t>(4 + b)] = static_cast<char>(stop >> (8 * b) & 0xFF);
+    }
+}
+
 inline bool WriteFile(const std::string& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)

@@ -25,61 +25,23 @@ import time
 import numpy as np
 import pandas as pd
 
+from wod_numpy import coefficients_a, convert, read_wod
+
 RUNS = 5
 SPEED_TARGET = 10.0          # pandas time / pellwin-cli time, at least
 MEMORY_TARGET_KIB = 32 * 1024
 FLAT_MARGIN_KIB = 4 * 1024   # 365 files may take at most this much more than one
 
 
-def field(line, column, length):
-    return line[column - 1:column - 1 + length].strip()
-
-
-def number(text):
-    text = text.replace(" ", "")
-    try:
-        return float(text)
-    except ValueError:
-        return 0.0
-
-
-def coefficients_a(path):
-    """Payload A's table: channel -> (desc, units, fifth degree, coefficients)."""
-    with open(path, "rb") as f:
-        lines = f.read().decode("latin-1").split("\r\n")
-    table = {}
-    for n in range(0, 47):
-        line = lines[1 + n]
-        c, b, a = number(field(line, 22, 12)), number(field(line, 35, 11)), number(field(line, 47, 11))
-        table[n] = (field(line, 7, 14), field(line, 59, 10), False, (a, b, c))
-    for n in range(47, 63):
-        line = lines[2 + n]
-        coefs = tuple(number(field(line, col, width))
-                      for col, width in ((22, 16), (39, 14), (54, 14), (69, 11), (81, 11), (93, 9)))
-        table[n] = (field(line, 7, 14), field(line, 103, 6), True, coefs)
-    return table
-
-
 def pandas_table(coef_path, wod_path, out_path):
     """The table written by pandas; returns (frame, seconds spent in to_csv)."""
     table = coefficients_a(coef_path)
-    with open(wod_path, "rb") as f:
-        data = f.read()
-    start, _stop, interval, n = struct.unpack_from("<iiHB", data, 0)
-    channels = data[11:11 + n]
-    body = np.frombuffer(data, dtype="<i2", offset=11 + n)
-    records = len(body) // n
-    samples = body[:records * n].reshape(records, n).astype(np.float64)
+    start, interval, channels, samples = read_wod(wod_path)
+    records = samples.shape[0]
     columns = {"time": pd.to_datetime(start + interval * np.arange(records), unit="s", utc=True)}
     for j, ch in enumerate(channels):
-        desc, units, fifth, k = table[ch]
-        x = samples[:, j]
-        if fifth:
-            v = k[0] * x ** 5 + k[1] * x ** 4 + k[2] * x ** 3 + k[3] * x ** 2 + k[4] * x + k[5]
-        else:
-            v = k[0] * x * x + k[1] * x + k[2]
-        v = v.astype(np.float32).astype(np.float64)
-        v = (np.sign(v) * np.floor(np.abs(v) * 1000 + 0.5) / 1000).astype(np.float32)
+        desc, units = table[ch][0], table[ch][1]
+        v = convert(table[ch], samples[:, j])
         name = f"{ch:X} {desc} [{units}]" if desc else f"{ch:X} [{units}]"
         columns[name + "\0" + str(j)] = v       # kept apart while building
     frame = pd.DataFrame(columns)

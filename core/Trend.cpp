@@ -26,7 +26,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // in the record (from 0) and the samples read so far.
 struct Gather {
     std::size_t position;
-    std::vector<std::int16_t>* samples;
+    RawSamples* samples;
 };
 
 // Reads the records of an open file, positioned after its channel table, up
@@ -41,6 +41,7 @@ std::int64_t ReadRecords(std::FILE* f, const WodHeader& h, std::int64_t limit, c
     const std::size_t perBlock = std::max<std::size_t>(1, kReadBlock / rb);
     buffer.resize(perBlock * rb);
     std::int64_t count = 0;
+    std::vector<std::int16_t*> outs;
     std::size_t pending = 0; // bytes of an incomplete record at the start of the buffer
     for (;;) {
         std::size_t want = buffer.size() - pending;
@@ -49,14 +50,20 @@ std::int64_t ReadRecords(std::FILE* f, const WodHeader& h, std::int64_t limit, c
         const std::size_t got = want ? std::fread(buffer.data() + pending, 1, want, f) : 0;
         const std::size_t have = pending + got;
         const std::size_t records = have / rb;
+        // Record by record, every gathered position at once: each record is
+        // touched once while it is still in the cache.
+        outs.clear();
         for (const Gather& gt : gather) {
             const std::size_t old = gt.samples->size();
             gt.samples->resize(old + records);
-            std::int16_t* out = gt.samples->data() + old;
-            const std::uint8_t* p = buffer.data() + 2 * gt.position;
-            for (std::size_t k = 0; k < records; ++k, p += rb)
-                out[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+            outs.push_back(gt.samples->data() + old);
         }
+        const std::uint8_t* p = buffer.data();
+        for (std::size_t k = 0; k < records; ++k, p += rb)
+            for (std::size_t i = 0; i < gather.size(); ++i) {
+                const std::uint8_t* at = p + 2 * gather[i].position;
+                outs[i][k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8));
+            }
         count += static_cast<std::int64_t>(records);
         pending = have - records * rb;
         if (pending)
@@ -119,6 +126,13 @@ void Merge(TrendColumn& col, float lo, float hi, std::int64_t n, std::int64_t fi
 bool TrendColumnsJoin(const TrendColumn& a, const TrendColumn& b) {
     const std::int64_t interval = std::max(a.interval, b.interval);
     return b.firstSeconds - a.lastSeconds <= kTrendGapIntervals * interval;
+}
+
+bool IsRising(const std::vector<float>& table) {
+    for (int x = -32768; x < 32767; ++x)
+        if (!(table[static_cast<std::uint16_t>(x)] <= table[static_cast<std::uint16_t>(x + 1)]))
+            return false;
+    return true;
 }
 
 std::vector<float> BuildConversionTable(const ResolvedChannel& channel) {
@@ -184,7 +198,7 @@ std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>&
         files_.push_back(std::move(tf));
         for (std::size_t r = 0; r < runs.size(); ++r) {
             runs[r].raw.shrink_to_fit();
-            summarise(runs[r], lines_[runLine[r]].table);
+            summarise(runs[r], lines_[runLine[r]]);
             lines_[runLine[r]].runs.push_back(std::move(runs[r]));
         }
     }
@@ -249,6 +263,7 @@ std::vector<TrendProblem> TrendArchive::setChannels(const std::vector<int>& chan
         Line line;
         line.channel = channel;
         line.table = BuildConversionTable(ResolveChannel(*g_, payload_, ChannelText(channel)));
+        line.rising = IsRising(line.table);
         lines.push_back(std::move(line));
     }
     lines_ = std::move(lines);
@@ -291,7 +306,7 @@ std::vector<TrendProblem> TrendArchive::readSamples(std::vector<Line*>& lines, c
         if (ReadRecords(file.get(), h, tf.recordCount, gather, buffer) < 0)
             problems.push_back({tf.path, "Unable to read the WOD file " + tf.path + ": " + LastErrorText() + "."});
         for (Line* line : into)
-            summarise(line->runs.back(), line->table);
+            summarise(line->runs.back(), *line);
     }
     return problems;
 }
@@ -304,18 +319,31 @@ void TrendArchive::setPayload(std::string payload) {
 
 void TrendArchive::buildSummary(Line& line) const {
     line.table = BuildConversionTable(ResolveChannel(*g_, payload_, ChannelText(line.channel)));
+    line.rising = IsRising(line.table);
     for (Run& run : line.runs)
-        summarise(run, line.table);
+        summarise(run, line);
 }
 
-void TrendArchive::summarise(Run& run, const std::vector<float>& table) const {
+void TrendArchive::summarise(Run& run, const Line& line) const {
     run.levels.clear();
     const std::size_t n = run.raw.size();
     if (n < 2 * kFanOut)
         return;
+    const std::vector<float>& table = line.table;
     std::vector<MinMax> level((n + kFanOut - 1) / kFanOut);
     for (std::size_t b = 0; b < level.size(); ++b) {
         const std::size_t end = std::min(n, (b + 1) * kFanOut);
+        if (line.rising) {
+            // The smallest and largest raw sample give the extreme values.
+            std::int16_t lo = run.raw[b * kFanOut];
+            std::int16_t hi = lo;
+            for (std::size_t k = b * kFanOut + 1; k < end; ++k) {
+                lo = std::min(lo, run.raw[k]);
+                hi = std::max(hi, run.raw[k]);
+            }
+            level[b] = {table[static_cast<std::uint16_t>(lo)], table[static_cast<std::uint16_t>(hi)]};
+            continue;
+        }
         float lo = std::numeric_limits<float>::infinity();
         float hi = -lo;
         for (std::size_t k = b * kFanOut; k < end; ++k) {

@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+#include <memory>
 
 namespace pellwin {
 
@@ -80,9 +82,35 @@ struct TrendEnvelope {
     std::optional<TrendSample> after;
 };
 
+// An allocator whose vectors grow without zeroing the new elements, for
+// sample buffers that are written right after they grow.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using RawSamples = std::vector<std::int16_t, UninitialisedAllocator<std::int16_t>>;
+
 // The engineering value of every raw sample of one channel, indexed by the
 // sample's 16 bits: ConvertSample of each, computed once.
 std::vector<float> BuildConversionTable(const ResolvedChannel& channel);
+// Whether a conversion table never falls as the raw sample grows (from
+// -32768 to 32767): then the extreme samples of a stretch give its extreme
+// values.
+bool IsRising(const std::vector<float>& table);
 
 class TrendArchive {
 public:
@@ -137,19 +165,20 @@ private:
     // the minimum and maximum of each 16 samples, level 1 of each 256, and so on.
     struct Run {
         std::size_t file = 0;
-        std::vector<std::int16_t> raw;
+        RawSamples raw;
         std::vector<std::vector<MinMax>> levels;
     };
     struct Line {
         int channel = 0;
         std::vector<float> table;      // BuildConversionTable of the channel
+        bool rising = false;           // IsRising(table)
         std::vector<Run> runs;         // in file order; only files holding the channel
     };
 
     std::vector<TrendProblem> readSamples(std::vector<Line*>& lines, const std::vector<std::size_t>& files);
     void sortFiles();
     void buildSummary(Line& line) const;
-    void summarise(Run& run, const std::vector<float>& table) const;
+    void summarise(Run& run, const Line& line) const;
     MinMax rangeMinMax(const Run& run, const std::vector<float>& table, std::int64_t lo, std::int64_t hi) const;
     void addRunColumns(const Line& line, const Run& run, const TrendView& view, TrendEnvelope& out) const;
     static int positionOf(const TrendFile& file, int channel);

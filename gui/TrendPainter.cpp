@@ -122,9 +122,13 @@ void PaintLine(QPainter& p, const TrendPicture& pic, const TrendPictureLine& lin
             drawing = true;
         }
     }
+    // As the window draws them: without antialiasing, which keeps dense
+    // envelopes quick to draw.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(line.color, 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+    p.setRenderHint(QPainter::Antialiasing, true);
 }
 
 void PaintLegend(QPainter& p, const TrendPicture& pic, const QRectF& plot) {
@@ -161,9 +165,16 @@ QVector<QPointF> TrendEnvelopePoints(const TrendArchive& trend, const TrendEnvel
         const double x = (static_cast<double>(col.firstSeconds) + static_cast<double>(col.lastSeconds)) / 2.0;
         if (previous && !TrendColumnsJoin(*previous, col))
             points.append(QPointF((static_cast<double>(previous->lastSeconds) + x) / 2.0, nan));
-        points.append(QPointF(x, static_cast<double>(col.min)));
+        // The column's nearer end first, so that the line runs on from the
+        // last point with the shortest stroke: on dense data that halves the
+        // pixels drawn, and the column still shows its whole range.
+        double first = static_cast<double>(col.min), second = static_cast<double>(col.max);
+        if (!points.isEmpty() && !std::isnan(points.back().y()) &&
+            std::fabs(points.back().y() - second) < std::fabs(points.back().y() - first))
+            std::swap(first, second);
+        points.append(QPointF(x, first));
         if (col.max != col.min)
-            points.append(QPointF(x, static_cast<double>(col.max)));
+            points.append(QPointF(x, second));
         previous = col;
     };
     if (envelope.before)

@@ -72,6 +72,7 @@ QString ValueText(float value) {
 
 TrendPlot::TrendPlot(QWidget* parent) : QCustomPlot(parent) {
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    setPlottingHint(QCP::phFastPolylines, true); // lines as separate segments: quicker on dense envelopes
     axisRect()->setRangeDrag(Qt::Horizontal);
     axisRect()->setRangeZoom(Qt::Horizontal);
     axisRect()->setRangeZoomFactor(0.85);
@@ -441,6 +442,7 @@ void frmTrend::rebuildLines() {
         graph->setName(TrendLineName(g_, trend_.payload(), channels[i]));
         graph->setPen(QPen(TrendLineColor(i), 1.0));
         graph->setAdaptiveSampling(false);
+        graph->setAntialiased(false);
         lines_.push_back(Line{channels[i], graph, axisIndex});
     }
     if (axes_.empty())

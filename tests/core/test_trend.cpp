@@ -263,7 +263,9 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
         TrendArchive trend(g, "A");
         trend.setChannels({0x30});
         trend.addFiles(paths);
-        trend.setChannels({0x30, 5});
+        // 7 converts linearly (0.5 x + 7): its summary takes the extreme raw
+        // samples; the parabola and the quintic take every value.
+        trend.setChannels({0x30, 5, 7});
         const auto span = trend.timeSpan();
         ASSERT_TRUE(span);
         for (int zoom = 0; zoom < 25; ++zoom) {
@@ -271,7 +273,7 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
             const double from = static_cast<double>(span->first) +
                                 std::uniform_real_distribution<double>(-0.1, 1.0)(rng) * length;
             const TrendView view{from, from + length + (zoom % 3) * 0.25, 1 + static_cast<int>(rng() % 1500)};
-            for (std::size_t line = 0; line < 2; ++line) {
+            for (std::size_t line = 0; line < 3; ++line) {
                 const auto expected = BruteForce(g, "A", paths, trend.channels()[line], view);
                 const auto got = trend.envelope(line, view).columns;
                 ASSERT_EQ(got.size(), expected.size());

@@ -293,7 +293,7 @@ void TestTrend::payloadChangeRelabelsTheChannels() {
     Archive a;
     auto trend = OpenTrend(a, {5, 0x30}); // B has no channel 30 hex
     frmTrend& w = *trend;
-    a.s.g->selectedPayload = std::string("B");
+    a.s.g->selectedPayload.assign(1, 'B'); // (assigning "B" trips a false -Wrestrict of GCC 12)
     w.show();
     w.activateWindow();
     QTRY_VERIFY(w.trend().payload() == "B");

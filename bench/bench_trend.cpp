@@ -1,0 +1,233 @@
+// The Trend window on an archive of full-capacity WOD files (100 channels x
+// 10001 records each; pellwin_bench_data --archive writes one), five channels
+// ticked. scripts/bench_trend.sh runs it.
+//
+//   QT_QPA_PLATFORM=offscreen bench_trend FOLDER
+//
+// In this order, so that the peak memory is the window's alone:
+//   1. the window: the archive added and five channels ticked as a user does,
+//      then redraws of the whole range and of zoomed ranges at two window
+//      sizes (each redraw: the envelopes, QCustomPlot's replot and the paint
+//      of the widget), and the process's peak memory against the raw samples
+//      of the ticked channels;
+//   2. loading: the core reading the five channels of every file, against
+//      reading the same bytes with fread, alternately, best of three each,
+//      from the page cache; then once each from the disk (the archive's
+//      pages dropped from the cache before each).
+// Prints "MISSED" and exits with 1 when a target is missed.
+#include "BenchData.h"
+#include "Coefficients.h"
+#include "Platform.h"
+#include "Trend.h"
+#include "frmTrend.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace pellwin;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kLoadTarget = 1.5;      // load time / raw read time, at most
+constexpr double kRedrawTargetMs = 20.0; // every redraw, at most
+constexpr double kMemoryMarginMB = 100.0;
+const std::vector<int> kChannels{0x4, 0x11, 0x17, 0x20, 0x31}; // four in V, one in degC
+
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+class SilentHost : public Host {
+public:
+    void notify(const Message&) override {}
+    bool acceptChannelMismatch(const ChannelMismatch&) override { return true; }
+    bool acceptRecordCount(const RecordCountMismatch&) override { return true; }
+    void setLabel(WodLabel, const std::string&) override {}
+};
+
+class QuietPlatform : public Platform {
+public:
+    Answer message(const Message& m, QWidget*) override {
+        std::fprintf(stderr, "unexpected message: %s\n", m.text.c_str());
+        return Answer::Ok;
+    }
+    bool openFile(FileDialogSettings&, QWidget*) override { return false; }
+    bool openDocument(const QString&) override { return false; }
+    bool showGuide(const QString&, QWidget*) override { return false; }
+};
+
+double PeakMB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) * 1024.0 / 1e6;
+}
+
+// Drops the files' pages from the page cache, so that the next read comes
+// from the disk (only these files: the rest of the system keeps its cache).
+void Evict(const std::vector<std::string>& paths) {
+    for (const std::string& p : paths) {
+        const int fd = ::open(p.c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+double Load(const ModGlobal& g, const std::vector<std::string>& paths) {
+    const auto t = Clock::now();
+    TrendArchive trend(g, "A");
+    trend.setChannels(kChannels);
+    trend.addFiles(paths);
+    return MsSince(t);
+}
+
+double RawRead(const std::vector<std::string>& paths, std::size_t& total) {
+    std::vector<char> buffer(1u << 20);
+    total = 0;
+    const auto t = Clock::now();
+    for (const std::string& p : paths) {
+        std::FILE* f = std::fopen(p.c_str(), "rb");
+        if (!f)
+            continue;
+        std::size_t got;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+            total += got;
+        std::fclose(f);
+    }
+    return MsSince(t);
+}
+
+// One redraw of the window at a time range: the envelopes for the plot's
+// width, the replot, and the paint of the plot widget.
+double Redraw(frmTrend& w, double from, double to) {
+    w.setTimeRange(from - 1.0, to - 1.0); // a range of its own, so that the timed one is new
+    const auto t = Clock::now();
+    w.setTimeRange(from, to);
+    w.plot()->repaint();
+    return MsSince(t);
+}
+
+// Redraws of the whole range and of ever smaller ones, each five times; the
+// slowest of each is printed. Returns the slowest of all.
+double RedrawSeries(frmTrend& w, QSize size) {
+    w.resize(size);
+    QApplication::processEvents();
+    const auto span = *w.trend().timeSpan();
+    const double whole = static_cast<double>(span.second - span.first);
+    const double records = static_cast<double>(w.trend().files().size()) * benchdata::kRecords;
+    double worst = 0.0;
+    std::printf("window %dx%d (plot %d px wide):\n", size.width(), size.height(), w.plot()->axisRect()->width());
+    for (double fraction : {1.0, 0.5, 0.1, 0.01, 0.001, 0.0001, 0.00001}) {
+        std::vector<double> times;
+        for (int round = 0; round < 5; ++round) {
+            // Pan a little each round, as a user does, so no round repeats the last.
+            const double from = static_cast<double>(span.first) + whole * (1.0 - fraction) * (0.3 + 0.05 * round);
+            times.push_back(Redraw(w, from, from + whole * fraction));
+        }
+        std::sort(times.begin(), times.end());
+        // The envelopes alone, for the same range.
+        const double from = static_cast<double>(span.first) + whole * (1.0 - fraction) * 0.3;
+        const TrendView view{from, from + whole * fraction, w.plot()->axisRect()->width()};
+        const auto t = Clock::now();
+        for (std::size_t line = 0; line < w.trend().channels().size(); ++line)
+            (void)w.trend().envelope(line, view);
+        const double envelopes = MsSince(t);
+        worst = std::max(worst, times.back());
+        std::printf("  %9.5f of the range (%9.0f records a line): median %6.2f ms, slowest %6.2f ms "
+                    "(envelopes %5.2f ms)\n",
+                    fraction, records * fraction, times[times.size() / 2], times.back(), envelopes);
+    }
+    return worst;
+}
+
+bool Verdict(bool met) {
+    std::printf(" -> %s\n", met ? "met" : "MISSED");
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_trend FOLDER (made by pellwin_bench_data --archive N FOLDER)\n");
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".wod")
+            paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    ModGlobal g;
+    SilentHost host;
+    LoadCoefficients(g, folder.string(), host);
+    const double rawSamplesMB =
+        static_cast<double>(paths.size()) * benchdata::kRecords * 2.0 * static_cast<double>(kChannels.size()) / 1e6;
+    bool ok = true;
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    const double startMB = PeakMB();
+    {
+        QuietPlatform platform;
+        frmTrend w(g, platform);
+        w.show();
+        QStringList files;
+        for (const std::string& p : paths)
+            files << QString::fromStdString(p);
+        auto t = Clock::now();
+        w.addFiles(files);
+        std::printf("== Trend window, %zu files\nadding the files: %.0f ms\n", paths.size(), MsSince(t));
+        for (int channel : kChannels) {
+            t = Clock::now();
+            w.setChannelTicked(channel, true);
+            std::printf("ticking channel %X: %.0f ms\n", static_cast<unsigned>(channel), MsSince(t));
+        }
+        double worst = RedrawSeries(w, QSize(1100, 650));
+        worst = std::max(worst, RedrawSeries(w, QSize(1920, 1080)));
+        std::printf("slowest redraw: %.2f ms (target at most %.0f ms)", worst, kRedrawTargetMs);
+        ok &= Verdict(worst <= kRedrawTargetMs);
+        const double peakMB = PeakMB();
+        std::printf("peak memory: %.1f MB (%.1f MB with the Qt application alone); the trend holds %.1f MB; raw "
+                    "samples of the ticked channels %.1f MB; target at most %.1f MB",
+                    peakMB, startMB, static_cast<double>(w.trend().memoryBytes()) / 1e6, rawSamplesMB,
+                    rawSamplesMB + kMemoryMarginMB);
+        ok &= Verdict(peakMB <= rawSamplesMB + kMemoryMarginMB);
+    }
+
+    std::size_t bytes = 0;
+    RawRead(paths, bytes); // the page cache holds the files for both
+    double raw = 1e300, load = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        raw = std::min(raw, RawRead(paths, bytes));
+        load = std::min(load, Load(g, paths));
+    }
+    std::printf("\n== Loading %zu bytes, 5 channels\nfrom the page cache (best of 3): fread %.0f ms (%.0f MB/s), "
+                "trend load %.0f ms; ratio %.2f (target at most %.1f)",
+                bytes, raw, static_cast<double>(bytes) / 1e3 / raw, load, load / raw, kLoadTarget);
+    ok &= Verdict(load / raw <= kLoadTarget);
+    Evict(paths);
+    const double coldRaw = RawRead(paths, bytes);
+    Evict(paths);
+    const double coldLoad = Load(g, paths);
+    std::printf("from the disk (these files evicted from the page cache first, once each): fread %.0f ms (%.0f MB/s), "
+                "trend load %.0f ms; ratio %.2f\n",
+                coldRaw, static_cast<double>(bytes) / 1e3 / coldRaw, coldLoad, coldLoad / coldRaw);
+    return ok ? 0 : 1;
+}
