@@ -4,6 +4,7 @@
 
 #include "Channels.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -50,5 +51,17 @@ inline double EvaluateSample(const ResolvedChannel& ch, int x) {
 // Rounds a polynomial value as the conversion does: narrowed to single
 // precision, rounded to three decimals (half away from zero), narrowed again.
 float RoundEngineeringValue(double value);
+
+// The same rounding for a polynomial value below kSmallValueLimit in size,
+// as whole thousandths: RoundEngineeringValue(value) is the single-precision
+// number nearest to thousandths / 1000, and the exports write its text
+// straight from these digits. Narrowed to single precision, times 1000
+// (exact), rounded half away from zero (adding the half is exact too: the
+// product's lowest bit lies within 31 bits of its highest).
+inline constexpr double kSmallValueLimit = 9999.0;
+inline std::int64_t SmallValueThousandths(double value) {
+    const double t = static_cast<double>(static_cast<float>(value)) * 1000.0;
+    return static_cast<std::int64_t>(t + std::copysign(0.5, t));
+}
 
 } // namespace pellwin

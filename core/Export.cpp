@@ -118,14 +118,9 @@ std::vector<PositionCalibration> ResolvePositions(const ModGlobal& g, const std:
 // the one of the converted value, without the detour through it.
 inline char* WriteConvertedSample(char* p, const PositionCalibration& ch, int x, const ThousandthsTables& digits) {
     const double value = ch.evaluate(x);
-    if (!(std::fabs(value) < 9999.0))
+    if (!(std::fabs(value) < kSmallValueLimit))
         return WriteShortNumberText(p, RoundEngineeringValue(value));
-
-    // Narrowed to single precision, then rounded to thousandths, half away
-    // from zero. The product is exact, and so is adding the half: the
-    // product's lowest bit lies within 31 bits of its highest.
-    const double t = static_cast<double>(static_cast<float>(value)) * 1000.0;
-    const auto r = static_cast<std::int64_t>(t + std::copysign(0.5, t));
+    const std::int64_t r = SmallValueThousandths(value);
     const auto u = static_cast<std::uint32_t>(r < 0 ? -r : r);
     *p++ = r < 0 ? '-' : ' ';
     return WriteThousandths(p, u, digits);
@@ -268,6 +263,10 @@ std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
     return out;
 }
 
+Message NoDataLoadedMessage() {
+    return {"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None};
+}
+
 namespace {
 
 // Steps before anything is written: a file must be loaded, and a record count
@@ -275,7 +274,7 @@ namespace {
 // when the export goes on.
 std::optional<ExportOutcome> RefusedBeforeWriting(const ModGlobal& g, Host& host) {
     if (!g.dataLoaded) {
-        host.notify({"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None});
+        host.notify(NoDataLoadedMessage());
         return ExportOutcome::NoData;
     }
     const auto expected = ExpectedRecordCount(g);

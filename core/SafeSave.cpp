@@ -197,8 +197,24 @@ bool SafeSave::write(const void* data, std::size_t size) {
             return fail(SaveStep::Write, ENOSPC);
         p += n;
         size -= static_cast<std::size_t>(n);
+        written_ += static_cast<unsigned long long>(n);
     }
+    startWriteBack();
     return true;
+}
+
+// Hands each further megabyte written to the disk at once, without waiting
+// for it, so that the sync before the rename finds little left to write.
+// Only a hint: the sync reports any failure.
+void SafeSave::startWriteBack() {
+#ifdef __linux__
+    constexpr unsigned long long kPiece = 1 << 20;
+    if (written_ - writeBack_ < kPiece)
+        return;
+    ::sync_file_range(fd_, static_cast<off_t>(writeBack_), static_cast<off_t>(written_ - writeBack_),
+                      SYNC_FILE_RANGE_WRITE);
+    writeBack_ = written_;
+#endif
 }
 
 void SafeSave::discard() {

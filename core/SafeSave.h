@@ -100,12 +100,15 @@ private:
     bool createTemporary();
     bool removeStaleTemporary();
     void applyTargetMode();
+    void startWriteBack();
 
     std::string target_;
     std::string final_;
     std::string temp_;
     SaveFaultHook hook_;
     int fd_ = -1;
+    unsigned long long written_ = 0;   // bytes written to the temporary file
+    unsigned long long writeBack_ = 0; // of those, bytes whose write-back has been started
     bool targetExists_ = false;
     bool created_ = false;
     bool renamed_ = false;

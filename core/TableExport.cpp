@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -415,8 +416,25 @@ std::string HeaderRow(const ModGlobal& g, const TableRequest& r, const std::vect
     return row;
 }
 
+// Writes the engineering value of a sample as the shortest text that reads
+// back as the same single-precision number, never "-0". A value below
+// kSmallValueLimit, nearly every one, is written straight from its
+// thousandths, without the division back to the number and its search for
+// the shortest digits.
+char* WriteValue(char* p, const ResolvedChannel& channel, int x, const ThousandthsTables& digits) {
+    if (channel.coef) {
+        const double value = EvaluateSample(channel, x);
+        if (std::fabs(value) < kSmallValueLimit)
+            return WriteShortestThousandths(p, SmallValueThousandths(value), digits);
+    }
+    float v = ConvertSample(channel, x);
+    if (v == 0.0f)
+        v = 0.0f;
+    return std::to_chars(p, p + 24, v).ptr;
+}
+
 // Writes the row of the cursor's current record at `p`.
-char* WriteRow(char* p, const Cursor& c) {
+char* WriteRow(char* p, const Cursor& c, const ThousandthsTables& digits) {
     p = WriteIsoTime(p, c.timeOf(c.index));
     const std::uint8_t* record = c.record.data();
     for (const Source& s : c.sources) {
@@ -424,10 +442,7 @@ char* WriteRow(char* p, const Cursor& c) {
         if (s.offset < 0)
             continue;
         const auto at = static_cast<std::size_t>(s.offset);
-        float v = ConvertSample(s.channel, RawSample(record[at], record[at + 1]));
-        if (v == 0.0f)
-            v = 0.0f; // no "-0"
-        p = std::to_chars(p, p + 24, v).ptr;
+        p = WriteValue(p, s.channel, RawSample(record[at], record[at + 1]), digits);
     }
     *p++ = '\r';
     *p++ = '\n';
@@ -468,13 +483,14 @@ Failure MergeRows(std::vector<Cursor>& cursors, const TableRequest& r, std::size
             queue.push({c.timeOf(c.first), i});
     }
     std::vector<char> row(32 + columnCount * 26);
+    const ThousandthsTables& digits = TheThousandthsTables();
     while (!queue.empty()) {
         const std::size_t i = queue.top().second;
         queue.pop();
         Cursor& c = cursors[i];
         Failure failure;
         if (c.started) {
-            out.append(row.data(), WriteRow(row.data(), c));
+            out.append(row.data(), WriteRow(row.data(), c, digits));
             ++rows;
             if (out.size() >= kFlushAt) {
                 if (!sink.write(out))

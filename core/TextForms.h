@@ -48,17 +48,32 @@ struct ThousandthsTables {
 const ThousandthsTables& TheThousandthsTables();
 
 // Writes thousandths / 1000 (below 10000) without a sign: the whole digits
-// (none when the whole part is 0), then the decimals without trailing zeros,
-// or "0" for 0. Writes up to 4 bytes past the returned end.
-inline char* WriteThousandths(char* p, std::uint32_t thousandths, const ThousandthsTables& t) {
+// (none when the whole part is 0, or "0" with `zeroWholePart`), then the
+// decimals without trailing zeros, or "0" for 0. Writes up to 4 bytes past
+// the returned end.
+inline char* WriteThousandths(char* p, std::uint32_t thousandths, const ThousandthsTables& t,
+                              bool zeroWholePart = false) {
     const std::uint32_t whole = thousandths / 1000;
     const std::uint32_t frac = thousandths % 1000;
     std::memcpy(p, t.whole[whole], 4);
     p += t.wholeLength[whole];
-    *p = '0'; // zero itself
-    p += thousandths == 0;
+    *p = '0'; // zero itself, or the whole part 0
+    p += zeroWholePart ? whole == 0 : thousandths == 0;
     std::memcpy(p, t.decimals[frac], 4);
     return p + t.decimalsLength[frac];
+}
+
+// Writes the single-precision number nearest to thousandths / 1000 (below
+// 10000 in size) as std::to_chars writes it, in its shortest text that
+// reads back as the same number: a "-" for a negative number, a whole part
+// "0" below 1 ("0.25", "-0.5"), "0" for 0. Below 16384 the nearest numbers
+// of two thousandths always differ, so the shortest text is the decimal
+// number itself without its trailing zeros. Writes up to 4 bytes past the
+// returned end.
+inline char* WriteShortestThousandths(char* p, std::int64_t thousandths, const ThousandthsTables& t) {
+    *p = '-';
+    p += thousandths < 0;
+    return WriteThousandths(p, static_cast<std::uint32_t>(thousandths < 0 ? -thousandths : thousandths), t, true);
 }
 
 // Calendar fields of a date-time value (days since 30 December 1899),

@@ -1,5 +1,6 @@
 #include "frmGraph.h"
 
+#include "Export.h"
 #include "GraphPainter.h"
 #include "SafeSave.h"
 #include "SystemLocale.h"
@@ -275,9 +276,7 @@ int frmGraph::valueLabelWidthNeeded() const {
 
 frmGraph* frmGraph::create(pellwin::ModGlobal& g, Platform& platform, QWidget* opener) {
     if (!g.dataLoaded) {
-        platform.message({"No Telemetry Data File had been loaded.", "No Data Available", pellwin::Buttons::Ok,
-                          pellwin::Icon::None},
-                         opener);
+        platform.message(pellwin::NoDataLoadedMessage(), opener);
         return nullptr;
     }
     auto* window = new frmGraph(g, platform);

@@ -4,6 +4,7 @@
 #include "Export.h"
 #include "SystemLocale.h"
 #include "WodFileDrop.h"
+#include "dlgTableExport.h"
 #include "frmAbout.h"
 #include "frmCoeffView.h"
 #include "frmTrend.h"
@@ -65,7 +66,7 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
                            static_cast<QWidget*>(optMode_[2]), static_cast<QWidget*>(cmdOpenFile_),
                            static_cast<QWidget*>(cmdWriteFile_)})
             w->setEnabled(false);
-        for (QAction* a : {mnuOpenFile_, mnucommadelim_, mnuCoeff_, mnuTrend_})
+        for (QAction* a : {mnuOpenFile_, mnucommadelim_, mnuTableExport_, mnuCoeff_, mnuTrend_})
             a->setEnabled(false);
     }
 }
@@ -88,6 +89,9 @@ void frmPellwin::buildMenus() {
     mnucommadelim_ = exportMenu->addAction(QStringLiteral("&Write Comma Delimited File"));
     mnucommadelim_->setObjectName(QStringLiteral("mnucommadelim"));
     connect(mnucommadelim_, &QAction::triggered, this, &frmPellwin::writeFile);
+    mnuTableExport_ = exportMenu->addAction(QStringLiteral("Export &Table…"));
+    mnuTableExport_->setObjectName(QStringLiteral("mnuTableExport"));
+    connect(mnuTableExport_, &QAction::triggered, this, &frmPellwin::exportTable);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View"));
@@ -232,6 +236,20 @@ void frmPellwin::writeFile() {
     }
     DialogHost host(platform_, this);
     pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, host, SystemSeparators());
+}
+
+void frmPellwin::exportTable() {
+    if (!commandsAvailable_)
+        return;
+    if (!g_.dataLoaded) {
+        platform_.message(pellwin::NoDataLoadedMessage(), this);
+        return;
+    }
+    // Modal for the whole program: no other file is read while it is open.
+    auto* dialog = new dlgTableExport(g_, platform_, optRudak_[1]->isChecked() ? "B" : "A", this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
 }
 
 void frmPellwin::showCoefficients() {

@@ -42,6 +42,9 @@ public:
     // a file named at start or dropped onto a window.
     void openFileNamed(const QString& path);
     void writeFile();      // "Write File", "&Write Comma Delimited File"
+    // "Export &Table…": the table export's dialog for the loaded file, or
+    // the export's message when no file is loaded.
+    void exportTable();
     void showCoefficients();
     void showHelp();
     void showAbout();
@@ -74,6 +77,7 @@ private:
     QPushButton* cmdWriteFile_ = nullptr;
     QAction* mnuOpenFile_ = nullptr;
     QAction* mnucommadelim_ = nullptr;
+    QAction* mnuTableExport_ = nullptr;
     QAction* mnuCoeff_ = nullptr;
     QAction* mnuTrend_ = nullptr;
 };

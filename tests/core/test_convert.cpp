@@ -1,6 +1,7 @@
 // ConvertChannel: raw samples, the two calibration forms, the channel groups,
 // the invalid channel marker and the rounding to three decimals.
 #include "CoreFixtures.h"
+#include "TextForms.h"
 #include "modGlobal.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,39 @@ TEST(RoundEngineeringValue, IsTheFloatNearestToTheDecimalNumber) {
         }
     }
     EXPECT_GT(compared, 900000); // the sample reaches the rounding
+}
+
+// The exports write a value below kSmallValueLimit straight from its
+// thousandths. For every thousandth below the limit, and for the values
+// halfway between two of them and (for a sample) just beside those, the
+// thousandths must be
+// those of RoundEngineeringValue, and the table's text the shortest one of
+// the rounded value that std::to_chars writes.
+TEST(SmallValueThousandths, GiveTheRoundedValueAndItsShortestText) {
+    const ThousandthsTables& digits = TheThousandthsTables();
+    const auto limit = static_cast<std::int64_t>(kSmallValueLimit * 1000.0);
+    char fast[32];
+    char exact[32];
+    std::int64_t compared = 0;
+    for (std::int64_t k = -limit + 1; k < limit; ++k) {
+        const double decimal = static_cast<double>(k) / 1000.0;
+        const double half = (static_cast<double>(k) + 0.5) / 1000.0;
+        const bool beside = k % 7 == 0; // the values just beside the half, for every 7th thousandth
+        for (const double value : {decimal, half, std::nextafter(half, 0.0), std::nextafter(half, 1e9)}) {
+            if (!(std::fabs(value) < kSmallValueLimit) || (!beside && value != decimal && value != half))
+                continue;
+            float rounded = RoundEngineeringValue(value);
+            if (rounded == 0.0f)
+                rounded = 0.0f; // the table writes no "-0"
+            const std::int64_t t = SmallValueThousandths(value);
+            ASSERT_EQ(static_cast<float>(static_cast<double>(t) / 1000.0), rounded) << "value " << value;
+            const std::string_view written(fast, static_cast<std::size_t>(WriteShortestThousandths(fast, t, digits) - fast));
+            const std::string_view shortest(exact, static_cast<std::size_t>(std::to_chars(exact, exact + 32, rounded).ptr - exact));
+            ASSERT_EQ(written, shortest) << "value " << value;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 45000000);
 }
 
 } // namespace

@@ -54,6 +54,7 @@ bool ScriptedPlatform::chooseFolder(const QString& title, QString& folder, QWidg
 
 bool ScriptedPlatform::saveFile(const QString& title, const QString&, QString& path, QString& chosenFilter, QWidget*) {
     dialogTitles << title;
+    savePathsOffered << path;
     if (nextSavePath.isEmpty())
         return false;
     path = nextSavePath;

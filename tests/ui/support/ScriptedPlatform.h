@@ -50,6 +50,8 @@ public:
     QString nextSavePath;
     QString nextSaveFilter;
     QStringList dialogTitles;
+    // The path each save dialog started at.
+    QStringList savePathsOffered;
 
     pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
     bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;

@@ -1,0 +1,227 @@
+// Export › Export Table…: the menu item, the dialog's channels and time
+// range, the save dialog's default name, and the table it writes.
+#include "TableExport.h"
+#include "UiFixtures.h"
+#include "dlgTableExport.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+const QString kItemText = QStringLiteral("Export &Table\u2026");
+
+std::string CoreTable(const pellwin::ModGlobal& g, const pellwin::TableRequest& r) {
+    pellwin::StringSink sink;
+    const pellwin::TableReport report = pellwin::WriteTable(g, r, sink);
+    if (!report.written)
+        qFatal("the core could not write the table: %s", report.error.c_str());
+    return sink.text;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArrayLiteral("<none>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+dlgTableExport* OpenDialog(Session& s) {
+    Trigger(s.main.get(), "mnuTableExport");
+    return s.main->findChild<dlgTableExport*>(QStringLiteral("dlgTableExport"));
+}
+
+QDateTime Utc(std::int64_t seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+}
+
+} // namespace
+
+class TableExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menuItemFollowsTheExportAndNeedsAFile();
+    void everyChannelAndTheWholeFileByDefault();
+    void chosenChannelsAndTimes_data();
+    void chosenChannelsAndTimes();
+    void cancelWritesNothing();
+    void failuresKeepTheEarlierFileAndSayWhy_data();
+    void failuresKeepTheEarlierFileAndSayWhy();
+};
+
+void TableExportTest::menuItemFollowsTheExportAndNeedsAFile() {
+    Session s;
+    const QList<QAction*> items = Child<QMenu>(s.main.get(), "Export")->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->text(), QStringLiteral("&Write Comma Delimited File"));
+    QCOMPARE(items[1]->text(), kItemText);
+    QCOMPARE(items[1]->objectName(), QStringLiteral("mnuTableExport"));
+
+    // No file loaded: the export's message, and no dialog.
+    QVERIFY(!OpenDialog(s));
+    QCOMPARE(s.platform.shown.size(), std::size_t(1));
+    QCOMPARE(s.platform.shown[0].message.text, std::string("No Telemetry Data File had been loaded."));
+    QCOMPARE(s.platform.shown[0].message.title, std::string("No Data Available"));
+
+    // No coefficient file: not available, like the export.
+    Session without(false);
+    QVERIFY(!Child<QAction>(without.main.get(), "mnuTableExport")->isEnabled());
+}
+
+void TableExportTest::everyChannelAndTheWholeFileByDefault() {
+    Session s;
+    s.readNew(5, {3, 200, 0x30}); // 200: kept as the marker after the question
+    const std::size_t messagesBefore = s.platform.shown.size();
+    dlgTableExport* dlg = OpenDialog(s);
+    QVERIFY(dlg);
+    QVERIFY(dlg->isVisible());
+    auto* list = Child<QListWidget>(dlg, "lstChannels");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("1: 3 A Chan 3 [V]"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("2: 63"));
+    QCOMPARE(list->item(2)->text(), QStringLiteral("3: 30 A Chan 48 [mA]"));
+    for (int i = 0; i < list->count(); ++i)
+        QCOMPARE(list->item(i)->checkState(), Qt::Checked);
+    QCOMPARE(Child<QDateTimeEdit>(dlg, "dtFrom")->dateTime(), Utc(kMay24_2001));
+    QCOMPARE(Child<QDateTimeEdit>(dlg, "dtTo")->dateTime(), Utc(kMay24_2001 + 4 * 60));
+
+    const QString wodPath = QString::fromStdString(s.g->inputFileName);
+    const QString csv = QDir(s.dir.path()).filePath(QFileInfo(wodPath).completeBaseName() + QStringLiteral(".csv"));
+    s.platform.nextSavePath = csv;
+    Click(dlg, "cmdOK");
+    QCOMPARE(s.platform.dialogTitles, QStringList{QStringLiteral("Export Table")});
+    QCOMPARE(s.platform.savePathsOffered, QStringList{csv});
+    pellwin::TableRequest whole;
+    whole.inputs.push_back({s.g->inputFileName, nullptr});
+    QCOMPARE(FileBytes(csv).toStdString(), CoreTable(*s.g, whole));
+    QCOMPARE(s.platform.shown.size(), messagesBefore);
+    QVERIFY(!dlg->isVisible());
+}
+
+void TableExportTest::chosenChannelsAndTimes_data() {
+    QTest::addColumn<QList<int>>("unticked"); // rows of the list
+    QTest::addColumn<bool>("payloadB");
+    QTest::addColumn<int>("fromRecord");      // -1: the times stay as they are
+    QTest::addColumn<int>("toRecord");
+    QTest::addColumn<QByteArray>("table");
+    QTest::newRow("two channels, two records")
+        << QList<int>{1} << false << 2 << 3
+        << QByteArrayLiteral("time,3 A Chan 3 [V],10 A Chan 16 [V]\r\n"
+                             "2001-05-24T00:02:00Z,103.5,117.5\r\n"
+                             "2001-05-24T00:03:00Z,153.5,167.5\r\n");
+    QTest::newRow("one channel, whole file")
+        << QList<int>{0, 2} << false << -1 << -1
+        << QByteArrayLiteral("time,5 A Chan 5 [V]\r\n"
+                             "2001-05-24T00:00:00Z,6\r\n"
+                             "2001-05-24T00:01:00Z,56\r\n"
+                             "2001-05-24T00:02:00Z,106\r\n"
+                             "2001-05-24T00:03:00Z,156\r\n");
+    QTest::newRow("payload B, one record")
+        << QList<int>{0} << true << 1 << 1
+        << QByteArrayLiteral("time,5 B Chan 5 [W],10 B Chan 16 [W]\r\n"
+                             "2001-05-24T00:01:00Z,199,190\r\n");
+}
+
+void TableExportTest::chosenChannelsAndTimes() {
+    QFETCH(QList<int>, unticked);
+    QFETCH(bool, payloadB);
+    QFETCH(int, fromRecord);
+    QFETCH(int, toRecord);
+    QFETCH(QByteArray, table);
+    Session s;
+    s.readNew(4, {3, 5, 0x10});
+    if (payloadB)
+        QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_1"), Qt::LeftButton);
+    dlgTableExport* dlg = OpenDialog(s);
+    QVERIFY(dlg);
+    auto* list = Child<QListWidget>(dlg, "lstChannels");
+    for (int row : unticked)
+        list->item(row)->setCheckState(Qt::Unchecked);
+    if (fromRecord >= 0) {
+        Child<QDateTimeEdit>(dlg, "dtFrom")->setDateTime(Utc(kMay24_2001 + 60 * fromRecord));
+        Child<QDateTimeEdit>(dlg, "dtTo")->setDateTime(Utc(kMay24_2001 + 60 * toRecord));
+    }
+    s.platform.nextSavePath = s.path(QStringLiteral("chosen.csv"));
+    Click(dlg, "cmdOK");
+    QCOMPARE(FileBytes(s.path(QStringLiteral("chosen.csv"))), table);
+}
+
+void TableExportTest::cancelWritesNothing() {
+    Session s;
+    s.readNew(3, {3});
+    dlgTableExport* dlg = OpenDialog(s);
+    QVERIFY(dlg);
+    Click(dlg, "cmdOK"); // the save dialog is cancelled
+    QCOMPARE(s.platform.dialogTitles.size(), 1);
+    QVERIFY(dlg->isVisible());
+    QVERIFY(s.platform.shown.empty());
+    QCOMPARE(QDir(s.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files | QDir::Hidden), QStringList());
+
+    // Unticking every channel leaves nothing to write.
+    auto* list = Child<QListWidget>(dlg, "lstChannels");
+    list->item(0)->setCheckState(Qt::Unchecked);
+    QVERIFY(!Child<QPushButton>(dlg, "cmdOK")->isEnabled());
+    list->item(0)->setCheckState(Qt::Checked);
+    QVERIFY(Child<QPushButton>(dlg, "cmdOK")->isEnabled());
+
+    Click(dlg, "cmdCancel");
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(s.platform.dialogTitles.size(), 1);
+}
+
+void TableExportTest::failuresKeepTheEarlierFileAndSayWhy_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("WOD file gone") << QStringLiteral("gone") << QStringLiteral("file-1.wod");
+    QTest::newRow("WOD file no longer a WOD file") << QStringLiteral("cut") << QStringLiteral("file-1.wod");
+    QTest::newRow("folder missing") << QStringLiteral("folder") << QStringLiteral("no/such/folder/out.csv");
+    QTest::newRow("From after To") << QStringLiteral("times") << QStringLiteral("From is after");
+}
+
+void TableExportTest::failuresKeepTheEarlierFileAndSayWhy() {
+    QFETCH(QString, failure);
+    QFETCH(QString, says);
+    Session s;
+    s.readNew(3, {3});
+    dlgTableExport* dlg = OpenDialog(s);
+    QVERIFY(dlg);
+    const QString wodPath = QString::fromStdString(s.g->inputFileName);
+    const QString earlier = s.path(QStringLiteral("out.csv"));
+    WriteBytes(earlier, QByteArrayLiteral("earlier table\r\n"));
+    s.platform.nextSavePath = earlier;
+    if (failure == QStringLiteral("gone"))
+        QFile::remove(wodPath);
+    else if (failure == QStringLiteral("cut"))
+        WriteBytes(wodPath, QByteArrayLiteral("12345"));
+    else if (failure == QStringLiteral("folder"))
+        s.platform.nextSavePath = s.path(QStringLiteral("no/such/folder/out.csv"));
+    else
+        Child<QDateTimeEdit>(dlg, "dtFrom")->setDateTime(Utc(kMay24_2001 + 120));
+    if (failure == QStringLiteral("times"))
+        Child<QDateTimeEdit>(dlg, "dtTo")->setDateTime(Utc(kMay24_2001 + 60));
+
+    Click(dlg, "cmdOK");
+    QCOMPARE(s.platform.shown.size(), std::size_t(1));
+    const pellwin::Message& m = s.platform.shown[0].message;
+    QVERIFY2(QString::fromStdString(m.text).contains(says), m.text.c_str());
+    QCOMPARE(m.icon, failure == QStringLiteral("times") ? pellwin::Icon::Warning : pellwin::Icon::Error);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(FileBytes(earlier), QByteArrayLiteral("earlier table\r\n"));
+    QCOMPARE(QDir(s.dir.path()).entryList({QStringLiteral("*.csv*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("out.csv")});
+}
+
+QTEST_MAIN(TableExportTest)
+#include "test_tableexport.moc"

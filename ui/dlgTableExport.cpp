@@ -1,0 +1,163 @@
+#include "dlgTableExport.h"
+
+#include "Coefficients.h"
+#include "WodHeader.h"
+
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+QDateTime UtcTime(std::int64_t seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+}
+
+// Records of the whole file, from its size: the table writes every complete
+// record, also beyond the 10001 the program keeps.
+std::int64_t RecordsInFile(const pellwin::ModGlobal& g) {
+    std::error_code ec;
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(g.inputFileName, ec));
+    const std::int64_t data = static_cast<std::int64_t>(pellwin::kWodHeaderSize) + g.numChannels;
+    if (ec || g.numChannels <= 0 || size < data)
+        return g.recordCount;
+    return (size - data) / (2 * g.numChannels);
+}
+
+QString Trimmed(const std::string& text) {
+    return QString::fromStdString(pellwin::TrimTrailingBlanks(text));
+}
+
+} // namespace
+
+dlgTableExport::dlgTableExport(const pellwin::ModGlobal& g, Platform& platform, std::string payload, QWidget* parent)
+    : QDialog(parent), g_(g), platform_(platform), payload_(std::move(payload)) {
+    setObjectName(QStringLiteral("dlgTableExport"));
+    setWindowTitle(QStringLiteral("Export Table"));
+    auto* layout = new QVBoxLayout(this);
+    auto* caption = new QLabel(QStringLiteral("&Channels:"), this);
+    lstChannels_ = new QListWidget(this);
+    lstChannels_->setObjectName(QStringLiteral("lstChannels"));
+    caption->setBuddy(lstChannels_);
+    layout->addWidget(caption);
+    layout->addWidget(lstChannels_);
+
+    auto* range = new QFormLayout;
+    dtFrom_ = new QDateTimeEdit(this);
+    dtFrom_->setObjectName(QStringLiteral("dtFrom"));
+    dtTo_ = new QDateTimeEdit(this);
+    dtTo_->setObjectName(QStringLiteral("dtTo"));
+    range->addRow(QStringLiteral("&From:"), dtFrom_);
+    range->addRow(QStringLiteral("&To:"), dtTo_);
+    layout->addLayout(range);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    cmdOK_ = buttons->button(QDialogButtonBox::Ok);
+    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &dlgTableExport::save);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    addChannels();
+    setTimes();
+}
+
+// One row per channel position: position, channel number, description and
+// units from the payload's table; all ticked.
+void dlgTableExport::addChannels() {
+    for (int j = 1; j <= g_.numChannels; ++j) {
+        const std::string& text = g_.ChanList[static_cast<std::size_t>(j)];
+        const int channel = pellwin::ChannelNumber(text);
+        const pellwin::CoeffRec* rec = channel == pellwin::kInvalidChannel ? nullptr : g_.coefficient(payload_, channel);
+        QString label = QString::number(j) + QStringLiteral(": ") + QString::fromStdString(text);
+        if (rec)
+            label += QLatin1Char(' ') + Trimmed(rec->Desc) + QStringLiteral(" [") + Trimmed(rec->Units) +
+                     QLatin1Char(']');
+        auto* item = new QListWidgetItem(label, lstChannels_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        item->setData(Qt::UserRole, rec ? channel : -1);
+    }
+    // OK wants at least one ticked channel.
+    connect(lstChannels_, &QListWidget::itemChanged, this, [this] {
+        bool any = false;
+        for (int i = 0; i < lstChannels_->count() && !any; ++i)
+            any = lstChannels_->item(i)->checkState() == Qt::Checked;
+        cmdOK_->setEnabled(any);
+    });
+}
+
+// The times of the file's first and last record, in UTC.
+void dlgTableExport::setTimes() {
+    const auto start = static_cast<std::int64_t>(std::llround((g_.startTime - 25569.0) * 86400.0));
+    const std::int64_t records = std::max<std::int64_t>(RecordsInFile(g_), 1);
+    first_ = UtcTime(start);
+    last_ = UtcTime(start + (records - 1) * g_.collInterval);
+    for (QDateTimeEdit* edit : {dtFrom_, dtTo_}) {
+        edit->setTimeSpec(Qt::UTC);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
+        edit->setDateTimeRange(first_, last_);
+    }
+    dtFrom_->setDateTime(first_);
+    dtTo_->setDateTime(last_);
+}
+
+pellwin::TableRequest dlgTableExport::request() const {
+    pellwin::TableRequest r;
+    r.inputs.push_back({g_.inputFileName, nullptr});
+    r.payload = payload_;
+    bool all = true;
+    std::vector<int> channels;
+    for (int i = 0; i < lstChannels_->count(); ++i) {
+        const QListWidgetItem* item = lstChannels_->item(i);
+        const int channel = item->data(Qt::UserRole).toInt();
+        if (item->checkState() != Qt::Checked)
+            all = false;
+        else if (channel >= 0 && std::find(channels.begin(), channels.end(), channel) == channels.end())
+            channels.push_back(channel);
+    }
+    if (!all)
+        r.channels = channels;
+    if (dtFrom_->dateTime() != first_ || dtTo_->dateTime() != last_) {
+        r.from = dtFrom_->dateTime().toSecsSinceEpoch();
+        r.to = dtTo_->dateTime().toSecsSinceEpoch();
+    }
+    return r;
+}
+
+QString dlgTableExport::DefaultOutputName(const QString& wodPath) {
+    const QFileInfo info(wodPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".csv"));
+}
+
+void dlgTableExport::save() {
+    if (dtFrom_->dateTime() > dtTo_->dateTime()) {
+        platform_.message({"The time From is after the time To.", "Export Table", pellwin::Buttons::Ok,
+                           pellwin::Icon::Warning},
+                          this);
+        return;
+    }
+    QString path = DefaultOutputName(QString::fromStdString(g_.inputFileName));
+    QString filter = QStringLiteral("CSV Files (*.csv)");
+    if (!platform_.saveFile(QStringLiteral("Export Table"), filter + QStringLiteral(";;All Files (*)"), path, filter,
+                            this))
+        return;
+    const pellwin::TableReport report = pellwin::WriteTableFile(g_, request(), QDir::toNativeSeparators(path).toStdString());
+    if (!report.written) {
+        platform_.message({report.error, "Table Export Error", pellwin::Buttons::Ok, pellwin::Icon::Error}, this);
+        return;
+    }
+    accept();
+}
