@@ -53,7 +53,8 @@ General options:
 
 Numbers, dates and times of info, export and graph use the separators of the
 system locale (LC_ALL, LC_NUMERIC, LANG), as the desktop program does; under
-LC_ALL=C they are ".", "/" and ":". The table is the same in every locale.
+LC_ALL=C they are ".", "/" and ":". The table and the trend are the same in
+every locale.
 
 Exit status:
   0  all went well

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -105,30 +104,12 @@ void PaintLine(QPainter& p, const TrendPicture& pic, const TrendPictureLine& lin
     const double ySpan = axis.upper - axis.lower;
     if (!(xSpan > 0) || !(ySpan > 0))
         return;
-    QPainterPath path;
-    bool drawing = false;
-    for (const QPointF& pt : line.points) {
-        if (std::isnan(pt.y())) {
-            drawing = false;
-            continue;
-        }
-        const QPointF at(plot.left() + (pt.x() - pic.from) / xSpan * plot.width(),
-                         plot.bottom() - (pt.y() - axis.lower) / ySpan * plot.height());
-        if (drawing) {
-            path.lineTo(at);
-        } else {
-            path.moveTo(at);
-            path.lineTo(at); // a single record still shows as a dot
-            drawing = true;
-        }
-    }
-    // As the window draws them: without antialiasing, which keeps dense
-    // envelopes quick to draw.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(line.color, 1.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    QVector<QPointF> pixels;
+    pixels.reserve(line.points.size());
+    for (const QPointF& pt : line.points)
+        pixels.append(QPointF(plot.left() + (pt.x() - pic.from) / xSpan * plot.width(),
+                              std::isnan(pt.y()) ? pt.y() : plot.bottom() - (pt.y() - axis.lower) / ySpan * plot.height()));
+    DrawTrendStrokes(p, TrendLineStrokes(pixels), line.color);
 }
 
 void PaintLegend(QPainter& p, const TrendPicture& pic, const QRectF& plot) {
@@ -155,6 +136,46 @@ void PaintLegend(QPainter& p, const TrendPicture& pic, const QRectF& plot) {
 }
 
 } // namespace
+
+TrendStrokes TrendLineStrokes(const QVector<QPointF>& points) {
+    TrendStrokes s;
+    s.bars.reserve(points.size() / 2 + 1);
+    s.steps.reserve(points.size());
+    auto usable = [&](qsizetype k) { return k >= 0 && k < points.size() && !std::isnan(points[k].y()); };
+    for (qsizetype k = 0; k < points.size(); ++k) {
+        if (!usable(k))
+            continue;
+        const QPointF& a = points[k];
+        if (!usable(k - 1) && !usable(k + 1)) {
+            s.bars.append(QRect(static_cast<int>(std::floor(a.x())), static_cast<int>(std::floor(a.y())), 1, 1));
+            continue;
+        }
+        if (!usable(k + 1))
+            continue;
+        const QPointF& b = points[k + 1];
+        if (std::fabs(a.x() - b.x()) < 0.5) {
+            const double top = std::floor(std::min(a.y(), b.y()));
+            const double bottom = std::floor(std::max(a.y(), b.y()));
+            s.bars.append(QRect(static_cast<int>(std::floor(a.x())), static_cast<int>(top), 1,
+                                static_cast<int>(bottom - top) + 1));
+        } else {
+            s.steps.append(QLineF(a, b));
+        }
+    }
+    return s;
+}
+
+void DrawTrendStrokes(QPainter& painter, const TrendStrokes& strokes, const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRects(strokes.bars);
+    painter.setPen(QPen(color, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(strokes.steps);
+    painter.restore();
+}
 
 QVector<QPointF> TrendEnvelopePoints(const TrendArchive& trend, const TrendEnvelope& envelope) {
     QVector<QPointF> points;

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QLineF>
+#include <QRect>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -27,6 +29,20 @@ class QPainter;
 // nearest records outside the view at either end when the line runs on to
 // them. x is seconds since 1970, y the engineering value.
 QVector<QPointF> TrendEnvelopePoints(const pellwin::TrendArchive& trend, const pellwin::TrendEnvelope& envelope);
+
+// How a line through pixel points (NaN where it breaks) is drawn: each
+// vertical stretch (two points in one pixel column: a column's minimum and
+// maximum) as a bar one pixel wide, every other step as a line, and a point
+// alone as a dot. Bars are filled rectangles, which the raster engine draws
+// faster than tall lines; the Trend window and the pictures draw their
+// lines this way.
+struct TrendStrokes {
+    QVector<QRect> bars;
+    QVector<QLineF> steps;
+};
+TrendStrokes TrendLineStrokes(const QVector<QPointF>& points);
+// Draws the strokes in `color`, without antialiasing.
+void DrawTrendStrokes(QPainter& painter, const TrendStrokes& strokes, const QColor& color);
 
 // The lowest and highest value of the columns that hold records, or no value.
 std::optional<std::pair<double, double>> TrendValueSpan(const pellwin::TrendEnvelope& envelope);

@@ -66,13 +66,25 @@ QString ValueText(float value) {
     return QString::fromStdString(GeneralNumberText(static_cast<double>(value), 7));
 }
 
+// A line of the plot, drawn as bars and steps (TrendLineStrokes) as the
+// pictures of pellwin-cli are.
+class TrendGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
+        if (painter->pen().style() != Qt::NoPen)
+            DrawTrendStrokes(*painter, TrendLineStrokes(lines), painter->pen().color());
+    }
+};
+
 } // namespace
 
 // ---- TrendPlot ----
 
 TrendPlot::TrendPlot(QWidget* parent) : QCustomPlot(parent) {
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    setPlottingHint(QCP::phFastPolylines, true); // lines as separate segments: quicker on dense envelopes
     axisRect()->setRangeDrag(Qt::Horizontal);
     axisRect()->setRangeZoom(Qt::Horizontal);
     axisRect()->setRangeZoomFactor(0.85);
@@ -438,7 +450,7 @@ void frmTrend::rebuildLines() {
             found = axes_.end() - 1;
         }
         const int axisIndex = static_cast<int>(found - axes_.begin());
-        QCPGraph* graph = plot_->addGraph(plot_->xAxis, found->axis);
+        QCPGraph* graph = new TrendGraph(plot_->xAxis, found->axis); // the plot owns it
         graph->setName(TrendLineName(g_, trend_.payload(), channels[i]));
         graph->setPen(QPen(TrendLineColor(i), 1.0));
         graph->setAdaptiveSampling(false);
