@@ -9,7 +9,8 @@ Usage: table_vs_pandas.py CLI BENCH_DATA FOLDER
 The peer reads the same WOD file with numpy, converts every sample with the
 same polynomials and rounding, builds a DataFrame with the same columns and
 writes it with DataFrame.to_csv. Both are timed end to end, best of several
-runs, in this process. Then pandas.read_csv (no options) reads the tool's
+runs, in this process; the tool's start alone (--version) and its table to
+standard output are timed as well. Then pandas.read_csv (no options) reads the tool's
 tables back, and the peak memory of the tool is measured on one file and on
 365 such files merged into one table. Exits non-zero when a target is missed.
 """
@@ -66,9 +67,12 @@ def run_cli(cli, coef, args, stdout=subprocess.DEVNULL):
 
 
 def peak_kib(bench_data, cli, coef, args):
-    out = subprocess.run([bench_data, "--peak-rss", cli, "--coefficients", coef, "table"] + args,
+    """The tool's peak resident memory, its output going to /dev/null (through
+    a shell that replaces itself with the tool, so that only the figure comes
+    back)."""
+    out = subprocess.run([bench_data, "--peak-rss", "sh", "-c", 'exec "$0" "$@" >/dev/null', cli,
+                          "--coefficients", coef, "table"] + args,
                          check=True, capture_output=True, text=True).stdout
-    # The child's own output goes to standard output as well; the figure is the last line.
     for line in reversed(out.splitlines()):
         if line.startswith("Maximum resident set size (kbytes): "):
             return int(line.split(": ")[1])
@@ -108,7 +112,10 @@ def main():
         peer_s = spent if peer_s is None else min(peer_s, spent)
         csv_only = min(csv_only, csv_s)
     ratio = peer_s / cli_s
-    print(f"pellwin-cli table:        {cli_s * 1000:8.1f} ms  ({os.path.getsize(cli_csv)} bytes)")
+    start_s = best_of(RUNS, lambda: subprocess.run([cli, "--version"], check=True, stdout=subprocess.DEVNULL))
+    stdout_s = best_of(RUNS, lambda: run_cli(cli, coef, ["-o", "-", wod]))
+    print(f"pellwin-cli table:        {cli_s * 1000:8.1f} ms  ({os.path.getsize(cli_csv)} bytes); "
+          f"to standard output {stdout_s * 1000:.1f} ms, starting alone (--version) {start_s * 1000:.1f} ms")
     print(f"pandas (read+convert+to_csv): {peer_s * 1000:8.1f} ms  ({os.path.getsize(peer_csv)} bytes); "
           f"to_csv alone {csv_only * 1000:.1f} ms")
     print(f"speed-up: {ratio:.1f}x (target at least {SPEED_TARGET:.0f}x) -> {'met' if ratio >= SPEED_TARGET else 'MISSED'}")
