@@ -143,7 +143,7 @@ void BM_ReadWodFile(benchmark::State& state) {
     }
     std::vector<std::uint8_t> buffer(d.wodBytes.size());
     ReportPair(state, best, [&] { FreadWholeFile(d.wodPath, buffer); }, static_cast<int>(state.iterations()), 2.0);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.wodBytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.wodBytes.size()));
 }
 BENCHMARK(BM_ReadWodFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -152,7 +152,7 @@ void BM_ReadBaselineFread(benchmark::State& state) {
     std::vector<std::uint8_t> buffer(d.wodBytes.size());
     for (auto _ : state)
         FreadWholeFile(d.wodPath, buffer);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.wodBytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.wodBytes.size()));
 }
 BENCHMARK(BM_ReadBaselineFread)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -186,7 +186,7 @@ void BM_Export(benchmark::State& state) {
     const std::string baselinePath = (d.dir / "baseline.txt").string();
     ReportPair(state, best, [&] { FwriteBytes(baselinePath, bytes); }, static_cast<int>(state.iterations()), 3.0);
     state.counters["output_MB"] = static_cast<double>(d.exportBytes) / 1e6;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.exportBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.exportBytes));
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -196,7 +196,7 @@ void BM_ExportBaselineFwrite(benchmark::State& state) {
     const std::string path = (d.dir / "baseline.txt").string();
     for (auto _ : state)
         FwriteBytes(path, bytes);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.exportBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.exportBytes));
 }
 BENCHMARK(BM_ExportBaselineFwrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -17,7 +17,7 @@ public:
     int recordBytes() const { return recordBytes_; }
     int size() const { return count_; }
     std::span<const std::uint8_t> record(int k) const {
-        return {bytes_.data() + static_cast<std::size_t>(k) * recordBytes_,
+        return {bytes_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(recordBytes_),
                 static_cast<std::size_t>(recordBytes_)};
     }
     // Raw sample bytes of channel position j (counted from 1) in record k.
@@ -41,7 +41,7 @@ public:
 
 private:
     std::size_t offset(int k, int j) const {
-        return static_cast<std::size_t>(k) * recordBytes_ + 2u * static_cast<std::size_t>(j - 1);
+        return static_cast<std::size_t>(k) * static_cast<std::size_t>(recordBytes_) + 2u * static_cast<std::size_t>(j - 1);
     }
     int recordBytes_ = 0;
     int count_ = 0;

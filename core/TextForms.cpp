@@ -127,7 +127,7 @@ char* WriteScaled(char* p, std::uint32_t r) {
             *p++ = '.';
             // All the decimals first (the digits of unit + frac after its
             // leading 1), then the trailing zeros dropped.
-            char d[Decimals + 1];
+            char d[static_cast<std::size_t>(Decimals) + 1];
             std::to_chars(d, d + sizeof d, unit + frac);
             std::memmove(d, d + 1, Decimals);
             int len = Decimals;

@@ -108,13 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         FUZZ_CHECK(invalid == report.invalidChannels);
-        const std::size_t rb = 2u * static_cast<std::size_t>(n);
-        const std::size_t complete = n == 0 ? 0 : (fileSize - 11 - n) / rb;
+        const std::size_t channels = static_cast<std::size_t>(n);
+        const std::size_t rb = 2u * channels;
+        const std::size_t complete = n == 0 ? 0 : (fileSize - 11 - channels) / rb;
         FUZZ_CHECK(static_cast<std::size_t>(g.recordCount) == std::min<std::size_t>(complete, kMaxRecords));
         FUZZ_CHECK(report.truncated == (complete > static_cast<std::size_t>(kMaxRecords)));
         for (int k = 0; k < g.recordCount; ++k) {
             auto r = g.Records.record(k);
-            FUZZ_CHECK(std::memcmp(r.data(), file + 11 + n + k * rb, rb) == 0);
+            FUZZ_CHECK(std::memcmp(r.data(), file + 11 + channels + static_cast<std::size_t>(k) * rb, rb) == 0);
         }
     }
     return 0;

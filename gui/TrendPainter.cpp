@@ -87,7 +87,7 @@ void PaintValueAxis(QPainter& p, const TrendPictureAxis& axis, std::size_t index
             p.drawLine(QPointF(x, y), QPointF(left ? x - 4 : x + 4, y));
             const QRectF box = left ? QRectF(x - kAxisWidth + 14, y - fm.height() / 2, kAxisWidth - 20, fm.height())
                                     : QRectF(x + 6, y - fm.height() / 2, kAxisWidth - 20, fm.height());
-            p.drawText(box, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, NumberLabel(v, step));
+            p.drawText(box, static_cast<int>((left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), NumberLabel(v, step));
         }
     }
     p.save();

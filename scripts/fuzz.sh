@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets in fuzz/ with clang++-14 (AddressSanitizer and
+# Configures and builds the libFuzzer targets of fuzz/ in build-fuzz with
+# clang++-14 (the CMake option PELLWIN_BUILD_FUZZ: AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs each of them in turn.
 #
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET ...]
 #   SECONDS  how long each target runs (default 60); 0 only builds them and
 #            runs each once over its seed corpus.
-#   TARGET   run only these targets (fuzz_coefficients, fuzz_wod_reader,
-#            fuzz_export, fuzz_graph, fuzz_table, fuzz_trend); default all
-#            of them.
+#   TARGET   run only these targets (one per fuzz/fuzz_*.cpp, named after
+#            the file); default all of them.
 #
 # The seeds in fuzz/corpus/<target>/ stay as they are; inputs the fuzzer finds
 # go to build-fuzz/corpus/<target>/, and a crashing input to
@@ -19,7 +19,8 @@ root="$PWD"
 
 seconds="${1:-60}"
 shift || true
-all_targets=(fuzz_coefficients fuzz_wod_reader fuzz_export fuzz_graph fuzz_table fuzz_trend)
+all_targets=()
+for source in fuzz/fuzz_*.cpp; do all_targets+=("$(basename "$source" .cpp)"); done
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
@@ -32,31 +33,14 @@ if ! command -v "$cxx" >/dev/null; then
   exit 1
 fi
 
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
-       -fno-sanitize-recover=all -I"$root/core" -I"$root/fuzz")
-mkdir -p "$out/obj" "$out/bin" "$out/artifacts"
+mkdir -p "$out/artifacts"
 
-# The core, compiled once for all targets; only what changed is rebuilt.
-core_sources=(modGlobal Channels Conversion TextForms FileIo Coefficients WodHeader WodReader SafeSave Export
-              CoeffReport Graph TableExport Trend)
-pids=()
-for name in "${core_sources[@]}"; do
-  src="$root/core/$name.cpp"
-  obj="$out/obj/$name.o"
-  if [ ! -f "$obj" ] || [ -n "$(find "$root/core" -name '*.h' -newer "$obj" -o -name "$name.cpp" -newer "$obj")" ]; then
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
-    pids+=($!)
-    if [ ${#pids[@]} -ge "$jobs" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
-  fi
-done
-for p in "${pids[@]}"; do wait "$p"; done
-objs=()
-for name in "${core_sources[@]}"; do objs+=("$out/obj/$name.o"); done
-
-for t in "${targets[@]}"; do
-  echo "== building $t"
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer "$root/fuzz/$t.cpp" "${objs[@]}" -o "$out/bin/$t"
-done
+# The fuzz targets and the core they link, instrumented for coverage.
+cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DPELLWIN_BUILD_FUZZ=ON -DPELLWIN_BUILD_GUI=OFF -DPELLWIN_BUILD_TESTS=OFF \
+  -DPELLWIN_BUILD_BENCH=OFF >/dev/null
+echo "== building ${targets[*]}"
+nice -n "$niceness" cmake --build "$out" -j"$jobs" --target "${targets[@]}"
 
 status=0
 for t in "${targets[@]}"; do

@@ -48,6 +48,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 dpkg-deb -c "$deb" | awk '{ print $6 $7 $8 }' | sed 's,^\./,/,' >"$work/contents"
 for f in /usr/bin/pellwin /usr/bin/pellwin-cli /usr/lib/pellwin/pellwin /usr/lib/pellwin/pellwin-cli \
+         /usr/lib/pellwin/pellwin-cli-qt.so \
          /etc/pellwin/rudcoefx /usr/share/doc/pellwin/PellwinGuide.html /usr/share/doc/pellwin/copyright \
          /usr/share/pellwin/samples/rudak-a-sample.wod /usr/share/applications/pellwin.desktop \
          /usr/share/icons/hicolor/scalable/apps/pellwin.svg /usr/share/mime/packages/pellwin.xml \

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds Pellwin with its tests and runs every test; exits non-zero when any
-# test fails.
+# Builds Pellwin with its tests, every compiler warning an error, and runs
+# every test; exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs="$(nproc)"
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLWIN_BUILD_TESTS=ON -DPELLWIN_BUILD_BENCH=ON >/dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLWIN_BUILD_TESTS=ON -DPELLWIN_BUILD_BENCH=ON \
+  -DPELLWIN_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 (cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 

@@ -56,11 +56,11 @@ void ExpectSameRec(const CoeffRec& x, const CoeffRec& y) {
 void ExpectSameTables(const ModGlobal& x, const ModGlobal& y) {
     for (int n = 0; n < kCoefACount; ++n) {
         SCOPED_TRACE("CoefA(" + std::to_string(n) + ")");
-        ExpectSameRec(x.CoefA[n], y.CoefA[n]);
+        ExpectSameRec(x.CoefA[static_cast<std::size_t>(n)], y.CoefA[static_cast<std::size_t>(n)]);
     }
     for (int n = 0; n < kCoefBCount; ++n) {
         SCOPED_TRACE("CoefB(" + std::to_string(n) + ")");
-        ExpectSameRec(x.CoefB[n], y.CoefB[n]);
+        ExpectSameRec(x.CoefB[static_cast<std::size_t>(n)], y.CoefB[static_cast<std::size_t>(n)]);
     }
 }
 
@@ -71,7 +71,7 @@ TEST(CoefficientFile, ItemMapFillsEveryChannelOfBothTables) {
     const ModGlobal& g = l->g;
     for (int n = 0; n < kCoefACount; ++n) {
         SCOPED_TRACE("CoefA(" + std::to_string(n) + ")");
-        const CoeffRec& r = g.CoefA[n];
+        const CoeffRec& r = g.CoefA[static_cast<std::size_t>(n)];
         EXPECT_EQ(r.Chan, ChanField(n));
         EXPECT_EQ(r.Desc, "DA " + ChannelText(n));
         EXPECT_EQ(r.Units, "UA " + ChannelText(n));
@@ -86,7 +86,7 @@ TEST(CoefficientFile, ItemMapFillsEveryChannelOfBothTables) {
     }
     for (int n = 0; n < kCoefBCount; ++n) {
         SCOPED_TRACE("CoefB(" + std::to_string(n) + ")");
-        const CoeffRec& r = g.CoefB[n];
+        const CoeffRec& r = g.CoefB[static_cast<std::size_t>(n)];
         EXPECT_EQ(r.Chan, ChanField(n));
         EXPECT_EQ(r.Desc, "DB " + ChannelText(n));
         EXPECT_EQ(r.Units, "UB " + ChannelText(n));
@@ -265,7 +265,7 @@ TEST(CoefficientFile, FileCutShortLoadsWhatItHoldsAndWarns) {
     EXPECT_TRUE(l->g.coeffLoaded);
     EXPECT_EQ(l->g.CoefA[46].Desc, "DA 2E");
     EXPECT_EQ(l->g.CoefA[54].Desc, "DA 36");
-    for (int n = 55; n < kCoefACount; ++n)
+    for (std::size_t n = 55; n < l->g.CoefA.size(); ++n)
         ExpectEmpty(l->g.CoefA[n]);
     for (const auto& r : l->g.CoefB)
         ExpectEmpty(r);

@@ -17,8 +17,8 @@ std::string Dump(const ModGlobal& g) {
     std::ostringstream o;
     char buf[64];
     o << "inputFileName=" << g.inputFileName << "\nheaderBytes=";
-    for (unsigned char ch : g.headerBytes) {
-        std::snprintf(buf, sizeof buf, "%02X ", ch);
+    for (char ch : g.headerBytes) {
+        std::snprintf(buf, sizeof buf, "%02X ", static_cast<unsigned char>(ch));
         o << buf;
     }
     std::snprintf(buf, sizeof buf, "%.17g/%.17g", g.startTime, g.stopTime);

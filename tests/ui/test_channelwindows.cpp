@@ -37,10 +37,10 @@ QStringList Values(const ChannelWindow* c) {
 }
 
 // "--" in every row but the given ones.
-QStringList DashesExcept(int rows, const std::map<int, QString>& values) {
+QStringList DashesExcept(int rows, const std::map<int, const char*>& values) {
     QStringList list;
     for (int r = 0; r < rows; ++r)
-        list << (values.count(r) ? values.at(r) : QStringLiteral("--"));
+        list << (values.count(r) ? QString::fromUtf8(values.at(r)) : QStringLiteral("--"));
     return list;
 }
 

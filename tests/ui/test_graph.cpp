@@ -13,6 +13,7 @@
 #include <memory>
 
 using namespace pellwin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -169,8 +170,8 @@ private slots:
             QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_%1").arg(i)), QString());
             QCOMPARE(Text(w.get(), QStringLiteral("lblUnits_%1").arg(i)), QString());
         }
-        const QStringList values{"5", "8.3", "11.5", "14.8", "18"};
-        const QStringList times{"24.05.2001- 09:05", "09:06", "09:07", "09:08", "24.05.2001- 09:09"};
+        const QStringList values{u"5"_s, u"8.3"_s, u"11.5"_s, u"14.8"_s, u"18"_s};
+        const QStringList times{u"24.05.2001- 09:05"_s, u"09:06"_s, u"09:07"_s, u"09:08"_s, u"24.05.2001- 09:09"_s};
         for (int m = 0; m < 5; ++m) {
             QCOMPARE(Text(w.get(), QStringLiteral("lblY_%1").arg(m)), values[m]);
             QCOMPARE(Text(w.get(), QStringLiteral("lblX_%1").arg(m)), times[m]);
