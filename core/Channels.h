@@ -19,6 +19,7 @@ struct CoeffRec {
     double e = 0.0;
     double f = 0.0;
     std::string Units;
+    friend bool operator==(const CoeffRec&, const CoeffRec&) = default;
 };
 
 inline constexpr int kCoefACount = 63;   // payload A: channels 0..62

@@ -1,14 +1,16 @@
 // Small synthetic inputs for the pellwin-cli tests: a coefficient file of 109
-// fixed-column lines, WOD files built from a few fields, a temporary folder,
-// and a way to run the tool and collect what it printed.
+// fixed-column lines, WOD files described by a few fields, and a way to run
+// the tool and collect what it printed. The temporary folder, the file
+// writes and reads and the WOD byte layout are the shared test fixtures.
 #pragma once
+
+#include "TestFiles.h"
+#include "WodBuilder.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -19,6 +21,10 @@
 namespace fixtures {
 
 namespace fs = std::filesystem;
+using pellwin::test::kMay24;
+using pellwin::test::ReadFile;
+using pellwin::test::TempDir;
+using pellwin::test::WriteFile;
 
 // Puts `text` into `line` at the 1-based `column`, cut to `length` characters.
 inline void Place(std::string& line, int column, int length, const std::string& text) {
@@ -90,12 +96,9 @@ inline std::string CoefficientFileText() {
     return text;
 }
 
-// Seconds since 1 January 1970 of 24 May 2001 00:00:00.
-inline constexpr std::int32_t kMay24th2001 = 990662400;
-
 struct Wod {
-    std::int32_t start = kMay24th2001;
-    std::int32_t stop = kMay24th2001 + 120;
+    std::int32_t start = kMay24;
+    std::int32_t stop = kMay24 + 120;
     std::uint16_t interval = 60;
     std::vector<std::uint8_t> channels;
     std::vector<std::vector<std::int16_t>> records; // one sample per channel
@@ -103,26 +106,10 @@ struct Wod {
 };
 
 inline std::string WodBytes(const Wod& w) {
-    std::string b;
-    auto put32 = [&](std::int32_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<char>(u >> (8 * i) & 0xFF));
-    };
-    put32(w.start);
-    put32(w.stop);
-    b.push_back(static_cast<char>(w.interval & 0xFF));
-    b.push_back(static_cast<char>(w.interval >> 8));
-    b.push_back(static_cast<char>(w.channels.size()));
-    for (auto c : w.channels)
-        b.push_back(static_cast<char>(c));
+    pellwin::test::WodFile file(w.start, w.stop, w.interval, w.channels);
     for (const auto& rec : w.records)
-        for (auto s : rec) {
-            const auto u = static_cast<std::uint16_t>(s);
-            b.push_back(static_cast<char>(u & 0xFF));
-            b.push_back(static_cast<char>(u >> 8));
-        }
-    return b + w.trailing;
+        file.record(rec);
+    return file.text() + w.trailing;
 }
 
 // `count` records over `channels`, samples spread over the whole 16-bit range
@@ -136,37 +123,6 @@ inline std::vector<std::vector<std::int16_t>> Records(std::size_t channels, int 
             r.push_back(static_cast<std::int16_t>(dist(gen)));
     return recs;
 }
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "pellwin-cli-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
 
 inline std::string Quote(const std::string& s) {
     std::string q = "'";

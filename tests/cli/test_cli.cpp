@@ -2,6 +2,7 @@
 // stands in for the desktop program, its output is compared with what the
 // core produces for the same files.
 #include "Fixtures.h"
+#include "TestHost.h"
 
 #include "CoeffReport.h"
 #include "Coefficients.h"
@@ -43,16 +44,6 @@ std::string CopyTool(const fs::path& folder, bool withQtPart = true) {
     return (folder / "pellwin-cli").string();
 }
 
-// Answers as the tool does without --strict: Yes to a channel question, OK
-// to everything else.
-class DefaultHost : public core::Host {
-public:
-    void notify(const core::Message&) override {}
-    bool acceptChannelMismatch(const core::ChannelMismatch&) override { return true; }
-    bool acceptRecordCount(const core::RecordCountMismatch&) override { return true; }
-    void setLabel(core::WodLabel, const std::string&) override {}
-};
-
 std::unique_ptr<core::ModGlobal> CoreTables(const std::string& coefPath) {
     auto g = std::make_unique<core::ModGlobal>();
     std::ifstream in(coefPath, std::ios::binary);
@@ -67,7 +58,7 @@ std::unique_ptr<core::ModGlobal> CoreRead(const std::string& coefPath, const std
                                           const std::string& payload) {
     auto g = CoreTables(coefPath);
     g->selectedPayload = payload;
-    DefaultHost host;
+    core::test::TestHost host; // Yes to a channel question, OK to the rest, as the tool without --strict
     EXPECT_EQ(core::ReadWodFile(*g, wodPath, host).outcome, core::ReadOutcome::Completed);
     return g;
 }
@@ -113,8 +104,8 @@ TEST_F(Cli, InfoPrintsTheEightLinesOfTheWodDataFileWindow) {
     threeChannels.records = Records(3, 3);
     threeChannels.trailing = "\x01\x02\x03"; // half a record: not counted
     Wod noChannels;
-    noChannels.start = kMay24th2001 + 3600;
-    noChannels.stop = kMay24th2001 + 3600 + 600;
+    noChannels.start = kMay24 + 3600;
+    noChannels.stop = kMay24 + 3600 + 600;
     noChannels.interval = 30;
     noChannels.trailing = "spare bytes";
     const Case cases[] = {
@@ -212,7 +203,7 @@ TEST_F(Cli, ExportWritesTheFileTheCoreWritesByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.payload);
         Wod w;
-        w.stop = kMay24th2001 + 600;
+        w.stop = kMay24 + 600;
         w.channels = c.channels;
         w.records = Records(c.channels.size(), 10);
         const std::string path = wod(std::string("pass-") + c.payload + ".wod", w);
@@ -457,7 +448,7 @@ protected:
     void SetUp() override {
         Cli::SetUp();
         Wod w;
-        w.start = kMay24th2001 + 9 * 3600 + 5 * 60; // 09:05:00
+        w.start = kMay24 + 9 * 3600 + 5 * 60; // 09:05:00
         w.stop = w.start + 6000;
         w.channels = {5, 47, 3};
         w.records = Records(3, 100);
@@ -574,8 +565,8 @@ TEST_F(CliTable, WritesWhatTheCoreWritesToStandardOutputOrAFileAndReadsStandardI
     const std::string out = dir / "out.csv";
     core::TableRequest ranged;
     ranged.channels = std::vector<int>{0x2F, 5};
-    ranged.from = kMay24th2001 + 60;
-    ranged.to = kMay24th2001 + 150;
+    ranged.from = kMay24 + 60;
+    ranged.to = kMay24 + 150;
     core::TableRequest payloadB;
     payloadB.payload = "B";
     struct Case {
@@ -842,7 +833,7 @@ protected:
         // Three files, given out of time order, each lacking a channel that
         // another holds; the second overlaps the first.
         Wod w;
-        w.start = kMay24th2001 + 3600;
+        w.start = kMay24 + 3600;
         w.stop = w.start + 5 * 60;
         w.channels = {5, 47, 3};
         w.records = Records(3, 5);
@@ -851,7 +842,7 @@ protected:
         w.channels = {47, 1};
         w.records = Records(2, 4, 11);
         b = wod("b.wod", w);
-        w.start = kMay24th2001 + 86400;
+        w.start = kMay24 + 86400;
         w.channels = {1, 5};
         w.records = Records(2, 3, 13);
         c = wod("c.wod", w);
@@ -870,14 +861,14 @@ TEST_F(CliTrend, PrintsEachChannelsMinimumMaximumAndCountOverTheRange) {
         {"whole range", {"--channel", "5", "--channel", "2f", "--channel", "1"}, "A", {5, 0x2F, 1}, {}, {}},
         {"channel list in one option", {"--channel", "1,3"}, "A", {1, 3}, {}, {}},
         {"from and to", {"--channel", "2F", "--channel", "5", "--from", "2001-05-24T01:02:00Z", "--to",
-                         "2001-05-24T01:04:30"}, "A", {0x2F, 5}, kMay24th2001 + 3720, kMay24th2001 + 3870},
-        {"to a whole day", {"--channel", "1", "--to", "2001-05-24"}, "A", {1}, {}, kMay24th2001 + 86399},
-        {"from only", {"--channel", "5", "--from", "2001-05-25T00:01Z"}, "A", {5}, kMay24th2001 + 86460, {}},
+                         "2001-05-24T01:04:30"}, "A", {0x2F, 5}, kMay24 + 3720, kMay24 + 3870},
+        {"to a whole day", {"--channel", "1", "--to", "2001-05-24"}, "A", {1}, {}, kMay24 + 86399},
+        {"from only", {"--channel", "5", "--from", "2001-05-25T00:01Z"}, "A", {5}, kMay24 + 86460, {}},
         {"range without records", {"--channel", "5", "--channel", "1", "--from", "2001-05-24T12:00", "--to",
-                                   "2001-05-24T13:00"}, "A", {5, 1}, kMay24th2001 + 43200, kMay24th2001 + 46800},
+                                   "2001-05-24T13:00"}, "A", {5, 1}, kMay24 + 43200, kMay24 + 46800},
         {"to before the first record", {"--channel", "5", "--to", "2001-05-24T00:30"}, "A", {5}, {},
-         kMay24th2001 + 1800},
-        {"from after the last record", {"--channel", "1", "--from", "2001-05-26"}, "A", {1}, kMay24th2001 + 172800,
+         kMay24 + 1800},
+        {"from after the last record", {"--channel", "1", "--from", "2001-05-26"}, "A", {1}, kMay24 + 172800,
          {}},
         {"payload B", {"--payload", "B", "--channel", "5", "--channel", "1"}, "B", {5, 1}, {}, {}},
     };

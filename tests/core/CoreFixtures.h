@@ -1,74 +1,37 @@
-// Shared helpers of the core tests: a scratch folder, a coefficient file
-// built column by column, WOD files built from bytes, and a Host that records
-// what the operations tell it and answers their questions from a script.
+// Helpers of the core tests: a coefficient file built column by column and
+// shared data loaded from it. The temporary folder, the WOD file builder and
+// the scripted host come from the fixtures the test layers share.
 #pragma once
 
 #include "Coefficients.h"
 #include "Export.h"
 #include "Host.h"
+#include "TestFiles.h"
+#include "TestHost.h"
+#include "WodBuilder.h"
 #include "WodReader.h"
 #include "modGlobal.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <deque>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
-#include <map>
+#include <ostream>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
-#include <unistd.h>
+namespace pellwin {
+
+// A calibration record as a failed comparison shows it.
+inline void PrintTo(const CoeffRec& r, std::ostream* out) {
+    *out << "{Chan \"" << r.Chan << "\", Desc \"" << r.Desc << "\", a " << r.a << ", b " << r.b << ", c " << r.c
+         << ", d " << r.d << ", e " << r.e << ", f " << r.f << ", Units \"" << r.Units << "\"}";
+}
+
+} // namespace pellwin
 
 namespace pellwin::test {
-
-namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the test ends.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> serial{0};
-        path_ = fs::temp_directory_path() /
-                ("pellwin-core-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << "cannot write fixture " << path;
-}
-
-inline void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A line with each text placed at its column (counted from 1), blanks between.
 inline std::string Columns(std::initializer_list<std::pair<int, std::string>> fields) {
@@ -147,99 +110,6 @@ struct CoeffFile {
         return out;
     }
     void write(const std::string& path, const std::string& eol = "\r\n") const { WriteFile(path, text(eol)); }
-};
-
-// The bytes of a WOD file: header, channel table and records.
-struct WodFile {
-    std::vector<std::uint8_t> bytes;
-
-    WodFile(std::int32_t start, std::int32_t stop, std::uint16_t interval, std::vector<std::uint8_t> channels) {
-        put32(start);
-        put32(stop);
-        bytes.push_back(static_cast<std::uint8_t>(interval & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(interval >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(channels.size()));
-        bytes.insert(bytes.end(), channels.begin(), channels.end());
-    }
-    // One record, a raw sample per position.
-    WodFile& record(std::initializer_list<std::int16_t> samples) {
-        for (std::int16_t s : samples) {
-            const auto u = static_cast<std::uint16_t>(s);
-            bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-        }
-        return *this;
-    }
-    WodFile& raw(std::initializer_list<std::uint8_t> more) {
-        bytes.insert(bytes.end(), more.begin(), more.end());
-        return *this;
-    }
-    void write(const std::string& path) const { WriteFile(path, bytes); }
-
-private:
-    void put32(std::int32_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-    }
-};
-
-// Midnight at the start of 24 May 2001, in seconds since 1 January 1970.
-inline constexpr std::int32_t kMay24 = 990662400;
-
-// One call of the host: the message a message box would show and, for the
-// two questions, what the operation asked about.
-struct Asked {
-    using Question = std::variant<std::monostate, ChannelMismatch, RecordCountMismatch>;
-    Message message;
-    Question question;
-};
-
-// Records every question, label and count; answers questions from `answers`
-// in order, then with the first button of each question (OK or Yes).
-class TestHost : public Host {
-public:
-    std::vector<Asked> asked;
-    std::deque<Answer> answers;
-    std::map<WodLabel, std::string> labels;
-    std::vector<std::pair<WodLabel, std::string>> labelLog;
-    int shows = 0;
-    int hides = 0;
-    int headerRepaints = 0;
-
-    void notify(const Message& message) override {
-        asked.push_back({message, {}});
-        nextAnswer(Answer::Ok);
-    }
-    bool acceptChannelMismatch(const ChannelMismatch& question) override {
-        asked.push_back({ChannelMismatchMessage(), question});
-        return nextAnswer(Answer::Yes) == Answer::Yes;
-    }
-    bool acceptRecordCount(const RecordCountMismatch& question) override {
-        asked.push_back({RecordCountMessage(question), question});
-        return nextAnswer(Answer::Ok) == Answer::Ok;
-    }
-    void setLabel(WodLabel label, const std::string& text) override {
-        labels[label] = text;
-        labelLog.emplace_back(label, text);
-    }
-    void showWodWindow() override { ++shows; }
-    void hideWodWindow() override { ++hides; }
-    void headerShown() override { ++headerRepaints; }
-
-    Answer nextAnswer(Answer otherwise) {
-        if (answers.empty())
-            return otherwise;
-        const Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-
-    bool hasLabel(WodLabel label) const { return labels.count(label) != 0; }
-    std::string label(WodLabel label) const {
-        auto it = labels.find(label);
-        return it == labels.end() ? std::string("<never set>") : it->second;
-    }
 };
 
 // Shared data with coefficient tables read from the default CoeffFile (or a

@@ -33,15 +33,15 @@ std::string StoredRecord(const ModGlobal& g, int k) {
 // limit and channel bytes outside the payload: see test_wodreader.cpp.)
 
 TEST(BadInputOddWod, HundredChannelsIsTheLargestAccepted) {
-    ScratchDir dir;
+    TempDir dir;
     ModGlobal g;
     FillTables(g);
     std::vector<std::uint8_t> channels(100);
     for (int i = 0; i < 100; ++i)
         channels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 63);
     const std::string path = dir.file("wide.wod");
-    Wod(kStart, kStart + 120, 60, channels).records(2, 100).write(path);
-    ScriptedHost host;
+    WodFile(kMay24, kMay24 + 120, 60, channels).records(2, 100).write(path);
+    TestHost host;
     ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
     EXPECT_EQ(g.numChannels, 100);
     EXPECT_EQ(g.recordCount, 2);
@@ -53,13 +53,13 @@ TEST(BadInputOddWod, HundredChannelsIsTheLargestAccepted) {
 // A file that changes while it is read.
 
 TEST(BadInputChangingWod, CutShortAfterTheHeaderKeepsOnlyRecordsThatWereRead) {
-    ScratchDir dir;
+    TempDir dir;
     ModGlobal g;
     FillTables(g);
     const std::string path = dir.file("shrinking.wod");
-    const Wod original = Wod(kStart, kStart + 20000 * 60, 60, {1, 2}).records(20000, 2);
+    const WodFile original = WodFile(kMay24, kMay24 + 20000 * 60, 60, {1, 2}).records(20000, 2);
     original.write(path);
-    ScriptedHost host;
+    TestHost host;
     // Between the channel table and the first record the file loses all but
     // three records and a half.
     host.onShow = [&] { ASSERT_EQ(::truncate(path.c_str(), 13 + 4 * 3 + 2), 0); };
@@ -70,36 +70,36 @@ TEST(BadInputChangingWod, CutShortAfterTheHeaderKeepsOnlyRecordsThatWereRead) {
     EXPECT_LT(g.recordCount, 10001);
     EXPECT_EQ(g.Records.size(), g.recordCount);
     for (int k = 0; k < g.recordCount; ++k)
-        ASSERT_EQ(StoredRecord(g, k), original.bytes.substr(13 + 4 * static_cast<std::size_t>(k), 4)) << k;
+        ASSERT_EQ(StoredRecord(g, k), original.text().substr(13 + 4 * static_cast<std::size_t>(k), 4)) << k;
 }
 
 TEST(BadInputChangingWod, GrownAfterTheHeaderReadsTheRecordsAddedToTheEnd) {
-    ScratchDir dir;
+    TempDir dir;
     ModGlobal g;
     FillTables(g);
     const std::string path = dir.file("growing.wod");
-    const Wod full = Wod(kStart, kStart + 300, 60, {7}).records(5, 1).raw("\x01");
-    PutFile(path, full.bytes.substr(0, 12 + 2 * 3));
-    ScriptedHost host;
+    const WodFile full = WodFile(kMay24, kMay24 + 300, 60, {7}).records(5, 1).raw("\x01");
+    WriteFile(path, full.text().substr(0, 12 + 2 * 3));
+    TestHost host;
     host.onShow = [&] {
         std::ofstream out(path, std::ios::binary | std::ios::app);
-        out << full.bytes.substr(12 + 2 * 3);
+        out << full.text().substr(12 + 2 * 3);
     };
     ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
     ASSERT_EQ(g.recordCount, 5);
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(StoredRecord(g, k), full.bytes.substr(12 + 2 * static_cast<std::size_t>(k), 2)) << k;
+        EXPECT_EQ(StoredRecord(g, k), full.text().substr(12 + 2 * static_cast<std::size_t>(k), 2)) << k;
 }
 
 TEST(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
     // A pipe has no size to plan with: the reader must grow its store as the
     // bytes arrive and stop at the end of the stream.
-    ScratchDir dir;
+    TempDir dir;
     ModGlobal g;
     FillTables(g);
     const std::string path = dir.file("pipe.wod");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
-    const Wod file = Wod(kStart, kStart + 3000 * 60, 60, {1, 2, 3}).records(3000, 3).raw("\x09");
+    const WodFile file = WodFile(kMay24, kMay24 + 3000 * 60, 60, {1, 2, 3}).records(3000, 3).raw("\x09");
     std::thread writer([&] {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f)
@@ -110,12 +110,12 @@ TEST(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
         }
         std::fclose(f);
     });
-    ScriptedHost host;
+    TestHost host;
     const ReadReport report = ReadWodFile(g, path, host);
     writer.join();
     ASSERT_EQ(report.outcome, ReadOutcome::Completed);
     ASSERT_EQ(g.recordCount, 3000);
-    EXPECT_EQ(StoredRecord(g, 2999), file.bytes.substr(14 + 6 * 2999, 6));
+    EXPECT_EQ(StoredRecord(g, 2999), file.text().substr(14 + 6 * 2999, 6));
 }
 
 // ---------------------------------------------------------------------------
@@ -124,19 +124,19 @@ TEST(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
 TEST(BadInputExport, HeaderLinesAreFollowedDirectlyByTheRecords) {
     // Line 14 (the units) is followed by the first record's line, with no
     // empty line between them; the fuzzer found that empty line.
-    ScratchDir dir;
+    TempDir dir;
     ModGlobal g;
     LoadForExport(g, dir.file("pass.wod"), 2, 1);
     const std::string text = BuildExportText(g);
     EXPECT_NE(text.find("Time,UA0\r\n5/24/2001 0:00:00,"), std::string::npos) << text;
-    ScriptedHost host;
+    TestHost host;
     ASSERT_EQ(WriteCommaDelimitedFile(g, true, false, host).outcome, ExportOutcome::Written);
-    EXPECT_EQ(GetFile(dir.file("pass_ss.txt")), text);
+    EXPECT_EQ(ReadFile(dir.file("pass_ss.txt")), text);
 }
 
 TEST(BadInputExport, FolderThatCannotHoldTheFileGivesTheMessageAndWritesNothing) {
-    ScratchDir dir;
-    PutFile(dir.file("plain"), "a regular file, not a folder");
+    TempDir dir;
+    WriteFile(dir.file("plain"), "a regular file, not a folder");
     const struct {
         const char* name;
         std::string input;
@@ -149,22 +149,22 @@ TEST(BadInputExport, FolderThatCannotHoldTheFileGivesTheMessageAndWritesNothing)
         SCOPED_TRACE(c.name);
         ModGlobal g;
         LoadForExport(g, c.input, 3, 2);
-        ScriptedHost host;
+        TestHost host;
         const ExportReport report = WriteCommaDelimitedFile(g, true, false, host);
         EXPECT_EQ(report.outcome, ExportOutcome::Failed);
         ASSERT_EQ(host.asked.size(), 1u);
-        EXPECT_EQ(host.asked[0].text, "Unable to Open file for Output.");
-        EXPECT_EQ(host.asked[0].title, "WOD Data Write Error");
-        EXPECT_EQ(host.asked[0].icon, Icon::Error);
+        EXPECT_EQ(host.asked[0].message.text, "Unable to Open file for Output.");
+        EXPECT_EQ(host.asked[0].message.title, "WOD Data Write Error");
+        EXPECT_EQ(host.asked[0].message.icon, Icon::Error);
         EXPECT_TRUE(g.lineBuffer.empty());
     }
-    EXPECT_EQ(GetFile(dir.file("plain")), "a regular file, not a folder");
+    EXPECT_EQ(ReadFile(dir.file("plain")), "a regular file, not a folder");
     EXPECT_EQ(FolderContents(dir.path()), (std::vector<std::string>{"plain", "taken_ss.txt"}));
     EXPECT_TRUE(fs::is_empty(dir.file("taken_ss.txt")));
 }
 
 TEST(BadInputExport, FullDiskKeepsTheEarlierExportAndLeavesNoPart) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string folder = dir.file("tiny");
     fs::create_directory(folder);
     const std::string earlier = "an earlier export, which must survive\r\n";
@@ -175,14 +175,14 @@ TEST(BadInputExport, FullDiskKeepsTheEarlierExportAndLeavesNoPart) {
         std::ofstream(folder + "/pass_ss.txt", std::ios::binary) << earlier;
         ModGlobal g;
         LoadForExport(g, folder + "/pass.wod", 10001, 6); // about 500 KB of text
-        ScriptedHost host;
+        TestHost host;
         const ExportReport report = WriteCommaDelimitedFile(g, true, false, host);
         if (report.outcome != ExportOutcome::Failed)
             return 10;
-        if (host.asked.size() != 1 || host.asked[0].text.find("Unable to write the file") == std::string::npos ||
-            host.asked[0].text.find("No space left on device") == std::string::npos)
+        if (host.asked.size() != 1 || host.asked[0].message.text.find("Unable to write the file") == std::string::npos ||
+            host.asked[0].message.text.find("No space left on device") == std::string::npos)
             return 11;
-        if (GetFile(folder + "/pass_ss.txt") != earlier)
+        if (ReadFile(folder + "/pass_ss.txt") != earlier)
             return 12;
         if (FolderContents(folder) != std::vector<std::string>{"pass_ss.txt"})
             return 13;

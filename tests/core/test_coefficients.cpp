@@ -29,39 +29,11 @@ std::unique_ptr<Loaded> LoadText(const std::string& text, const std::string& nam
     return l;
 }
 
-void ExpectEmpty(const CoeffRec& r) {
-    EXPECT_EQ(r.Chan, "");
-    EXPECT_EQ(r.Desc, "");
-    EXPECT_EQ(r.Units, "");
-    EXPECT_EQ(r.a, 0.0);
-    EXPECT_EQ(r.b, 0.0);
-    EXPECT_EQ(r.c, 0.0);
-    EXPECT_EQ(r.d, 0.0);
-    EXPECT_EQ(r.e, 0.0);
-    EXPECT_EQ(r.f, 0.0);
-}
-
-void ExpectSameRec(const CoeffRec& x, const CoeffRec& y) {
-    EXPECT_EQ(x.Chan, y.Chan);
-    EXPECT_EQ(x.Desc, y.Desc);
-    EXPECT_EQ(x.Units, y.Units);
-    EXPECT_EQ(x.a, y.a);
-    EXPECT_EQ(x.b, y.b);
-    EXPECT_EQ(x.c, y.c);
-    EXPECT_EQ(x.d, y.d);
-    EXPECT_EQ(x.e, y.e);
-    EXPECT_EQ(x.f, y.f);
-}
-
 void ExpectSameTables(const ModGlobal& x, const ModGlobal& y) {
-    for (int n = 0; n < kCoefACount; ++n) {
-        SCOPED_TRACE("CoefA(" + std::to_string(n) + ")");
-        ExpectSameRec(x.CoefA[static_cast<std::size_t>(n)], y.CoefA[static_cast<std::size_t>(n)]);
-    }
-    for (int n = 0; n < kCoefBCount; ++n) {
-        SCOPED_TRACE("CoefB(" + std::to_string(n) + ")");
-        ExpectSameRec(x.CoefB[static_cast<std::size_t>(n)], y.CoefB[static_cast<std::size_t>(n)]);
-    }
+    for (std::size_t n = 0; n < x.CoefA.size(); ++n)
+        EXPECT_EQ(x.CoefA[n], y.CoefA[n]) << "CoefA(" << n << ")";
+    for (std::size_t n = 0; n < x.CoefB.size(); ++n)
+        EXPECT_EQ(x.CoefB[n], y.CoefB[n]) << "CoefB(" << n << ")";
 }
 
 TEST(CoefficientFile, ItemMapFillsEveryChannelOfBothTables) {
@@ -219,7 +191,7 @@ TEST(CoefficientFile, ShortLinesLeaveTheUnreachedFieldsEmpty) {
     EXPECT_EQ(l->g.CoefA[0x30].a, 1.0);
     EXPECT_EQ(l->g.CoefA[0x30].b, 2.0);
     EXPECT_EQ(l->g.CoefA[0x30].f, 0.0);
-    ExpectEmpty(l->g.CoefA[0x13]);
+    EXPECT_EQ(l->g.CoefA[0x13], CoeffRec{});
 }
 
 TEST(CoefficientFile, LineEndsAndTrailingBlanksStayOutOfTheFields) {
@@ -266,9 +238,9 @@ TEST(CoefficientFile, FileCutShortLoadsWhatItHoldsAndWarns) {
     EXPECT_EQ(l->g.CoefA[46].Desc, "DA 2E");
     EXPECT_EQ(l->g.CoefA[54].Desc, "DA 36");
     for (std::size_t n = 55; n < l->g.CoefA.size(); ++n)
-        ExpectEmpty(l->g.CoefA[n]);
+        EXPECT_EQ(l->g.CoefA[n], CoeffRec{});
     for (const auto& r : l->g.CoefB)
-        ExpectEmpty(r);
+        EXPECT_EQ(r, CoeffRec{});
 
     ASSERT_EQ(l->host.asked.size(), 1u);
     const Message& m = l->host.asked[0].message;
@@ -338,9 +310,9 @@ TEST(StartUp, WithoutCoefficientsOnlyTheMessageAndNoCommands) {
     EXPECT_FALSE(g.coeffLoaded);
     EXPECT_FALSE(g.dataLoaded);
     for (const auto& r : g.CoefA)
-        ExpectEmpty(r);
+        EXPECT_EQ(r, CoeffRec{});
     for (const auto& r : g.CoefB)
-        ExpectEmpty(r);
+        EXPECT_EQ(r, CoeffRec{});
     EXPECT_EQ(g.cdDataFile.fileName, (dir.path() / "rudcoefx.txt").string());
 
     ASSERT_EQ(host.asked.size(), 1u);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,8 +43,8 @@ struct Loaded {
 };
 
 // Writes `bytes` into the pipe end `fd` in uneven pieces, then closes it.
-std::thread Feed(int fd, const std::string& bytes) {
-    return std::thread([fd, &bytes] {
+std::thread Feed(int fd, std::string bytes) {
+    return std::thread([fd, bytes = std::move(bytes)] {
         for (std::size_t at = 0; at < bytes.size();) {
             const ssize_t n = ::write(fd, bytes.data() + at, std::min<std::size_t>(1000 + at % 3001, bytes.size() - at));
             if (n <= 0)
@@ -70,8 +71,8 @@ private:
 };
 
 TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
-    ScratchDir dir;
-    const Wod file = Wod(kStart, kStart + 4000 * 60, 60, {1, 2, 3}).records(4000, 3).raw("\x05");
+    TempDir dir;
+    const WodFile file = WodFile(kMay24, kMay24 + 4000 * 60, 60, {1, 2, 3}).records(4000, 3).raw("\x05");
     const std::string path = dir.file("pass.wod");
     file.write(path);
 
@@ -90,7 +91,7 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
         SCOPED_TRACE(c.name);
         ModGlobal g;
         FillTables(g);
-        ScriptedHost host;
+        TestHost host;
         ReadReport report;
         switch (c.kind) {
         case Kind::Regular:
@@ -102,7 +103,7 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
             fs::create_symlink(fifo, link);
             std::thread writer([&] {
                 const int fd = ::open(fifo.c_str(), O_WRONLY);
-                Feed(fd, file.bytes).join();
+                Feed(fd, file.text()).join();
             });
             report = ReadWodFile(g, link, host);
             writer.join();
@@ -114,7 +115,7 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
         case Kind::ProcFdPipe: {
             int fds[2];
             ASSERT_EQ(::pipe(fds), 0);
-            std::thread writer = Feed(fds[1], file.bytes);
+            std::thread writer = Feed(fds[1], file.text());
             if (c.kind == Kind::StdinPipe) {
                 StdinFrom redirect(fds[0]);
                 report = ReadWodFile(g, "/dev/stdin", host);
@@ -136,17 +137,17 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
         ASSERT_EQ(report.outcome, ReadOutcome::Completed) << report.error;
         ASSERT_EQ(g.recordCount, 4000);
         const Loaded loaded(g);
-        EXPECT_EQ(loaded.records, file.bytes.substr(14, 4000 * 6));
+        EXPECT_EQ(loaded.records, file.text().substr(14, 4000 * 6));
         EXPECT_EQ(host.labels[WodLabel::ReadCount], "4000");
     }
 
     // A device that holds nothing is a file too short to be a WOD file.
     ModGlobal g;
     FillTables(g);
-    ScriptedHost host;
+    TestHost host;
     EXPECT_EQ(ReadWodFile(g, "/dev/null", host).outcome, ReadOutcome::Failed);
     ASSERT_EQ(host.asked.size(), 1u);
-    EXPECT_EQ(host.asked[0].text,
+    EXPECT_EQ(host.asked[0].message.text,
               "The file /dev/null is not a WOD file: it holds 0 bytes, fewer than the 11 bytes of a WOD header.");
 }
 
@@ -169,19 +170,19 @@ public:
 };
 
 TEST(Reading, ReadErrorGivesTheSystemsReasonAndKeepsTheEarlierFile) {
-    ScratchDir dir;
+    TempDir dir;
     ModGlobal g;
     FillTables(g);
     const std::string earlier = dir.file("earlier.wod");
-    Wod(kStart, kStart + 50 * 60, 60, {4, 5}).records(50, 2).write(earlier);
+    WodFile(kMay24, kMay24 + 50 * 60, 60, {4, 5}).records(50, 2).write(earlier);
     {
-        ScriptedHost host;
+        TestHost host;
         ASSERT_EQ(ReadWodFile(g, earlier, host).outcome, ReadOutcome::Completed);
     }
     const Loaded before(g);
 
     const std::string path = dir.file("failing.wod");
-    Wod(kStart, kStart + 3000 * 60, 60, {1, 2, 3}).records(3000, 3).write(path);
+    WodFile(kMay24, kMay24 + 3000 * 60, 60, {1, 2, 3}).records(3000, 3).write(path);
     const std::string reason = "Unable to read the WOD file " + path + ": ";
     const struct {
         const char* where;
@@ -198,7 +199,7 @@ TEST(Reading, ReadErrorGivesTheSystemsReasonAndKeepsTheEarlierFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
-        ScriptedHost host;
+        TestHost host;
         ReadReport report;
         {
             ReadFailsAt fault(c.at, c.error);
@@ -206,13 +207,13 @@ TEST(Reading, ReadErrorGivesTheSystemsReasonAndKeepsTheEarlierFile) {
         }
         EXPECT_EQ(report.outcome, ReadOutcome::Failed);
         ASSERT_EQ(host.asked.size(), 1u);
-        EXPECT_EQ(host.asked[0].text, c.text);
-        EXPECT_EQ(host.asked[0].title, "WOD File Read Error");
-        EXPECT_EQ(host.asked[0].icon, Icon::Error);
+        EXPECT_EQ(host.asked[0].message.text, c.text);
+        EXPECT_EQ(host.asked[0].message.title, "WOD File Read Error");
+        EXPECT_EQ(host.asked[0].message.icon, Icon::Error);
         EXPECT_TRUE(Loaded(g) == before);
     }
     // The same file reads whole once the medium is back.
-    ScriptedHost host;
+    TestHost host;
     ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
     EXPECT_EQ(g.recordCount, 3000);
 }

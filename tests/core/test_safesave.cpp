@@ -44,16 +44,16 @@ public:
 // Shared data of a 2000-record file in a scratch folder, exported in several
 // writes, and an earlier export of 0640 in its place.
 struct ExportScene {
-    ScratchDir dir;
+    TempDir dir;
     ModGlobal g;
-    ScriptedHost host;
+    TestHost host;
     std::string output = dir.file("pass_ss.txt");
     const std::string earlier = "an earlier export, which must survive\r\n";
 
     explicit ExportScene(bool withEarlier = true) {
         LoadForExport(g, dir.file("pass.wod"), 2000, 4);
         if (withEarlier) {
-            PutFile(output, earlier);
+            WriteFile(output, earlier);
             SetMode(output, 0640);
         }
     }
@@ -95,13 +95,13 @@ TEST(SafeSave, FailureAtEachStepKeepsTheEarlierExportAndLeavesNoTemporaryFile) {
             }
             EXPECT_EQ(report.outcome, ExportOutcome::Failed);
             ASSERT_EQ(x.host.asked.size(), 1u);
-            EXPECT_EQ(x.host.asked[0].text, c.reason.empty() ? std::string("Unable to Open file for Output.")
+            EXPECT_EQ(x.host.asked[0].message.text, c.reason.empty() ? std::string("Unable to Open file for Output.")
                                                              : "Unable to write the file " + x.output + ": " +
                                                                    c.reason + keep);
-            EXPECT_EQ(x.host.asked[0].title, "WOD Data Write Error");
+            EXPECT_EQ(x.host.asked[0].message.title, "WOD Data Write Error");
             EXPECT_TRUE(x.g.lineBuffer.empty());
             if (withEarlier) {
-                EXPECT_EQ(GetFile(x.output), x.earlier);
+                EXPECT_EQ(ReadFile(x.output), x.earlier);
                 EXPECT_EQ(ModeOf(x.output), 0640u);
                 EXPECT_EQ(FolderContents(x.dir.path()), std::vector<std::string>{"pass_ss.txt"});
             } else {
@@ -109,7 +109,7 @@ TEST(SafeSave, FailureAtEachStepKeepsTheEarlierExportAndLeavesNoTemporaryFile) {
             }
             // Nothing is left in the way of the next export.
             ASSERT_EQ(x.run().outcome, ExportOutcome::Written);
-            EXPECT_EQ(GetFile(x.output), BuildExportText(x.g));
+            EXPECT_EQ(ReadFile(x.output), BuildExportText(x.g));
             EXPECT_EQ(FolderContents(x.dir.path()), std::vector<std::string>{"pass_ss.txt"});
         }
     }
@@ -124,23 +124,23 @@ TEST(SafeSave, FailedFolderSyncSaysTheNewFileIsInPlace) {
     }
     EXPECT_EQ(report.outcome, ExportOutcome::Failed);
     ASSERT_EQ(x.host.asked.size(), 1u);
-    EXPECT_EQ(x.host.asked[0].text, "Unable to write the file " + x.output +
+    EXPECT_EQ(x.host.asked[0].message.text, "Unable to write the file " + x.output +
                                         ": its folder could not be flushed to the disk (Input/output error); the new "
                                         "file is in place, but a power cut could still undo the save.");
-    EXPECT_EQ(GetFile(x.output), BuildExportText(x.g));
+    EXPECT_EQ(ReadFile(x.output), BuildExportText(x.g));
     EXPECT_EQ(ModeOf(x.output), 0640u);
     EXPECT_EQ(FolderContents(x.dir.path()), std::vector<std::string>{"pass_ss.txt"});
 }
 
 TEST(SafeSave, ReplacedFileKeepsItsModeAndANewFileGetsTheUmasksDefault) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string path = dir.file("picture.png");
     for (const unsigned mode : {0600u, 0640u, 0604u, 0444u, 0751u}) {
         SCOPED_TRACE(mode);
-        PutFile(path, "old");
+        WriteFile(path, "old");
         SetMode(path, mode);
         ASSERT_TRUE(SaveFile(path, "new bytes").ok);
-        EXPECT_EQ(GetFile(path), "new bytes");
+        EXPECT_EQ(ReadFile(path), "new bytes");
         EXPECT_EQ(ModeOf(path), mode);
     }
     for (const unsigned mask : {022u, 077u, 002u}) {
@@ -158,7 +158,7 @@ TEST(SafeSave, ReplacedFileKeepsItsModeAndANewFileGetsTheUmasksDefault) {
     SetMode(x.output, 0600);
     ASSERT_EQ(x.run().outcome, ExportOutcome::Written);
     EXPECT_EQ(ModeOf(x.output), 0600u);
-    EXPECT_EQ(GetFile(x.output), BuildExportText(x.g));
+    EXPECT_EQ(ReadFile(x.output), BuildExportText(x.g));
 }
 
 TEST(SafeSave, LinkIsFollowedToItsTargetAndStaysALink) {
@@ -166,30 +166,30 @@ TEST(SafeSave, LinkIsFollowedToItsTargetAndStaysALink) {
     ExportScene x(false);
     fs::create_directory(x.dir.file("real"));
     const std::string real = x.dir.file("real/data.txt");
-    PutFile(real, "earlier");
+    WriteFile(real, "earlier");
     SetMode(real, 0640);
     fs::create_symlink("real/data.txt", x.output);
     ASSERT_EQ(x.run().outcome, ExportOutcome::Written);
     EXPECT_TRUE(fs::is_symlink(x.output));
     EXPECT_EQ(fs::read_symlink(x.output), "real/data.txt");
-    EXPECT_EQ(GetFile(real), BuildExportText(x.g));
+    EXPECT_EQ(ReadFile(real), BuildExportText(x.g));
     EXPECT_EQ(ModeOf(real), 0640u);
     EXPECT_EQ(FolderContents(x.dir.file("real")), std::vector<std::string>{"data.txt"});
 
     // A chain of links, one of them absolute; a link whose target is missing
     // gets its target created; a loop of links is refused.
-    ScratchDir dir;
+    TempDir dir;
     fs::create_directory(dir.file("a"));
-    PutFile(dir.file("a/end.txt"), "old");
+    WriteFile(dir.file("a/end.txt"), "old");
     fs::create_symlink(dir.file("a/end.txt"), dir.file("a/middle"));
     fs::create_symlink("a/middle", dir.file("first"));
     ASSERT_TRUE(SaveFile(dir.file("first"), "through two links").ok);
-    EXPECT_EQ(GetFile(dir.file("a/end.txt")), "through two links");
+    EXPECT_EQ(ReadFile(dir.file("a/end.txt")), "through two links");
     EXPECT_TRUE(fs::is_symlink(dir.file("first")) && fs::is_symlink(dir.file("a/middle")));
 
     fs::create_symlink("a/new.txt", dir.file("dangling"));
     ASSERT_TRUE(SaveFile(dir.file("dangling"), "created").ok);
-    EXPECT_EQ(GetFile(dir.file("a/new.txt")), "created");
+    EXPECT_EQ(ReadFile(dir.file("a/new.txt")), "created");
     EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
 
     fs::create_symlink("loop2", dir.file("loop1"));
@@ -208,9 +208,9 @@ int ExportIntoReadOnlyFolder(ExportScene& x) {
     const ExportReport report = x.run();
     if (report.outcome != ExportOutcome::Failed)
         return 10;
-    if (x.host.asked.size() != 1 || x.host.asked[0].text != "Unable to Open file for Output.")
+    if (x.host.asked.size() != 1 || x.host.asked[0].message.text != "Unable to Open file for Output.")
         return 11;
-    if (GetFile(x.output) != x.earlier)
+    if (ReadFile(x.output) != x.earlier)
         return 12;
     if (FolderContents(x.dir.path()) != std::vector<std::string>{"pass_ss.txt"})
         return 13;
@@ -239,25 +239,25 @@ TEST(SafeSave, ReadOnlyFolderGivesTheOpenMessageAndKeepsTheEarlierExport) {
     }
     EXPECT_EQ(result, 0) << "10: export did not fail, 11: wrong message, 12: earlier file changed, "
                             "13: files left behind";
-    EXPECT_EQ(GetFile(x.output), x.earlier);
+    EXPECT_EQ(ReadFile(x.output), x.earlier);
 }
 
 TEST(SafeSave, TakenTemporaryName) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string path = dir.file("pass_ss.txt");
     const std::string temp = SafeSave::TemporaryNameFor(path);
     EXPECT_EQ(temp, dir.file(".pass_ss.txt.pellwin-tmp"));
 
     // Left by a save that was killed: removed, and the save goes on.
-    PutFile(path, "earlier");
-    PutFile(temp, std::string(100000, 'x'));
+    WriteFile(path, "earlier");
+    WriteFile(temp, std::string(100000, 'x'));
     ASSERT_TRUE(SaveFile(path, "new").ok);
-    EXPECT_EQ(GetFile(path), "new");
+    EXPECT_EQ(ReadFile(path), "new");
     EXPECT_EQ(FolderContents(dir.path()), std::vector<std::string>{"pass_ss.txt"});
 
     // Taken by something the program did not leave: a folder, or a link that
     // could lead the save elsewhere. Both stay, and so does the file.
-    PutFile(dir.file("elsewhere"), "not to be touched");
+    WriteFile(dir.file("elsewhere"), "not to be touched");
     for (const bool folder : {true, false}) {
         SCOPED_TRACE(folder ? "folder" : "link");
         if (folder)
@@ -267,8 +267,8 @@ TEST(SafeSave, TakenTemporaryName) {
         const SaveResult result = SaveFile(path, "never");
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.reason, "the temporary name " + temp + " is taken by a file that is not Pellwin's");
-        EXPECT_EQ(GetFile(path), "new");
-        EXPECT_EQ(GetFile(dir.file("elsewhere")), "not to be touched");
+        EXPECT_EQ(ReadFile(path), "new");
+        EXPECT_EQ(ReadFile(dir.file("elsewhere")), "not to be touched");
         EXPECT_EQ(folder, fs::is_directory(fs::symlink_status(temp)));
         fs::remove(temp);
     }
@@ -285,13 +285,13 @@ TEST(SafeSave, TakenTemporaryName) {
         ASSERT_TRUE(first.write("save"));
         ASSERT_TRUE(first.commit());
     }
-    EXPECT_EQ(GetFile(path), "first save");
+    EXPECT_EQ(ReadFile(path), "first save");
     {
         SafeSave abandoned(path);
         ASSERT_TRUE(abandoned.open());
         ASSERT_TRUE(abandoned.write("half"));
     }
-    EXPECT_EQ(GetFile(path), "first save");
+    EXPECT_EQ(ReadFile(path), "first save");
     EXPECT_EQ(FolderContents(dir.path()), (std::vector<std::string>{"elsewhere", "pass_ss.txt"}));
 
     // A name too long to take the temporary name's additions.
@@ -299,7 +299,7 @@ TEST(SafeSave, TakenTemporaryName) {
     EXPECT_LE(fs::path(SafeSave::TemporaryNameFor(longName)).filename().string().size(), 255u);
     const SaveResult result = SaveFile(longName, "long");
     ASSERT_TRUE(result.ok) << result.reason;
-    EXPECT_EQ(GetFile(longName), "long");
+    EXPECT_EQ(ReadFile(longName), "long");
 }
 
 } // namespace

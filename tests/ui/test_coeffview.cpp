@@ -1,6 +1,7 @@
 // The coefficient report window: the report text, switching payloads with
 // the buttons and the menu, the text box and closing.
 #include "CoeffReport.h"
+#include "UiFixtures.h"
 #include "frmCoeffView.h"
 
 #include <QAction>
@@ -49,14 +50,6 @@ QString Shown(const ModGlobal& g, const char* payload) {
     return QString::fromStdString(CoefficientReportText(g, payload)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-template <typename T>
-T* Find(QWidget* w, const QString& name) {
-    T* child = w->findChild<T*>(name);
-    if (!child)
-        qFatal("no control %s", qPrintable(name));
-    return child;
-}
-
 } // namespace
 
 class CoeffViewTest : public QObject {
@@ -67,8 +60,8 @@ private slots:
         auto g = MakeTables();
         frmCoeffView w(*g);
         QCOMPARE(w.windowTitle(), QStringLiteral("Rudak Coefficients"));
-        QCOMPARE(Find<QLabel>(&w, QStringLiteral("lblRudakCoeff"))->text(), QStringLiteral("Rudak A"));
-        auto* txt = Find<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        QCOMPARE(Child<QLabel>(&w, QStringLiteral("lblRudakCoeff"))->text(), QStringLiteral("Rudak A"));
+        auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
         QCOMPARE(txt->toPlainText(), Shown(*g, "A"));
         QVERIFY(!txt->toPlainText().contains(QLatin1Char('\r')));
         QCOMPARE(txt->toPlainText().count(QLatin1Char('\n')), 70);
@@ -78,23 +71,23 @@ private slots:
     void buttonsAndMenuSwitchBetweenThePayloads() {
         auto g = MakeTables();
         frmCoeffView w(*g);
-        auto* txt = Find<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
-        auto* label = Find<QLabel>(&w, QStringLiteral("lblRudakCoeff"));
+        auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        auto* label = Child<QLabel>(&w, QStringLiteral("lblRudakCoeff"));
         const QString a = Shown(*g, "A");
         const QString b = Shown(*g, "B");
         QVERIFY(a != b);
 
-        QTest::mouseClick(Find<QPushButton>(&w, QStringLiteral("cmdRudakB")), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(&w, QStringLiteral("cmdRudakB")), Qt::LeftButton);
         QCOMPARE(label->text(), QStringLiteral("Rudak B"));
         QCOMPARE(txt->toPlainText(), b);
-        QTest::mouseClick(Find<QPushButton>(&w, QStringLiteral("cmdRudakA")), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(&w, QStringLiteral("cmdRudakA")), Qt::LeftButton);
         QCOMPARE(label->text(), QStringLiteral("Rudak A"));
         QCOMPARE(txt->toPlainText(), a);
 
-        Find<QAction>(&w, QStringLiteral("mnuRudakBView"))->trigger();
+        Child<QAction>(&w, QStringLiteral("mnuRudakBView"))->trigger();
         QCOMPARE(label->text(), QStringLiteral("Rudak B"));
         QCOMPARE(txt->toPlainText(), b);
-        Find<QAction>(&w, QStringLiteral("mnuRudakAView"))->trigger();
+        Child<QAction>(&w, QStringLiteral("mnuRudakAView"))->trigger();
         QCOMPARE(label->text(), QStringLiteral("Rudak A"));
         QCOMPARE(txt->toPlainText(), a);
     }
@@ -102,12 +95,12 @@ private slots:
     void menusAndButtonsCarryTheirTexts() {
         auto g = MakeTables();
         frmCoeffView w(*g);
-        QCOMPARE(Find<QPushButton>(&w, QStringLiteral("cmdRudakA"))->text(), QStringLiteral("Rudak A"));
-        QCOMPARE(Find<QPushButton>(&w, QStringLiteral("cmdRudakB"))->text(), QStringLiteral("Rudak B"));
-        QCOMPARE(Find<QPushButton>(&w, QStringLiteral("cmdExit"))->text(), QStringLiteral("Exit"));
-        QCOMPARE(Find<QAction>(&w, QStringLiteral("mnuCloseForm"))->text(), QStringLiteral("&Exit"));
-        QCOMPARE(Find<QAction>(&w, QStringLiteral("mnuRudakAView"))->text(), QStringLiteral("Rudak&A"));
-        QCOMPARE(Find<QAction>(&w, QStringLiteral("mnuRudakBView"))->text(), QStringLiteral("Rudak&B"));
+        QCOMPARE(Child<QPushButton>(&w, QStringLiteral("cmdRudakA"))->text(), QStringLiteral("Rudak A"));
+        QCOMPARE(Child<QPushButton>(&w, QStringLiteral("cmdRudakB"))->text(), QStringLiteral("Rudak B"));
+        QCOMPARE(Child<QPushButton>(&w, QStringLiteral("cmdExit"))->text(), QStringLiteral("Exit"));
+        QCOMPARE(Child<QAction>(&w, QStringLiteral("mnuCloseForm"))->text(), QStringLiteral("&Exit"));
+        QCOMPARE(Child<QAction>(&w, QStringLiteral("mnuRudakAView"))->text(), QStringLiteral("Rudak&A"));
+        QCOMPARE(Child<QAction>(&w, QStringLiteral("mnuRudakBView"))->text(), QStringLiteral("Rudak&B"));
     }
 
     void textBoxIsReadOnlyUnwrappedAndFixedPitch() {
@@ -115,7 +108,7 @@ private slots:
         frmCoeffView w(*g);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* txt = Find<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
         QVERIFY(txt->isReadOnly());
         QCOMPARE(txt->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(QFontInfo(txt->font()).fixedPitch());
@@ -141,9 +134,9 @@ private slots:
             QPointer<frmCoeffView> w = new frmCoeffView(*g);
             w->show();
             if (QString::fromLatin1(how) == QStringLiteral("cmdExit"))
-                QTest::mouseClick(Find<QPushButton>(w, QStringLiteral("cmdExit")), Qt::LeftButton);
+                QTest::mouseClick(Child<QPushButton>(w, QStringLiteral("cmdExit")), Qt::LeftButton);
             else
-                Find<QAction>(w, QStringLiteral("mnuCloseForm"))->trigger();
+                Child<QAction>(w, QStringLiteral("mnuCloseForm"))->trigger();
             QTRY_VERIFY2(w.isNull(), how);
         }
     }

@@ -1,6 +1,7 @@
 // The graph window: load step, Build Graph, Clear Graph, the grid check
 // boxes and refilling the lists after a new file.
 #include "ScriptedPlatform.h"
+#include "UiFixtures.h"
 #include "frmGraph.h"
 
 #include <QCheckBox>
@@ -51,16 +52,8 @@ std::unique_ptr<ModGlobal> MakeData() {
     return g;
 }
 
-template <typename T>
-T* Find(QWidget* w, const QString& name) {
-    T* child = w->findChild<T*>(name);
-    if (!child)
-        qFatal("no control %s", qPrintable(name));
-    return child;
-}
-
 QString Text(QWidget* w, const QString& name) {
-    return Find<QLabel>(w, name)->text();
+    return Child<QLabel>(w, name)->text();
 }
 
 // Pixels of the plot box close to a colour.
@@ -128,7 +121,7 @@ private slots:
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
         for (int i = 0; i < 5; ++i) {
-            auto* list = Find<QComboBox>(w, QStringLiteral("cmbLine_%1").arg(i));
+            auto* list = Child<QComboBox>(w, QStringLiteral("cmbLine_%1").arg(i));
             QVERIFY(!list->isEditable());
             QCOMPARE(list->count(), 3);
             QCOMPARE(list->itemText(0), QStringLiteral("5"));
@@ -141,12 +134,12 @@ private slots:
             QCOMPARE(Text(w, QStringLiteral("lblY_%1").arg(i)), QString());
             QCOMPARE(Text(w, QStringLiteral("lblX_%1").arg(i)), QString());
         }
-        QVERIFY(Find<QCheckBox>(w, QStringLiteral("chkX"))->isChecked());
-        QVERIFY(Find<QCheckBox>(w, QStringLiteral("chkY"))->isChecked());
-        QCOMPARE(Find<QPushButton>(w, QStringLiteral("cmdView"))->text(), QStringLiteral("Build Graph"));
-        QCOMPARE(Find<QPushButton>(w, QStringLiteral("cmdClear"))->text(), QStringLiteral("Clear Graph"));
-        QCOMPARE(Find<QLabel>(w, QStringLiteral("lblX_0"))->toolTip(), QStringLiteral("Start Time of WOD Data File"));
-        QCOMPARE(Find<QLabel>(w, QStringLiteral("lblX_4"))->toolTip(), QStringLiteral("End Time of WOD Data"));
+        QVERIFY(Child<QCheckBox>(w, QStringLiteral("chkX"))->isChecked());
+        QVERIFY(Child<QCheckBox>(w, QStringLiteral("chkY"))->isChecked());
+        QCOMPARE(Child<QPushButton>(w, QStringLiteral("cmdView"))->text(), QStringLiteral("Build Graph"));
+        QCOMPARE(Child<QPushButton>(w, QStringLiteral("cmdClear"))->text(), QStringLiteral("Clear Graph"));
+        QCOMPARE(Child<QLabel>(w, QStringLiteral("lblX_0"))->toolTip(), QStringLiteral("Start Time of WOD Data File"));
+        QCOMPARE(Child<QLabel>(w, QStringLiteral("lblX_4"))->toolTip(), QStringLiteral("End Time of WOD Data"));
         delete w;
     }
 
@@ -156,12 +149,12 @@ private slots:
         std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
         const QImage empty = box->grab().toImage();
         QCOMPARE(PixelsNear(empty, QColor(255, 0, 0)), 0);
 
-        Find<QComboBox>(w.get(), QStringLiteral("cmbLine_1"))->setCurrentIndex(0); // position 1, channel 5
-        QTest::mouseClick(Find<QPushButton>(w.get(), QStringLiteral("cmdView")), Qt::LeftButton);
+        Child<QComboBox>(w.get(), QStringLiteral("cmbLine_1"))->setCurrentIndex(0); // position 1, channel 5
+        QTest::mouseClick(Child<QPushButton>(w.get(), QStringLiteral("cmdView")), Qt::LeftButton);
 
         QVERIFY(platform.shown.empty());
         QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_1")), QStringLiteral("DESC 5"));
@@ -203,12 +196,12 @@ private slots:
         std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        Find<QComboBox>(w.get(), QStringLiteral("cmbLine_0"))->setCurrentIndex(0);
+        Child<QComboBox>(w.get(), QStringLiteral("cmbLine_0"))->setCurrentIndex(0);
         w->buildGraph();
-        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
         QStringList texts;
         for (int m = 0; m < 5; ++m) {
-            auto* label = Find<QLabel>(w.get(), QStringLiteral("lblY_%1").arg(m));
+            auto* label = Child<QLabel>(w.get(), QStringLiteral("lblY_%1").arg(m));
             texts << label->text();
             QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
                      qPrintable(label->text()));
@@ -228,9 +221,9 @@ private slots:
         auto g = MakeData();
         ScriptedPlatform platform;
         std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
-        auto* list0 = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_0"));
-        auto* list3 = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_3"));
+        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* list0 = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_0"));
+        auto* list3 = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_3"));
         list0->setCurrentIndex(2);
         list3->setCurrentIndex(2);
         w->buildGraph();
@@ -247,8 +240,8 @@ private slots:
         auto g = MakeData();
         ScriptedPlatform platform;
         std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
-        auto* list = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_2"));
+        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* list = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_2"));
         list->setCurrentIndex(1);
         w->buildGraph();
         QVERIFY(box->segmentCount() > 0);
@@ -256,7 +249,7 @@ private slots:
         // The choice gone (as after Clear Graph, but with the labels left):
         // the plot is cleared, the message shown, every label keeps its text.
         list->setCurrentIndex(-1);
-        QTest::mouseClick(Find<QPushButton>(w.get(), QStringLiteral("cmdView")), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(w.get(), QStringLiteral("cmdView")), Qt::LeftButton);
         QCOMPARE(platform.shown.size(), std::size_t(1));
         const Message& m = platform.shown[0].message;
         QCOMPARE(m.text, std::string("No Channels selected to Graph"));
@@ -273,16 +266,16 @@ private slots:
         auto g = MakeData();
         ScriptedPlatform platform;
         std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
         for (int i = 0; i < 5; ++i)
-            Find<QComboBox>(w.get(), QStringLiteral("cmbLine_%1").arg(i))->setCurrentIndex(i % 3);
+            Child<QComboBox>(w.get(), QStringLiteral("cmbLine_%1").arg(i))->setCurrentIndex(i % 3);
         w->buildGraph();
         QCOMPARE(box->segmentCount(), 15);
 
-        QTest::mouseClick(Find<QPushButton>(w.get(), QStringLiteral("cmdClear")), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(w.get(), QStringLiteral("cmdClear")), Qt::LeftButton);
         QCOMPARE(box->segmentCount(), 0);
         for (int i = 0; i < 5; ++i) {
-            auto* list = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_%1").arg(i));
+            auto* list = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_%1").arg(i));
             QCOMPARE(list->currentIndex(), -1);
             QCOMPARE(list->count(), 3);
             for (const char* name : {"lblCnl_%1", "lblUnits_%1", "lblY_%1", "lblX_%1"})
@@ -301,9 +294,9 @@ private slots:
         std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
-        auto* chkX = Find<QCheckBox>(w.get(), QStringLiteral("chkX"));
-        auto* chkY = Find<QCheckBox>(w.get(), QStringLiteral("chkY"));
+        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* chkX = Child<QCheckBox>(w.get(), QStringLiteral("chkX"));
+        auto* chkY = Child<QCheckBox>(w.get(), QStringLiteral("chkY"));
         const QRectF plot = box->plotRect();
         const double lineX = plot.left() + plot.width() / 2;   // linex2
         const double lineY = plot.top() + plot.height() / 4;   // liney3
@@ -319,7 +312,7 @@ private slots:
         QVERIFY(!RowIsWhite(box, lineY));
 
         // Build and Clear leave the grid as it is.
-        Find<QComboBox>(w.get(), QStringLiteral("cmbLine_0"))->setCurrentIndex(0);
+        Child<QComboBox>(w.get(), QStringLiteral("cmbLine_0"))->setCurrentIndex(0);
         w->buildGraph();
         w->clearGraph();
         QVERIFY(!chkX->isChecked());
@@ -339,8 +332,8 @@ private slots:
         auto g = MakeData();
         ScriptedPlatform platform;
         std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        auto* list = Find<QComboBox>(w.get(), QStringLiteral("cmbLine_0"));
-        auto* box = Find<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        auto* list = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_0"));
+        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
 
         list->setCurrentIndex(2);
         g->numChannels = 2; // the data changed under the open window

@@ -10,17 +10,7 @@ pellwin::Answer ScriptedPlatform::message(const pellwin::Message& message, QWidg
     shown.push_back({message, parent, visible});
     if (onMessage)
         onMessage(message);
-    if (!answers.empty()) {
-        const pellwin::Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    switch (message.buttons) {
-    case pellwin::Buttons::Ok:
-    case pellwin::Buttons::OkCancel: return pellwin::Answer::Ok;
-    case pellwin::Buttons::YesNo: return pellwin::Answer::Yes;
-    }
-    return pellwin::Answer::Ok;
+    return nextAnswer(message.buttons == pellwin::Buttons::YesNo ? pellwin::Answer::Yes : pellwin::Answer::Ok);
 }
 
 bool ScriptedPlatform::openFile(pellwin::FileDialogSettings& settings, QWidget*) {

@@ -3,23 +3,22 @@
 // documents "opened" are recorded without starting anything.
 #pragma once
 
+#include "AnswerScript.h"
 #include "Platform.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-class ScriptedPlatform : public Platform {
+// Answers for the next message boxes go into `answers`, in order. When the
+// script runs out, a box is answered with its first (default) button.
+class ScriptedPlatform : public Platform, public pellwin::test::AnswerScript {
 public:
-    // Answers for the next message boxes, in order. When the script runs
-    // out, a box is answered with its first (default) button.
-    std::deque<pellwin::Answer> answers;
     // Every message box shown, with the window it was shown over.
     struct Shown {
         pellwin::Message message;

@@ -1,5 +1,7 @@
 #include "UiFixtures.h"
 
+#include "WodBuilder.h"
+
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -36,11 +38,6 @@ QByteArray CanLanLine(const char* payload, int n, double e, double f, const char
                 es.constData(), fs.constData(), units);
 }
 
-void PutLE(QByteArray& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 } // namespace
 
 void WriteCoefficientFile(const QString& folder) {
@@ -62,24 +59,18 @@ void WriteCoefficientFile(const QString& folder) {
 }
 
 QString WriteWodFile(const QString& path, const WodContent& content) {
-    QByteArray bytes;
     const std::int64_t stop =
         content.stop == content.start ? content.start + static_cast<std::int64_t>(content.records) * content.interval : content.stop;
-    PutLE(bytes, static_cast<std::uint32_t>(content.start), 4);
-    PutLE(bytes, static_cast<std::uint32_t>(stop), 4);
-    PutLE(bytes, static_cast<std::uint32_t>(content.interval), 2);
-    bytes.append(static_cast<char>(content.channels.size()));
-    for (std::uint8_t c : content.channels)
-        bytes.append(static_cast<char>(c));
+    pellwin::test::WodFile file(static_cast<std::int32_t>(content.start), static_cast<std::int32_t>(stop),
+                                static_cast<std::uint16_t>(content.interval), content.channels);
     const int n = static_cast<int>(content.channels.size());
-    for (int k = 0; k < content.records; ++k)
-        for (int j = 1; j <= n; ++j) {
-            const std::int16_t x = content.sample ? content.sample(k, j) : static_cast<std::int16_t>(100 * k + j);
-            PutLE(bytes, static_cast<std::uint16_t>(x), 2);
-        }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    for (int k = 0; k < content.records; ++k) {
+        std::vector<std::int16_t> samples;
+        for (int j = 1; j <= n; ++j)
+            samples.push_back(content.sample ? content.sample(k, j) : static_cast<std::int16_t>(100 * k + j));
+        file.record(samples);
+    }
+    file.write(QFile::encodeName(path).toStdString());
     return path;
 }
 

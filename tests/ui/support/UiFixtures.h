@@ -67,11 +67,15 @@ struct Session {
 // A named child of a window; fails the test program when missing, since
 // every later step would be meaningless.
 template <class T>
-T* Child(const QObject* parent, const char* name) {
-    T* child = parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+T* Child(const QObject* parent, const QString& name) {
+    T* child = parent ? parent->findChild<T*>(name) : nullptr;
     if (!child)
-        qFatal("no child %s", name);
+        qFatal("no child %s", qPrintable(name));
     return child;
+}
+template <class T>
+T* Child(const QObject* parent, const char* name) {
+    return Child<T>(parent, QString::fromLatin1(name));
 }
 
 // Text of a label of a window.
