@@ -22,15 +22,13 @@ public:
     // For the WOD file loaded in `g`, converted with `payload` ("A" or "B").
     dlgTableExport(const pellwin::ModGlobal& g, Platform& platform, std::string payload, QWidget* parent = nullptr);
 
+private:
     // The table the controls describe: every position while all are ticked,
     // else the channels of the ticked positions; the whole file while the
     // two times are those of its first and last record.
     pellwin::TableRequest request() const;
-
     // NAME.csv beside the WOD file NAME.wod.
     static QString DefaultOutputName(const QString& wodPath);
-
-private:
     void addChannels();
     void setTimes();
     // OK: the save dialog, then the table. The dialog closes once the table
