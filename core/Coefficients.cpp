@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 namespace pellwin {
 
@@ -18,12 +19,13 @@ struct Field {
     int length;
 };
 
-// Columns of a main-channel line: Chan, Desc, c, b, a, Units.
-constexpr Field kMainChan{1, 2}, kMainDesc{7, 14}, kMainC{22, 12}, kMainB{35, 11},
-    kMainA{47, 11}, kMainUnits{59, 10};
-// Columns of a Can/Lan line: Chan, Desc, a..f, Units.
-constexpr Field kCanChan{1, 2}, kCanDesc{7, 14}, kCanA{22, 16}, kCanB{39, 14}, kCanC{54, 14},
-    kCanD{69, 11}, kCanE{81, 11}, kCanF{93, 9}, kCanUnits{103, 6};
+// Both kinds of line start with Chan and Desc in the same columns.
+constexpr Field kChan{1, 2}, kDesc{7, 14};
+// Columns of a main-channel line after Desc: c, b, a, Units.
+constexpr Field kMainC{22, 12}, kMainB{35, 11}, kMainA{47, 11}, kMainUnits{59, 10};
+// Columns of a Can/Lan line after Desc: a..f, Units.
+constexpr Field kCanA{22, 16}, kCanB{39, 14}, kCanC{54, 14}, kCanD{69, 11}, kCanE{81, 11}, kCanF{93, 9},
+    kCanUnits{103, 6};
 
 std::string_view Cut(std::string_view line, Field f) {
     const auto start = static_cast<std::size_t>(f.column - 1);
@@ -55,25 +57,29 @@ bool NextItem(std::istream& in, std::string& item) {
     return true;
 }
 
+// A coefficient's columns and the member of the record it fills.
+struct CoefficientField {
+    Field field;
+    double CoeffRec::*member;
+};
+
+void Fill(CoeffRec& rec, std::string_view line, std::initializer_list<CoefficientField> coefficients, Field units) {
+    rec.Chan = std::string(Cut(line, kChan));
+    rec.Desc = TrimTrailingBlanks(Cut(line, kDesc));
+    for (const CoefficientField& k : coefficients)
+        rec.*k.member = ParseCoefficient(Cut(line, k.field));
+    rec.Units = std::string(Cut(line, units));
+}
+
 void FillMain(CoeffRec& rec, std::string_view line) {
-    rec.Chan = std::string(Cut(line, kMainChan));
-    rec.Desc = TrimTrailingBlanks(Cut(line, kMainDesc));
-    rec.c = ParseCoefficient(Cut(line, kMainC));
-    rec.b = ParseCoefficient(Cut(line, kMainB));
-    rec.a = ParseCoefficient(Cut(line, kMainA));
-    rec.Units = std::string(Cut(line, kMainUnits));
+    Fill(rec, line, {{kMainC, &CoeffRec::c}, {kMainB, &CoeffRec::b}, {kMainA, &CoeffRec::a}}, kMainUnits);
 }
 
 void FillCanLan(CoeffRec& rec, std::string_view line) {
-    rec.Chan = std::string(Cut(line, kCanChan));
-    rec.Desc = TrimTrailingBlanks(Cut(line, kCanDesc));
-    rec.a = ParseCoefficient(Cut(line, kCanA));
-    rec.b = ParseCoefficient(Cut(line, kCanB));
-    rec.c = ParseCoefficient(Cut(line, kCanC));
-    rec.d = ParseCoefficient(Cut(line, kCanD));
-    rec.e = ParseCoefficient(Cut(line, kCanE));
-    rec.f = ParseCoefficient(Cut(line, kCanF));
-    rec.Units = std::string(Cut(line, kCanUnits));
+    Fill(rec, line,
+         {{kCanA, &CoeffRec::a}, {kCanB, &CoeffRec::b}, {kCanC, &CoeffRec::c}, {kCanD, &CoeffRec::d},
+          {kCanE, &CoeffRec::e}, {kCanF, &CoeffRec::f}},
+         kCanUnits);
 }
 
 // Opens a regular file for reading; a folder of that name does not count.

@@ -30,6 +30,15 @@ std::string WholeText(double value) {
 
 } // namespace
 
+std::string GraphClockText(double days) {
+    const DateTimeFields f = SplitDateTime(days);
+    std::string out;
+    AppendTwo(out, f.hour);
+    out.push_back(':');
+    AppendTwo(out, f.minute);
+    return out;
+}
+
 std::string GraphDateTimeText(double days) {
     const DateTimeFields f = SplitDateTime(days);
     std::string out;
@@ -38,20 +47,7 @@ std::string GraphDateTimeText(double days) {
     AppendTwo(out, f.month);
     out.push_back('.');
     AppendTwo(out, f.year);
-    out += "- ";
-    AppendTwo(out, f.hour);
-    out.push_back(':');
-    AppendTwo(out, f.minute);
-    return out;
-}
-
-std::string GraphClockText(double days) {
-    const DateTimeFields f = SplitDateTime(days);
-    std::string out;
-    AppendTwo(out, f.hour);
-    out.push_back(':');
-    AppendTwo(out, f.minute);
-    return out;
+    return out + "- " + GraphClockText(days);
 }
 
 std::string GraphValueText(double value, const std::string& decimalPoint) {

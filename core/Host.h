@@ -18,6 +18,7 @@ struct Message {
     std::string title;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
+    friend bool operator==(const Message&, const Message&) = default;
 };
 
 // A channel byte of a WOD file that the selected payload's table does not

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -38,23 +39,21 @@ using test::WriteFile;
 
 // Coefficient tables with a description, units and c = channel for every
 // channel, so that converted values tell the channels apart.
+template <std::size_t Count>
+void FillTable(std::array<CoeffRec, Count>& table, char payload, int firstCanLan) {
+    for (int n = 0; n < static_cast<int>(Count); ++n) {
+        CoeffRec& r = table[static_cast<std::size_t>(n)];
+        r.Chan = ChannelText(n);
+        r.Desc = std::string("D") + payload + ChannelText(n);
+        r.Units = std::string("U") + payload + ChannelText(n);
+        (n >= firstCanLan ? r.f : r.c) = n;
+        (n >= firstCanLan ? r.e : r.b) = 1;
+    }
+}
+
 inline void FillTables(ModGlobal& g) {
-    for (int n = 0; n < kCoefACount; ++n) {
-        CoeffRec& r = g.CoefA[static_cast<std::size_t>(n)];
-        r.Chan = ChannelText(n);
-        r.Desc = "DA" + ChannelText(n);
-        r.Units = "UA" + ChannelText(n);
-        (n >= kFirstCanLanA ? r.f : r.c) = n;
-        (n >= kFirstCanLanA ? r.e : r.b) = 1;
-    }
-    for (int n = 0; n < kCoefBCount; ++n) {
-        CoeffRec& r = g.CoefB[static_cast<std::size_t>(n)];
-        r.Chan = ChannelText(n);
-        r.Desc = "DB" + ChannelText(n);
-        r.Units = "UB" + ChannelText(n);
-        (n >= kFirstCanLanB ? r.f : r.c) = n;
-        (n >= kFirstCanLanB ? r.e : r.b) = 1;
-    }
+    FillTable(g.CoefA, 'A', kFirstCanLanA);
+    FillTable(g.CoefB, 'B', kFirstCanLanB);
     g.coeffLoaded = true;
     g.selectedPayload = "A";
 }

@@ -234,10 +234,8 @@ TEST(WodReader, InvalidChannelAcceptedAsTheMarker) {
     EXPECT_EQ(r.host.label(WodLabel::ChannelList), "0, 63, 1F, ");
     ASSERT_EQ(r.host.asked.size(), 1u);
     const Asked& q = r.host.asked[0];
-    EXPECT_EQ(q.message.text, "Channel Number data does not match the selected Rudak, do you want to continue?");
-    EXPECT_EQ(q.message.title, "Data Read Error");
-    EXPECT_EQ(q.message.buttons, Buttons::YesNo);
-    EXPECT_EQ(q.message.icon, Icon::Error);
+    EXPECT_EQ(q.message, (Message{"Channel Number data does not match the selected Rudak, do you want to continue?",
+                                  "Data Read Error", Buttons::YesNo, Icon::Error}));
     EXPECT_EQ(q.question, (Asked::Question{ChannelMismatch{2, 200, "A"}}));
 }
 

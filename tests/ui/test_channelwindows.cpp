@@ -290,10 +290,7 @@ void ChannelWindowsTest::beforeAnyReadTheValuesStayDashes() {
 
 void ChannelWindowsTest::exitClearsTheBoxAndTickingMakesAFreshWindow() {
     Session s;
-    WodContent content;
-    content.channels = {3};
-    content.records = 3;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(3, {3});
     auto* box = Child<QCheckBox>(w, "chkViewRudakA");
     QPointer<ChannelWindow> first = Tick(w, ChannelView::RudakA);
     // A text that a fresh window would not have.
@@ -315,10 +312,7 @@ void ChannelWindowsTest::exitClearsTheBoxAndTickingMakesAFreshWindow() {
 
 void ChannelWindowsTest::clearingTheBoxHidesAndKeepsTheTexts() {
     Session s;
-    WodContent content;
-    content.channels = {3};
-    content.records = 3;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(3, {3});
     auto* box = Child<QCheckBox>(w, "chkViewRudakA");
     QPointer<ChannelWindow> a = Tick(w, ChannelView::RudakA);
     Click(w, "cmdEnd");

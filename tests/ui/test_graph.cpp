@@ -71,23 +71,18 @@ int PixelsNear(const QImage& image, const QColor& c) {
 
 // Is the plot box white around a column (or row) of pixels, away from the
 // lines of the other direction? A grid line one pixel either side counts.
-bool ColumnIsWhite(GraphBox* box, double x) {
+bool WhiteAround(GraphBox* box, double at, bool column) {
     const QImage image = box->grab().toImage();
-    const int y = static_cast<int>(box->plotRect().top() + box->plotRect().height() / 8);
-    for (int column = static_cast<int>(x) - 1; column <= static_cast<int>(x) + 1; ++column)
-        if (image.pixelColor(column, y) != QColor(Qt::white))
+    const QRectF plot = box->plotRect();
+    const int across = static_cast<int>(column ? plot.top() + plot.height() / 8 : plot.left() + plot.width() / 8);
+    for (int line = static_cast<int>(at) - 1; line <= static_cast<int>(at) + 1; ++line)
+        if (image.pixelColor(column ? line : across, column ? across : line) != QColor(Qt::white))
             return false;
     return true;
 }
 
-bool RowIsWhite(GraphBox* box, double y) {
-    const QImage image = box->grab().toImage();
-    const int x = static_cast<int>(box->plotRect().left() + box->plotRect().width() / 8);
-    for (int row = static_cast<int>(y) - 1; row <= static_cast<int>(y) + 1; ++row)
-        if (image.pixelColor(x, row) != QColor(Qt::white))
-            return false;
-    return true;
-}
+bool ColumnIsWhite(GraphBox* box, double x) { return WhiteAround(box, x, true); }
+bool RowIsWhite(GraphBox* box, double y) { return WhiteAround(box, y, false); }
 
 } // namespace
 
