@@ -4,9 +4,16 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace pellwin {
+
+// An open file that closes itself.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // fopen for a UTF-8 path; nullptr and errno set on failure. A folder does
 // not count as a file.

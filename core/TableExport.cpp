@@ -266,10 +266,6 @@ std::optional<std::vector<int>> ParseChannelList(std::string_view text, std::str
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Where a column's value lies in a file's records.
 struct Source {
     int offset = -1; // byte offset of the sample in the record; -1: an empty cell
@@ -282,7 +278,7 @@ struct Cursor {
     std::size_t order = 0;                 // the input's place on the command line
     WodHeader header;
     std::vector<Source> sources;           // one per column
-    std::unique_ptr<std::FILE, FileCloser> owned;
+    File owned;
     std::FILE* stream = nullptr;           // open while its records are merged
     bool started = false;
     std::int64_t first = 0;                // index of the first record in range

@@ -17,11 +17,6 @@ namespace {
 constexpr std::int64_t kFanOut = 16;        // samples or items summarised by one summary item
 constexpr std::size_t kReadBlock = 1u << 20; // bytes read from a file at a time
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // Where each chosen channel's samples of one file go: the channel's position
 // in the record (from 0) and the samples read so far.
 struct Gather {
@@ -172,9 +167,7 @@ std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>&
         const std::size_t index = files_.size();
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
-        const std::size_t expected = !ec && h.recordBytes() && size > h.dataOffset()
-                                         ? static_cast<std::size_t>(size - h.dataOffset()) / h.recordBytes()
-                                         : 0;
+        const std::size_t expected = h.completeRecords(ec ? 0 : size);
         std::vector<Gather> gather;
         std::vector<Run> runs;
         runs.reserve(lines_.size());

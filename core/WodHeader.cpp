@@ -4,6 +4,7 @@
 #include "TextForms.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace pellwin {
 
@@ -52,6 +53,21 @@ std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& h
     h.startSeconds = Int32At(h.bytes.data());
     h.stopSeconds = Int32At(h.bytes.data() + 4);
     return {};
+}
+
+bool ReadWodTimeSpan(const std::string& path, std::int64_t& first, std::int64_t& last) {
+    const File file(OpenFile(path, "rb"));
+    WodHeader h;
+    if (!file || !ReadWodHeader(file.get(), path, h).empty())
+        return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const auto records = static_cast<std::int64_t>(h.completeRecords(ec ? 0 : size));
+    if (records == 0)
+        return false;
+    first = h.startSeconds;
+    last = first + (records - 1) * h.interval;
+    return true;
 }
 
 } // namespace pellwin

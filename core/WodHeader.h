@@ -24,6 +24,12 @@ struct WodHeader {
     // Offset of the first record in the file.
     std::size_t dataOffset() const { return kWodHeaderSize + static_cast<std::size_t>(numChannels); }
     std::size_t recordBytes() const { return 2u * static_cast<std::size_t>(numChannels); }
+    // Complete records in a file of `fileSize` bytes with this header.
+    std::size_t completeRecords(std::uintmax_t fileSize) const {
+        return recordBytes() && fileSize > dataOffset()
+                   ? static_cast<std::size_t>(fileSize - dataOffset()) / recordBytes()
+                   : 0;
+    }
 };
 
 // Reads up to `n` bytes, going on after the short reads of a pipe; returns
@@ -39,5 +45,10 @@ std::string ReadErrorText(const std::string& path, int error);
 // header is good, otherwise the reason it is refused, naming `path`. The
 // file is left just after the channel table.
 std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& header);
+
+// Times (seconds since 1970) of the first and last complete record of the
+// WOD file `path`, every record of it counted; false when the file cannot be
+// read, its header is refused or it holds no complete record.
+bool ReadWodTimeSpan(const std::string& path, std::int64_t& first, std::int64_t& last);
 
 } // namespace pellwin

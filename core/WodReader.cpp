@@ -15,11 +15,6 @@ namespace {
 
 const std::string kReadErrorTitle = "WOD File Read Error";
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 ReadReport Fail(Host& host, std::string text) {
     ReadReport report;
     report.outcome = ReadOutcome::Failed;

@@ -15,24 +15,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
 
 namespace {
 
 QDateTime UtcTime(std::int64_t seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
-}
-
-// Records of the whole file, from its size: the table writes every complete
-// record, also beyond the 10001 the program keeps.
-std::int64_t RecordsInFile(const pellwin::ModGlobal& g) {
-    std::error_code ec;
-    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(g.inputFileName, ec));
-    const std::int64_t data = static_cast<std::int64_t>(pellwin::kWodHeaderSize) + g.numChannels;
-    if (ec || g.numChannels <= 0 || size < data)
-        return g.recordCount;
-    return (size - data) / (2 * g.numChannels);
 }
 
 QString Trimmed(const std::string& text) {
@@ -101,10 +88,16 @@ void dlgTableExport::addChannels() {
 
 // The times of the file's first and last record, in UTC.
 void dlgTableExport::setTimes() {
-    const auto start = static_cast<std::int64_t>(std::llround((g_.startTime - 25569.0) * 86400.0));
-    const std::int64_t records = std::max<std::int64_t>(RecordsInFile(g_), 1);
-    first_ = UtcTime(start);
-    last_ = UtcTime(start + (records - 1) * g_.collInterval);
+    // Every record of the file counts, also beyond the 10001 the program
+    // keeps; a file that can no longer be read leaves the records loaded.
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    if (!pellwin::ReadWodTimeSpan(g_.inputFileName, first, last)) {
+        first = pellwin::UnixSecondsFromDate(g_.startTime);
+        last = first + std::max(g_.recordCount - 1, 0) * std::int64_t{g_.collInterval};
+    }
+    first_ = UtcTime(first);
+    last_ = UtcTime(last);
     for (QDateTimeEdit* edit : {dtFrom_, dtTo_}) {
         edit->setTimeSpec(Qt::UTC);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
