@@ -5,11 +5,14 @@
 // looking at every record.
 #pragma once
 
+#include "FileIo.h"
+#include "SampleBlock.h"
 #include "WodHeader.h"
 #include "modGlobal.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,35 +85,25 @@ struct TrendEnvelope {
     std::optional<TrendSample> after;
 };
 
-// An allocator whose vectors grow without zeroing the new elements, for
-// sample buffers that are written right after they grow.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <class U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-using RawSamples = std::vector<std::int16_t, UninitialisedAllocator<std::int16_t>>;
-
 // The engineering value of every raw sample of one channel, indexed by the
 // sample's 16 bits: ConvertSample of each, computed once.
 std::vector<float> BuildConversionTable(const ResolvedChannel& channel);
-// Whether a conversion table never falls as the raw sample grows (from
-// -32768 to 32767): then the extreme samples of a stretch give its extreme
-// values.
-bool IsRising(const std::vector<float>& table);
+// How a conversion table runs as the raw sample grows from -32768 to 32767.
+// When it never falls (or never rises), the extreme samples of a stretch give
+// its extreme values, so that a summary of the raw samples serves every
+// table of either shape.
+enum class TableShape { Rising, Falling, Other };
+TableShape ShapeOf(const std::vector<float>& table);
+
+// The smallest and the largest of a stretch of raw samples or values.
+template <class T>
+struct Extremes {
+    T min, max;
+};
+// A summary: level 0 holds the extremes of each 16 items, level 1 of each
+// 256, and so on.
+template <class T>
+using ExtremesLevels = std::vector<std::span<const Extremes<T>>>;
 
 class TrendArchive {
 public:
@@ -158,28 +151,46 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    struct MinMax {
-        float min, max;
-    };
-    // One line's samples from one file, and their summary: level 0 holds
-    // the minimum and maximum of each 16 samples, level 1 of each 256, and so on.
+    using ValueRange = Extremes<float>;
+    // One line's samples from one file, and their summary. A line whose
+    // table rises or falls throughout keeps the extreme raw samples, converted
+    // when drawn (two table lookups a column); any other line keeps the
+    // extreme values.
     struct Run {
         std::size_t file = 0;
-        RawSamples raw;
-        std::vector<std::vector<MinMax>> levels;
+        std::span<const std::int16_t> raw;  // in one of the line's sample blocks
+        ExtremesLevels<std::int16_t> sampleLevels;
+        ExtremesLevels<float> valueLevels;
     };
     struct Line {
         int channel = 0;
         std::vector<float> table;      // BuildConversionTable of the channel
-        bool rising = false;           // IsRising(table)
+        TableShape shape = TableShape::Other;
         std::vector<Run> runs;         // in file order; only files holding the channel
+        // Where the runs' samples and summaries are: a block for each batch
+        // of files read, so that a line's memory comes in a few large pieces,
+        // and the summaries built anew for another payload's table of
+        // another shape.
+        std::vector<SampleBlock> blocks;
+        std::vector<SampleBlock> summaryBlocks;
+        std::size_t summaryBytes(std::size_t samples) const;
     };
+    // The reading of one file into the lines that hold its channels.
+    struct FileJob;
 
-    std::vector<TrendProblem> readSamples(std::vector<Line*>& lines, const std::vector<std::size_t>& files);
+    std::optional<FileJob> openFile(const std::string& path, std::vector<TrendProblem>& problems) const;
+    void readBatch(std::vector<FileJob>& batch, std::vector<TrendProblem>& problems);
+    std::vector<TrendProblem> readSamples(std::vector<Line*>& lines);
+    // Gives each job room in a block for each of `lines`: the samples and
+    // summaries of all the jobs' files that hold its channel.
+    std::vector<SampleBlock> prepare(std::vector<FileJob>& jobs, const std::vector<Line*>& lines) const;
+    void runJobs(std::vector<FileJob>& jobs, const std::vector<Line*>& lines) const;
+    void runJob(FileJob& job, const std::vector<Line*>& lines, std::vector<std::uint8_t>& buffer) const;
+    static void keepBlocks(const std::vector<Line*>& lines, std::vector<SampleBlock>& blocks);
     void sortFiles();
     void buildSummary(Line& line) const;
-    void summarise(Run& run, const Line& line) const;
-    MinMax rangeMinMax(const Run& run, const std::vector<float>& table, std::int64_t lo, std::int64_t hi) const;
+    void summarise(Run& run, const Line& line, Carver& room) const;
+    ValueRange rangeMinMax(const Run& run, const Line& line, std::int64_t lo, std::int64_t hi) const;
     void addRunColumns(const Line& line, const Run& run, const TrendView& view, TrendEnvelope& out) const;
     static int positionOf(const TrendFile& file, int channel);
 

@@ -78,6 +78,8 @@ protected:
         CoeffFile coeffs;
         // A parabola, so that neither end of the raw range gives the extremes.
         coeffs.lineA(5) = MainLine(" 5", "BUS VOLT", "7", "-3", "0.001", "V");
+        // Falls as the raw sample grows.
+        coeffs.lineA(8) = MainLine(" 8", "SHUNT", "2", "-0.25", "0", "V");
         coeffs.lineA(0x30) = CanLanLine("30", "CAN TEMP", "1E-20", "-2E-15", "3E-10", "-0.00001", "0.25", "-4", "DEG C");
         coeffs.lineB(5) = MainLine(" 5", "B BUS", "1", "2", "0", "V");
         LoadTables(g, coeffs);
@@ -86,6 +88,23 @@ protected:
         const std::string path = dir.file(name);
         w.write(path);
         return path;
+    }
+    // Every column of a line's envelope holds what the records give when
+    // worked out one by one.
+    void ExpectBruteForceColumns(const TrendArchive& trend, const std::vector<std::string>& paths, std::size_t line,
+                                 const TrendView& view) const {
+        const auto expected = BruteForce(g, trend.payload(), paths, trend.channels()[line], view);
+        const auto got = trend.envelope(line, view).columns;
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t c = 0; c < got.size(); ++c) {
+            ASSERT_EQ(got[c].count, expected[c].count) << "column " << c;
+            if (got[c].count == 0)
+                continue;
+            ASSERT_EQ(got[c].min, expected[c].min) << "column " << c;
+            ASSERT_EQ(got[c].max, expected[c].max) << "column " << c;
+            ASSERT_EQ(got[c].firstSeconds, expected[c].firstSeconds);
+            ASSERT_EQ(got[c].lastSeconds, expected[c].lastSeconds);
+        }
     }
     // Columns of one line that hold records, with their column index.
     static std::vector<std::pair<int, TrendColumn>> Filled(const TrendEnvelope& e) {
@@ -247,7 +266,7 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
         for (int i = 0; i < files; ++i) {
             const auto interval = static_cast<std::uint16_t>(1 + rng() % 90);
             const int records = i == 0 && round == 0 ? 12000 : static_cast<int>(rng() % 3000);
-            std::vector<std::uint8_t> chans{5, 0x30, 7};
+            std::vector<std::uint8_t> chans{5, 0x30, 7, 8};
             std::shuffle(chans.begin(), chans.end(), rng);
             if (rng() % 4 == 0)
                 chans.erase(chans.begin());
@@ -263,9 +282,10 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
         TrendArchive trend(g, "A");
         trend.setChannels({0x30});
         trend.addFiles(paths);
-        // 7 converts linearly (0.5 x + 7): its summary takes the extreme raw
-        // samples; the parabola and the quintic take every value.
-        trend.setChannels({0x30, 5, 7});
+        // 7 converts linearly (0.5 x + 7) and 8 falls: their summaries take
+        // the extreme raw samples; the parabola and the quintic take every
+        // value.
+        trend.setChannels({0x30, 5, 7, 8});
         const auto span = trend.timeSpan();
         ASSERT_TRUE(span);
         for (int zoom = 0; zoom < 25; ++zoom) {
@@ -273,22 +293,55 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
             const double from = static_cast<double>(span->first) +
                                 std::uniform_real_distribution<double>(-0.1, 1.0)(rng) * length;
             const TrendView view{from, from + length + (zoom % 3) * 0.25, 1 + static_cast<int>(rng() % 1500)};
-            for (std::size_t line = 0; line < 3; ++line) {
-                const auto expected = BruteForce(g, "A", paths, trend.channels()[line], view);
-                const auto got = trend.envelope(line, view).columns;
-                ASSERT_EQ(got.size(), expected.size());
-                for (std::size_t c = 0; c < got.size(); ++c) {
-                    ASSERT_EQ(got[c].count, expected[c].count) << "column " << c;
-                    if (got[c].count == 0)
-                        continue;
-                    ASSERT_EQ(got[c].min, expected[c].min) << "column " << c;
-                    ASSERT_EQ(got[c].max, expected[c].max) << "column " << c;
-                    ASSERT_EQ(got[c].firstSeconds, expected[c].firstSeconds);
-                    ASSERT_EQ(got[c].lastSeconds, expected[c].lastSeconds);
-                }
+            for (std::size_t line = 0; line < 4; ++line) {
+                ExpectBruteForceColumns(trend, paths, line, view);
+                if (HasFatalFailure())
+                    return;
             }
         }
+        // Payload B converts 5 linearly: its summary changes kind.
+        trend.setPayload("B");
+        const TrendView whole{static_cast<double>(span->first), static_cast<double>(span->second), 97};
+        for (std::size_t line = 0; line < 4; ++line)
+            ExpectBruteForceColumns(trend, paths, line, whole);
     }
+}
+
+TEST_F(TrendTest, ALargeArchiveIsReadOnTwoThreadsWithEveryFileInItsPlace) {
+    // Over 8 MB of records, which the archive reads on two threads, both when
+    // the files are added and when channels are chosen afterwards. The
+    // middle file lacks channel 7, so the lines take different files.
+    const int records = 25000;
+    std::vector<std::uint8_t> full(60, 9);
+    full[10] = 5;
+    full[33] = 0x30;
+    full[59] = 7;
+    std::vector<std::uint8_t> without7 = full;
+    without7[59] = 9;
+    const auto sample = [](int k, int j) { return (k * 7919 + j * 104729) % 65536 - 32768; };
+    const std::vector<std::string> paths{
+        add("c.wod", MakeWod(kMay24 + 2 * records * 60 + 3600, 60, full, records, sample)),
+        add("a.wod", MakeWod(kMay24, 60, full, records, sample)),
+        add("b.wod", MakeWod(kMay24 + records * 60, 60, without7, records, sample))};
+    TrendArchive trend(g, "A");
+    trend.setChannels({5});
+    EXPECT_TRUE(trend.addFiles(paths).empty());
+    EXPECT_TRUE(trend.setChannels({5, 0x30, 7}).empty());
+    ASSERT_EQ(trend.files().size(), 3u);
+    EXPECT_EQ(trend.files()[0].path, paths[1]);
+    EXPECT_EQ(trend.files()[2].path, paths[0]);
+    const auto span = trend.timeSpan();
+    ASSERT_TRUE(span);
+    const auto first = static_cast<double>(span->first);
+    const double length = static_cast<double>(span->second - span->first);
+    const std::vector<TrendView> views{{first, first + length, 700},
+                                       {first + length * 0.3, first + length * 0.36, 333},
+                                       {first + length * 0.66, first + length * 0.67, 1000}};
+    for (const TrendView& view : views)
+        for (std::size_t line = 0; line < 3; ++line) {
+            SCOPED_TRACE(testing::Message() << "view from " << view.from << ", line " << line);
+            ExpectBruteForceColumns(trend, paths, line, view);
+        }
 }
 
 TEST_F(TrendTest, ValueAtATimeIsTheConvertedSampleOfTheNearestRecord) {
