@@ -515,7 +515,8 @@ void WodWindowTest::declinedReadHidesTheWindow() {
     s.platform.answers = {pellwin::Answer::No};
     s.readNew(9, {3, 63});
     QVERIFY(visibleAtQuestion);
-    QCOMPARE(s.platform.texts(), QStringList{u"Channel Number data does not match the selected Rudak, do you want to continue?"_s});
+    QCOMPARE(s.platform.texts(),
+             QStringList{u"Channel Number data does not match the selected Rudak, do you want to continue?"_s});
     QVERIFY(!w->isVisible());
     QCOMPARE(s.g->recordCount, std::int16_t(6));
     QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("3, 5, "));
