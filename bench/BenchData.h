@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace benchdata {
@@ -63,6 +64,23 @@ inline std::string CanLanLine(int channel, const char* prefix) {
 
 } // namespace detail
 
+// Appends `v` as two little-endian bytes, as a WOD file holds its samples.
+inline void AppendLe16(std::string& b, std::uint16_t v) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>(v >> 8));
+}
+
+// Appends the 11-byte header of a WOD file: start and stop time in seconds
+// since 1970 (signed 32-bit, little-endian), the collection interval and
+// the channel count. The channel table follows it.
+inline void AppendWodHeader(std::string& b, std::int32_t start, std::int32_t stop, int interval, int channels) {
+    for (const std::int32_t time : {start, stop})
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<char>(static_cast<std::uint32_t>(time) >> (8 * i) & 0xFF));
+    AppendLe16(b, static_cast<std::uint16_t>(interval));
+    b.push_back(static_cast<char>(channels));
+}
+
 // 109 lines: a title, payload A main and Can/Lan, payload B main and Can/Lan.
 inline std::string CoefficientText() {
     std::string text = "Rudak coefficients\r\n";
@@ -86,16 +104,7 @@ inline std::string CoefficientText() {
 // asks no question.
 inline std::string WodBytes() {
     std::string b;
-    auto put32 = [&](std::int32_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<char>(u >> (8 * i) & 0xFF));
-    };
-    put32(kStart);
-    put32(kStart + kRecords * kInterval + kInterval / 2);
-    b.push_back(static_cast<char>(kInterval & 0xFF));
-    b.push_back(static_cast<char>(kInterval >> 8));
-    b.push_back(static_cast<char>(kChannels));
+    AppendWodHeader(b, kStart, kStart + kRecords * kInterval + kInterval / 2, kInterval, kChannels);
     for (int i = 0; i < kChannels; ++i)
         b.push_back(static_cast<char>(i % 63));
     std::uint32_t state = 12345;
@@ -105,9 +114,7 @@ inline std::string WodBytes() {
             state = state * 1664525u + 1013904223u;
             // A slow wave per channel plus noise, as telemetry looks.
             const int sample = static_cast<int>((k * (i + 3)) % 4096) * 8 - 16384 + static_cast<int>(state >> 22);
-            const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(sample));
-            b.push_back(static_cast<char>(u & 0xFF));
-            b.push_back(static_cast<char>(u >> 8));
+            AppendLe16(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(sample)));
         }
     return b;
 }

@@ -109,11 +109,29 @@ double Seconds(F&& f) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Times `baseline` `runs` times and reports it beside the subject's fastest run.
-template <class F>
-void ReportPair(benchmark::State& state, double subjectBest, F&& baseline, int runs, double target) {
+// The fastest of the benchmark's runs of `run`; `untimed` runs before each,
+// outside the time.
+template <class F, class G>
+double BestTime(benchmark::State& state, F&& run, G&& untimed) {
     double best = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < std::max(runs, 3); ++i)
+    for (auto _ : state) {
+        untimed();
+        best = std::min(best, Seconds(run));
+    }
+    return best;
+}
+
+template <class F>
+double BestTime(benchmark::State& state, F&& run) {
+    return BestTime(state, run, [] {});
+}
+
+// Times `baseline` as often as the subject ran (three times at least) and
+// reports its fastest run beside the subject's.
+template <class F>
+void ReportPair(benchmark::State& state, double subjectBest, F&& baseline, double target) {
+    double best = std::numeric_limits<double>::infinity();
+    for (std::int64_t i = 0; i < std::max<std::int64_t>(state.iterations(), 3); ++i)
         best = std::min(best, Seconds(baseline));
     const double ratio = subjectBest / best;
     state.counters["subject_ms"] = subjectBest * 1e3;
@@ -121,6 +139,18 @@ void ReportPair(benchmark::State& state, double subjectBest, F&& baseline, int r
     state.counters["ratio"] = ratio;
     state.counters["target_ratio"] = target;
     state.counters["met"] = ratio <= target ? 1 : 0;
+}
+
+// Reports the subject's fastest run beside a target time.
+void ReportTarget(benchmark::State& state, double best, double targetMs) {
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["target_ms"] = targetMs;
+    state.counters["met"] = best * 1e3 < targetMs ? 1 : 0;
+}
+
+// The bytes a run handles, for the benchmark's bytes per second.
+void SetBytesPerRun(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
 // ------------------------------------------------------------------ reading
@@ -137,13 +167,10 @@ void FreadWholeFile(const std::string& path, std::vector<std::uint8_t>& buffer) 
 void BM_ReadWodFile(benchmark::State& state) {
     Data& d = TheData();
     QuietHost host;
-    double best = std::numeric_limits<double>::infinity();
-    for (auto _ : state) {
-        best = std::min(best, Seconds([&] { pellwin::ReadWodFile(*d.g, d.wodPath, host); }));
-    }
+    const double best = BestTime(state, [&] { pellwin::ReadWodFile(*d.g, d.wodPath, host); });
     std::vector<std::uint8_t> buffer(d.wodBytes.size());
-    ReportPair(state, best, [&] { FreadWholeFile(d.wodPath, buffer); }, static_cast<int>(state.iterations()), 2.0);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.wodBytes.size()));
+    ReportPair(state, best, [&] { FreadWholeFile(d.wodPath, buffer); }, 2.0);
+    SetBytesPerRun(state, d.wodBytes.size());
 }
 BENCHMARK(BM_ReadWodFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -152,7 +179,7 @@ void BM_ReadBaselineFread(benchmark::State& state) {
     std::vector<std::uint8_t> buffer(d.wodBytes.size());
     for (auto _ : state)
         FreadWholeFile(d.wodPath, buffer);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.wodBytes.size()));
+    SetBytesPerRun(state, d.wodBytes.size());
 }
 BENCHMARK(BM_ReadBaselineFread)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -174,19 +201,16 @@ void FwriteBytes(const std::string& path, const std::vector<char>& bytes) {
 void BM_Export(benchmark::State& state) {
     Data& d = TheData();
     QuietHost host;
-    double best = std::numeric_limits<double>::infinity();
-    for (auto _ : state) {
-        best = std::min(best, Seconds([&] {
-                            const auto r = pellwin::WriteCommaDelimitedFile(*d.g, true, false, host);
-                            if (r.outcome != pellwin::ExportOutcome::Written)
-                                state.SkipWithError("the export failed");
-                        }));
-    }
+    const double best = BestTime(state, [&] {
+        const auto r = pellwin::WriteCommaDelimitedFile(*d.g, true, false, host);
+        if (r.outcome != pellwin::ExportOutcome::Written)
+            state.SkipWithError("the export failed");
+    });
     const std::vector<char> bytes(d.exportBytes, 'x');
     const std::string baselinePath = (d.dir / "baseline.txt").string();
-    ReportPair(state, best, [&] { FwriteBytes(baselinePath, bytes); }, static_cast<int>(state.iterations()), 3.0);
+    ReportPair(state, best, [&] { FwriteBytes(baselinePath, bytes); }, 3.0);
     state.counters["output_MB"] = static_cast<double>(d.exportBytes) / 1e6;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.exportBytes));
+    SetBytesPerRun(state, d.exportBytes);
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -196,7 +220,7 @@ void BM_ExportBaselineFwrite(benchmark::State& state) {
     const std::string path = (d.dir / "baseline.txt").string();
     for (auto _ : state)
         FwriteBytes(path, bytes);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.exportBytes));
+    SetBytesPerRun(state, d.exportBytes);
 }
 BENCHMARK(BM_ExportBaselineFwrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -242,12 +266,9 @@ void BM_WriteThousandths(benchmark::State& state) {
     std::vector<char> subject(kThousandthsCount * 10 + 16), baseline(subject.size());
     auto tablesWrite = [&](char* p, std::uint32_t u) { return pellwin::WriteThousandths(p, u, tables); };
     std::size_t size = 0;
-    double best = std::numeric_limits<double>::infinity();
-    for (auto _ : state)
-        best = std::min(best, Seconds([&] { size = WriteAllThousandths(subject, tablesWrite); }));
+    const double best = BestTime(state, [&] { size = WriteAllThousandths(subject, tablesWrite); });
     std::size_t baselineSize = 0;
-    ReportPair(state, best, [&] { baselineSize = WriteAllThousandths(baseline, WriteThousandthsToChars); },
-               static_cast<int>(state.iterations()), 1.0);
+    ReportPair(state, best, [&] { baselineSize = WriteAllThousandths(baseline, WriteThousandthsToChars); }, 1.0);
     if (size != baselineSize || !std::equal(subject.begin(), subject.begin() + static_cast<std::ptrdiff_t>(size),
                                             baseline.begin()))
         state.SkipWithError("the digit tables and std::to_chars give different texts");
@@ -275,17 +296,13 @@ float ConvertFiveChannels(const pellwin::ModGlobal& g) {
 
 void BM_BuildGraph(benchmark::State& state) {
     Data& d = TheData();
-    double best = std::numeric_limits<double>::infinity();
     std::size_t segments = 0;
-    for (auto _ : state) {
-        best = std::min(best, Seconds([&] {
-                            const pellwin::GraphModel model = pellwin::BuildGraph(*d.g, kSelection);
-                            segments = model.segments.size();
-                            benchmark::DoNotOptimize(model.segments.data());
-                        }));
-    }
-    ReportPair(state, best, [&] { benchmark::DoNotOptimize(ConvertFiveChannels(*d.g)); },
-               static_cast<int>(state.iterations()), 3.0);
+    const double best = BestTime(state, [&] {
+        const pellwin::GraphModel model = pellwin::BuildGraph(*d.g, kSelection);
+        segments = model.segments.size();
+        benchmark::DoNotOptimize(model.segments.data());
+    });
+    ReportPair(state, best, [&] { benchmark::DoNotOptimize(ConvertFiveChannels(*d.g)); }, 3.0);
     state.counters["segments"] = static_cast<double>(segments);
 }
 BENCHMARK(BM_BuildGraph)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -304,18 +321,15 @@ void BM_PaintGraphLines(benchmark::State& state) {
     Data& d = TheData();
     const pellwin::GraphModel model = pellwin::BuildGraph(*d.g, kSelection);
     QImage image(800, 500, QImage::Format_ARGB32_Premultiplied);
-    double best = std::numeric_limits<double>::infinity();
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        best = std::min(best, Seconds([&] {
-                            QPainter painter(&image);
-                            PaintGraphLines(painter, model, QRectF(60, 20, 720, 440));
-                        }));
-    }
+    const double best = BestTime(
+        state,
+        [&] {
+            QPainter painter(&image);
+            PaintGraphLines(painter, model, QRectF(60, 20, 720, 440));
+        },
+        [&] { image.fill(Qt::white); });
     state.counters["segments"] = static_cast<double>(model.segments.size());
-    state.counters["best_ms"] = best * 1e3;
-    state.counters["target_ms"] = 100;
-    state.counters["met"] = best * 1e3 < 100 ? 1 : 0;
+    ReportTarget(state, best, 100);
 }
 BENCHMARK(BM_PaintGraphLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -323,17 +337,12 @@ BENCHMARK(BM_PaintGraphLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 void BM_RenderGraphImage(benchmark::State& state) {
     Data& d = TheData();
     const pellwin::GraphModel model = pellwin::BuildGraph(*d.g, kSelection);
-    double best = std::numeric_limits<double>::infinity();
-    for (auto _ : state) {
-        best = std::min(best, Seconds([&] {
-                            const QImage image = RenderGraphImage(model, QSize(800, 500));
-                            benchmark::DoNotOptimize(image.constBits());
-                        }));
-    }
+    const double best = BestTime(state, [&] {
+        const QImage image = RenderGraphImage(model, QSize(800, 500));
+        benchmark::DoNotOptimize(image.constBits());
+    });
     state.counters["segments"] = static_cast<double>(model.segments.size());
-    state.counters["best_ms"] = best * 1e3;
-    state.counters["target_ms"] = 100;
-    state.counters["met"] = best * 1e3 < 100 ? 1 : 0;
+    ReportTarget(state, best, 100);
 }
 BENCHMARK(BM_RenderGraphImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -10,6 +10,7 @@
 // The session is driven through the main window's methods and the object
 // names of the controls a user would press, so that it does not depend on
 // how the windows are built inside.
+#include "BenchData.h"
 #include "Platform.h"
 #include "frmPellwin.h"
 #include "modGlobal.h"
@@ -113,23 +114,14 @@ std::string WodBytes(int i) {
     const std::int32_t start = 990662400 + i * 86400;
     const int interval = 10 + i % 50;
     std::string b;
-    auto put32 = [&](std::int32_t v) {
-        for (int k = 0; k < 4; ++k)
-            b.push_back(static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * k) & 0xFF));
-    };
-    put32(start);
-    put32(start + records * interval + interval / 2);
-    b.push_back(static_cast<char>(interval & 0xFF));
-    b.push_back(static_cast<char>(interval >> 8));
-    b.push_back(static_cast<char>(n));
+    benchdata::AppendWodHeader(b, start, start + records * interval + interval / 2, interval, n);
     for (int j = 0; j < n; ++j)
         b.push_back(static_cast<char>((j * 13 + i) % 63));
     std::uint32_t state = static_cast<std::uint32_t>(i) * 2654435761u + 1;
     for (int k = 0; k < records; ++k)
         for (int j = 0; j < n; ++j) {
             state = state * 1664525u + 1013904223u;
-            b.push_back(static_cast<char>(state >> 16));
-            b.push_back(static_cast<char>(state >> 24));
+            benchdata::AppendLe16(b, static_cast<std::uint16_t>(state >> 16));
         }
     return b;
 }

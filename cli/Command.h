@@ -37,7 +37,7 @@ struct Command {
     std::string_view name;
     std::string_view usage;   // the synopsis after "pellwin-cli [--coefficients FILE] "
     std::string_view help;    // what it does, its operands and options
-    std::vector<OptionRule> options;
+    std::vector<OptionRule> options{};
     // Checks the arguments (throwing UsageError) and returns the work.
     Work (*prepare)(const Arguments& arguments) = nullptr;
     bool needsCoefficients = true;
@@ -53,6 +53,13 @@ Command ReportCommand();
 Command GraphCommand();
 Command TrendCommand();
 
+// The prepare step of a command whose arguments `check` turns into its
+// options (throwing UsageError) and whose work `run` does with them.
+template <auto check, auto run>
+Work Prepare(const Arguments& a) {
+    return [o = check(a)](Context& c) { return run(c, o); };
+}
+
 // Every command, in the order the help lists them.
 const std::vector<Command>& Commands();
 // The command of that name, or nullptr.
@@ -61,17 +68,34 @@ const Command* FindCommand(std::string_view name);
 // Writes `text` to standard output as it stands.
 void Print(std::string_view text);
 
+// Tells the error `text` on stderr and returns the exit status of a file
+// that failed.
+int FileFailed(const std::string& text);
+
+struct QtPart;
+// Writes a picture through the tool's Qt part: `draw` returns an empty text
+// or why not. False, the reason told, when the part does not load or the
+// picture is not written.
+bool DrawWithQtPart(const std::function<std::string(const QtPart&)>& draw);
+
 class CliHost;
 // Reads the WOD file at `path` for `payload` into c.g; false when it could
 // not be read or was refused (the host has said why).
 bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::string& payload);
 
 // The --payload option's value, A when it is not given.
-std::string CheckPayload(const Arguments& a, const std::string& command);
+std::string CheckPayload(const Arguments& a, std::string_view command);
 
-// The time of option `name` (--from, --to) in ISO 8601; `endOfDay` reads a
-// bare date as the end of that day. A usage error of `command` otherwise.
-std::int64_t CheckTimeOption(const Arguments& a, std::string_view name, bool endOfDay, std::string_view command);
+// The WOD file that is the one operand of `command`; a usage error otherwise.
+std::string OneWodFile(const Arguments& a, std::string_view command);
+// The WOD files that are the operands of `command`, at least one; a usage
+// error otherwise, with `hint` after its text.
+std::vector<std::string> WodFiles(const Arguments& a, std::string_view command, std::string_view hint = "");
+
+// The time of option `name` (--from, --to) in ISO 8601, no value when the
+// option is not given; `endOfDay` reads a bare date as the end of that day.
+// A usage error of `command` otherwise.
+std::optional<std::int64_t> CheckTimeOption(const Arguments& a, std::string_view name, bool endOfDay, std::string_view command);
 
 // A picture size WIDTHxHEIGHT within 200x150 to 10000x10000; a usage error
 // of `command` otherwise.

@@ -2,6 +2,7 @@
 #include "Command.h"
 
 #include "CliHost.h"
+#include "QtPart.h"
 #include "TableExport.h"
 #include "WodReader.h"
 
@@ -32,25 +33,55 @@ void Print(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+int FileFailed(const std::string& text) {
+    PrintMessage("error", text);
+    return kExitFileFailed;
+}
+
+bool DrawWithQtPart(const std::function<std::string(const QtPart&)>& draw) {
+    std::string error;
+    if (const QtPart* qt = LoadQtPart(error))
+        error = draw(*qt);
+    if (!error.empty())
+        PrintMessage("error", error);
+    return error.empty();
+}
+
 bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::string& payload) {
     c.g.selectedPayload = payload;
     host.beginFile(path);
     return ReadWodFile(c.g, path, host, c.loc).outcome == ReadOutcome::Completed;
 }
 
-std::string CheckPayload(const Arguments& a, const std::string& command) {
+std::string CheckPayload(const Arguments& a, std::string_view command) {
     const auto payload = a.value("--payload");
-    return payload ? ParsePayload(*payload, "--payload", command) : std::string("A");
+    return payload ? ParsePayload(*payload, "--payload", std::string(command)) : std::string("A");
 }
 
-std::int64_t CheckTimeOption(const Arguments& a, std::string_view name, bool endOfDay, std::string_view command) {
-    const std::string text = *a.value(name);
-    const auto seconds = ParseIsoTime(text, endOfDay);
+std::string OneWodFile(const Arguments& a, std::string_view command) {
+    if (a.operands.size() != 1)
+        throw UsageError{std::string(command) + " takes exactly one WOD file", std::string(command)};
+    return a.operands[0];
+}
+
+std::vector<std::string> WodFiles(const Arguments& a, std::string_view command, std::string_view hint) {
+    if (a.operands.empty())
+        throw UsageError{std::string(command) + " needs at least one WOD file" + std::string(hint),
+                         std::string(command)};
+    return a.operands;
+}
+
+std::optional<std::int64_t> CheckTimeOption(const Arguments& a, std::string_view name, bool endOfDay,
+                                            std::string_view command) {
+    const auto text = a.value(name);
+    if (!text)
+        return std::nullopt;
+    const auto seconds = ParseIsoTime(*text, endOfDay);
     if (!seconds)
         throw UsageError{std::string(name) + " wants a time in ISO 8601 (UTC), such as 2001-06-12T06:00:00Z or " +
-                             "2001-06-12; got \"" + text + "\"",
+                             "2001-06-12; got \"" + *text + "\"",
                          std::string(command)};
-    return *seconds;
+    return seconds;
 }
 
 std::pair<int, int> CheckSizeOption(const std::string& value, std::string_view command) {

@@ -94,26 +94,23 @@ int RunExport(Context& c, const ExportOptions& o) {
 
 ExportOptions CheckExport(const Arguments& a) {
     ExportOptions o;
-    o.payload = CheckPayload(a, std::string(kName));
+    o.payload = CheckPayload(a, kName);
     o.strict = a.has("--strict");
     if (const auto folder = a.value("--output-dir")) {
         if (folder->empty())
             throw UsageError{"--output-dir needs a folder", std::string(kName)};
         o.folder = *folder;
     }
-    if (a.operands.empty())
-        throw UsageError{"export needs at least one WOD file", std::string(kName)};
-    o.inputs = a.operands;
+    o.inputs = WodFiles(a, kName);
     return o;
 }
 
 } // namespace
 
 Command ExportCommand() {
-    Command command;
-    command.name = kName;
-    command.usage = "export [--payload A|B] [--strict] [-o DIR] WODFILE...";
-    command.help = R"(Writes each WOD file as the comma-delimited file NAME_ss.txt (the name less
+    return {.name = kName,
+            .usage = "export [--payload A|B] [--strict] [-o DIR] WODFILE...",
+            .help = R"(Writes each WOD file as the comma-delimited file NAME_ss.txt (the name less
 its last four characters, then "_ss.txt"), exactly as the desktop program's
 "Write File" does, and prints the path of each file written. It goes on with
 the next file after a failure. Two WOD files of one run whose outputs would
@@ -130,13 +127,9 @@ Options:
                       (value 0) and the export holds the records read.
   -o, --output-dir DIR
                       Write the files into DIR instead of beside each WOD file.
-)";
-    command.options = {PayloadOption(), StrictOption(), {"--output-dir", "-o", true, false}};
-    command.prepare = [](const Arguments& a) -> Work {
-        ExportOptions o = CheckExport(a);
-        return [o = std::move(o)](Context& c) { return RunExport(c, o); };
-    };
-    return command;
+)",
+            .options = {PayloadOption(), StrictOption(), {"--output-dir", "-o", true, false}},
+            .prepare = Prepare<CheckExport, RunExport>};
 }
 
 } // namespace pellwin::cli

@@ -45,7 +45,7 @@ void CheckLine(GraphOptions& o, const std::string& value) {
 
 GraphOptions CheckGraph(const Arguments& a) {
     GraphOptions o;
-    o.payload = CheckPayload(a, std::string(kName));
+    o.payload = CheckPayload(a, kName);
     const std::vector<std::string> lines = a.values("--line");
     if (lines.empty())
         throw GraphUsage("graph needs at least one --line SLOT=POSITION");
@@ -58,21 +58,14 @@ GraphOptions CheckGraph(const Arguments& a) {
             throw GraphUsage("--png needs a file name");
         o.png = *png;
     }
-    if (a.operands.size() != 1)
-        throw GraphUsage("graph takes exactly one WOD file");
-    o.path = a.operands[0];
+    o.path = OneWodFile(a, kName);
     return o;
 }
 
 // The picture goes through the tool's Qt part.
 bool WritePng(const GraphModel& model, const GraphOptions& o, char* argv0) {
-    std::string error;
-    const QtPart* qt = LoadQtPart(error);
-    if (qt)
-        error = qt->writeGraphPng(model, o.width, o.height, *o.png, argv0);
-    if (!error.empty())
-        PrintMessage("error", error);
-    return error.empty();
+    return DrawWithQtPart(
+        [&](const QtPart& qt) { return qt.writeGraphPng(model, o.width, o.height, *o.png, argv0); });
 }
 
 // The first chosen position that the file does not have, as a message.
@@ -110,15 +103,11 @@ int RunGraph(Context& c, const GraphOptions& o) {
     CliHost host(false);
     if (!ReadWod(c, host, o.path, o.payload))
         return kExitFileFailed;
-    if (const auto missing = MissingPosition(c.g, o)) {
-        PrintMessage("error", *missing);
-        return kExitFileFailed;
-    }
+    if (const auto missing = MissingPosition(c.g, o))
+        return FileFailed(*missing);
     const GraphModel model = BuildGraph(c.g, o.selection, c.loc.decimalPoint);
-    if (model.error) {
-        PrintMessage("error", model.error->text);
-        return kExitFileFailed;
-    }
+    if (model.error)
+        return FileFailed(model.error->text);
     Print(GraphText(model));
     std::fflush(stdout);
     if (o.png && !WritePng(model, o, c.argv0))
@@ -129,11 +118,10 @@ int RunGraph(Context& c, const GraphOptions& o) {
 } // namespace
 
 Command GraphCommand() {
-    Command command;
-    command.name = kName;
-    command.usage = "graph [--payload A|B] --line SLOT=POSITION ...\n"
-                    "[--png FILE] [--size WxH] WODFILE";
-    command.help = R"(Builds the graph of up to five channel positions and prints, with tabs
+    return {.name = kName,
+            .usage = "graph [--payload A|B] --line SLOT=POSITION ...\n"
+                     "[--png FILE] [--size WxH] WODFILE",
+            .help = R"(Builds the graph of up to five channel positions and prints, with tabs
 between the fields:
   Line N, parameter, units      one row per line, in slot order
   Value labels, 5 texts         bottom to top
@@ -146,16 +134,12 @@ Options:
                         Give it once for each line; at least one is needed.
   --png FILE            Also draw the graph window's picture to a PNG file.
   --size WxH            Size of the picture in pixels; default 800x500.
-)";
-    command.options = {PayloadOption(),
-                       {"--line", "", true, true},
-                       {"--png", "", true, false},
-                       {"--size", "", true, false}};
-    command.prepare = [](const Arguments& a) -> Work {
-        GraphOptions o = CheckGraph(a);
-        return [o = std::move(o)](Context& c) { return RunGraph(c, o); };
-    };
-    return command;
+)",
+            .options = {PayloadOption(),
+                        {"--line", "", true, true},
+                        {"--png", "", true, false},
+                        {"--size", "", true, false}},
+            .prepare = Prepare<CheckGraph, RunGraph>};
 }
 
 } // namespace pellwin::cli

@@ -8,9 +8,23 @@ namespace {
 
 constexpr std::string_view kName = "info";
 
-int RunInfo(Context& c, const std::string& path, const std::string& payload, bool strict) {
-    CliHost host(strict);
-    if (!ReadWod(c, host, path, payload))
+struct InfoOptions {
+    std::string payload;
+    std::string path;
+    bool strict = false;
+};
+
+InfoOptions CheckInfo(const Arguments& a) {
+    InfoOptions o;
+    o.payload = CheckPayload(a, kName);
+    o.path = OneWodFile(a, kName);
+    o.strict = a.has("--strict");
+    return o;
+}
+
+int RunInfo(Context& c, const InfoOptions& o) {
+    CliHost host(o.strict);
+    if (!ReadWod(c, host, o.path, o.payload))
         return kExitFileFailed;
     std::string out;
     out += "WOD Data File: " + host.label(WodLabel::InputFileName) + "\n";
@@ -28,10 +42,9 @@ int RunInfo(Context& c, const std::string& path, const std::string& payload, boo
 } // namespace
 
 Command InfoCommand() {
-    Command command;
-    command.name = kName;
-    command.usage = "info [--payload A|B] [--strict] WODFILE";
-    command.help = R"(Reads the WOD file and prints what the WOD data file window shows, one item
+    return {.name = kName,
+            .usage = "info [--payload A|B] [--strict] WODFILE",
+            .help = R"(Reads the WOD file and prints what the WOD data file window shows, one item
 a line: the file, start and stop time, collection interval, number of
 channels, estimated record count, channel list and the number of records
 read.
@@ -42,17 +55,9 @@ Options:
   --strict       Refuse the file when it holds a channel number the payload
                  does not have (without it: a warning, and the position is
                  read as the invalid channel marker 63).
-)";
-    command.options = {PayloadOption(), StrictOption()};
-    command.prepare = [](const Arguments& a) -> Work {
-        const std::string payload = CheckPayload(a, std::string(kName));
-        if (a.operands.size() != 1)
-            throw UsageError{"info takes exactly one WOD file", std::string(kName)};
-        const std::string path = a.operands[0];
-        const bool strict = a.has("--strict");
-        return [=](Context& c) { return RunInfo(c, path, payload, strict); };
-    };
-    return command;
+)",
+            .options = {PayloadOption(), StrictOption()},
+            .prepare = Prepare<CheckInfo, RunInfo>};
 }
 
 } // namespace pellwin::cli

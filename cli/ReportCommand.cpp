@@ -28,6 +28,13 @@ std::string PlatformLineEnds(std::string text) {
 #endif
 }
 
+// The one operand: the payload.
+std::string CheckReport(const Arguments& a) {
+    if (a.operands.size() != 1)
+        throw UsageError{"report takes the payload A or B", std::string(kName)};
+    return ParsePayload(a.operands[0], "the payload of report", std::string(kName));
+}
+
 int RunReport(Context& c, const std::string& payload) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
@@ -39,20 +46,13 @@ int RunReport(Context& c, const std::string& payload) {
 } // namespace
 
 Command ReportCommand() {
-    Command command;
-    command.name = kName;
-    command.usage = "report A|B";
-    command.help = R"(Prints the coefficient report of payload A or B as the coefficient report
+    return {.name = kName,
+            .usage = "report A|B",
+            .help = R"(Prints the coefficient report of payload A or B as the coefficient report
 window shows it, with the line ends of the system (CR LF on Windows, LF
 elsewhere).
-)";
-    command.prepare = [](const Arguments& a) -> Work {
-        if (a.operands.size() != 1)
-            throw UsageError{"report takes the payload A or B", std::string(kName)};
-        const std::string payload = ParsePayload(a.operands[0], "the payload of report", std::string(kName));
-        return [=](Context& c) { return RunReport(c, payload); };
-    };
-    return command;
+)",
+            .prepare = Prepare<CheckReport, RunReport>};
 }
 
 } // namespace pellwin::cli

@@ -24,12 +24,11 @@ struct TableOptions {
 
 // The inputs, "-" standing for standard input (once at most).
 std::vector<TableInput> Inputs(const Arguments& a) {
-    if (a.operands.empty())
-        throw UsageError{"table needs at least one WOD file (\"-\" reads standard input)", std::string(kName)};
-    if (std::count(a.operands.begin(), a.operands.end(), "-") > 1)
+    const std::vector<std::string> paths = WodFiles(a, kName, " (\"-\" reads standard input)");
+    if (std::count(paths.begin(), paths.end(), "-") > 1)
         throw UsageError{"standard input (\"-\") can be read only once", std::string(kName)};
     std::vector<TableInput> inputs;
-    for (const std::string& path : a.operands) {
+    for (const std::string& path : paths) {
         if (path == "-")
             inputs.push_back({"standard input", stdin});
         else
@@ -41,17 +40,15 @@ std::vector<TableInput> Inputs(const Arguments& a) {
 TableOptions CheckTable(const Arguments& a) {
     TableOptions o;
     TableRequest& r = o.request;
-    r.payload = CheckPayload(a, std::string(kName));
+    r.payload = CheckPayload(a, kName);
     if (const auto list = a.value("--channels")) {
         std::string error;
         r.channels = ParseChannelList(*list, r.payload, error);
         if (!r.channels)
             throw UsageError{"--channels: " + error, std::string(kName)};
     }
-    if (a.has("--from"))
-        r.from = CheckTimeOption(a, "--from", false, kName);
-    if (a.has("--to"))
-        r.to = CheckTimeOption(a, "--to", true, kName);
+    r.from = CheckTimeOption(a, "--from", false, kName);
+    r.to = CheckTimeOption(a, "--to", true, kName);
     r.inputs = Inputs(a);
     if (const auto output = a.value("--output"); output && *output != "-") {
         if (output->empty())
@@ -75,21 +72,16 @@ int RunTable(Context& c, const TableOptions& o) {
     }
     for (const std::string& warning : report.warnings)
         PrintMessage("warning", warning);
-    if (!report.written) {
-        PrintMessage("error", report.error);
-        return kExitFileFailed;
-    }
-    return kExitOk;
+    return report.written ? kExitOk : FileFailed(report.error);
 }
 
 } // namespace
 
 Command TableCommand() {
-    Command command;
-    command.name = kName;
-    command.usage = "table [--payload A|B] [--channels LIST]\n"
-                    "[--from TIME] [--to TIME] [-o FILE | -o -] WODFILE...";
-    command.help = R"(Writes the records of the WOD files as one CSV table (RFC 4180, UTF-8, CR LF
+    return {.name = kName,
+            .usage = "table [--payload A|B] [--channels LIST]\n"
+                     "[--from TIME] [--to TIME] [-o FILE | -o -] WODFILE...",
+            .help = R"(Writes the records of the WOD files as one CSV table (RFC 4180, UTF-8, CR LF
 line ends) for spreadsheets and scripts: a header row, then one row per
 record in time order. The first column, "time", holds the record's time in
 ISO 8601 UTC (2001-06-12T06:00:00Z); then one column per channel, named
@@ -114,18 +106,14 @@ Options:
                    Write the table to FILE (replaced only once the whole table
                    is written). Without -o, or with -o -, the table goes to
                    standard output, however many WOD files are given.
-)";
-    command.options = {PayloadOption(),
-                       {"--channels", "", true, false},
-                       {"--from", "", true, false},
-                       {"--to", "", true, false},
-                       {"--output", "-o", true, false}};
-    command.prepare = [](const Arguments& a) -> Work {
-        TableOptions o = CheckTable(a);
-        return [o = std::move(o)](Context& c) { return RunTable(c, o); };
-    };
-    command.usesSystemLocale = false; // the table is the same in every locale
-    return command;
+)",
+            .options = {PayloadOption(),
+                        {"--channels", "", true, false},
+                        {"--from", "", true, false},
+                        {"--to", "", true, false},
+                        {"--output", "-o", true, false}},
+            .prepare = Prepare<CheckTable, RunTable>,
+            .usesSystemLocale = false}; // the table is the same in every locale
 }
 
 } // namespace pellwin::cli

@@ -68,18 +68,14 @@ void CheckPicture(TrendOptions& o, const Arguments& a) {
 
 TrendOptions CheckTrend(const Arguments& a) {
     TrendOptions o;
-    o.payload = CheckPayload(a, std::string(kName));
+    o.payload = CheckPayload(a, kName);
     CheckChannels(o, a);
-    if (a.has("--from"))
-        o.from = CheckTimeOption(a, "--from", false, kName);
-    if (a.has("--to"))
-        o.to = CheckTimeOption(a, "--to", true, kName);
+    o.from = CheckTimeOption(a, "--from", false, kName);
+    o.to = CheckTimeOption(a, "--to", true, kName);
     if (o.from && o.to && *o.to < *o.from)
         throw TrendUsage("--to is before --from");
     CheckPicture(o, a);
-    if (a.operands.empty())
-        throw TrendUsage("trend needs at least one WOD file");
-    o.files = a.operands;
+    o.files = WodFiles(a, kName);
     return o;
 }
 
@@ -108,13 +104,9 @@ std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double fr
 // The picture goes through the tool's Qt part.
 bool WritePicture(const ModGlobal& g, const TrendArchive& trend, const TrendOptions& o, double from, double to,
                   char* argv0) {
-    std::string error;
-    const QtPart* qt = LoadQtPart(error);
-    if (qt)
-        error = qt->writeTrendPicture(g, trend, from, to, o.width, o.height, o.format, *o.picture, argv0);
-    if (!error.empty())
-        PrintMessage("error", error);
-    return error.empty();
+    return DrawWithQtPart([&](const QtPart& qt) {
+        return qt.writeTrendPicture(g, trend, from, to, o.width, o.height, o.format, *o.picture, argv0);
+    });
 }
 
 // The range of the rows and the picture: --from and --to, the first and the
@@ -148,11 +140,10 @@ int RunTrend(Context& c, const TrendOptions& o) {
 } // namespace
 
 Command TrendCommand() {
-    Command command;
-    command.name = kName;
-    command.usage = "trend [--payload A|B] --channel HEX ... [--from TIME] [--to TIME]\n"
-                    "[--png FILE | --svg FILE] [--size WxH] WODFILE...";
-    command.help = R"(Puts the WOD files on one time axis, as the Trend window does, and prints one
+    return {.name = kName,
+            .usage = "trend [--payload A|B] --channel HEX ... [--from TIME] [--to TIME]\n"
+                     "[--png FILE | --svg FILE] [--size WxH] WODFILE...",
+            .help = R"(Puts the WOD files on one time axis, as the Trend window does, and prints one
 row per channel over the chosen time range:
   HEX<TAB>description<TAB>units<TAB>minimum<TAB>maximum<TAB>samples
 Every complete record of every file counts; a file that is no WOD file is
@@ -170,20 +161,16 @@ Options:
   --png FILE       Also draw the Trend window's picture of the range as PNG,
   --svg FILE       or as SVG.
   --size WxH       The picture's size in pixels; default 1000x500.
-)";
-    command.options = {PayloadOption(),
-                       {"--channel", "", true, true},
-                       {"--from", "", true, false},
-                       {"--to", "", true, false},
-                       {"--png", "", true, false},
-                       {"--svg", "", true, false},
-                       {"--size", "", true, false}};
-    command.prepare = [](const Arguments& a) -> Work {
-        TrendOptions o = CheckTrend(a);
-        return [o = std::move(o)](Context& c) { return RunTrend(c, o); };
-    };
-    command.usesSystemLocale = false;
-    return command;
+)",
+            .options = {PayloadOption(),
+                        {"--channel", "", true, true},
+                        {"--from", "", true, false},
+                        {"--to", "", true, false},
+                        {"--png", "", true, false},
+                        {"--svg", "", true, false},
+                        {"--size", "", true, false}},
+            .prepare = Prepare<CheckTrend, RunTrend>,
+            .usesSystemLocale = false};
 }
 
 } // namespace pellwin::cli

@@ -140,10 +140,8 @@ int Run(const Arguments& a, const Command& command, const Work& work, char* argv
     if (command.usesSystemLocale) {
         std::string error;
         const QtPart* qt = LoadQtPart(error);
-        if (!qt) {
-            PrintMessage("error", error);
-            return kExitFileFailed;
-        }
+        if (!qt)
+            return FileFailed(error);
         context.loc = qt->systemSeparators();
     }
     const int status = work(context);

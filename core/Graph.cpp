@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 
 namespace pellwin {
 
@@ -21,6 +22,17 @@ void AppendTwo(std::string& out, std::int64_t v) {
     out += std::to_string(v);
 }
 
+// The fields in that form, `separator` between them.
+std::string TwoDigitFields(std::initializer_list<std::int64_t> fields, char separator) {
+    std::string out;
+    for (const std::int64_t v : fields) {
+        if (!out.empty())
+            out.push_back(separator);
+        AppendTwo(out, v);
+    }
+    return out;
+}
+
 std::string WholeText(double value) {
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0);
@@ -32,22 +44,12 @@ std::string WholeText(double value) {
 
 std::string GraphClockText(double days) {
     const DateTimeFields f = SplitDateTime(days);
-    std::string out;
-    AppendTwo(out, f.hour);
-    out.push_back(':');
-    AppendTwo(out, f.minute);
-    return out;
+    return TwoDigitFields({f.hour, f.minute}, ':');
 }
 
 std::string GraphDateTimeText(double days) {
     const DateTimeFields f = SplitDateTime(days);
-    std::string out;
-    AppendTwo(out, f.day);
-    out.push_back('.');
-    AppendTwo(out, f.month);
-    out.push_back('.');
-    AppendTwo(out, f.year);
-    return out + "- " + GraphClockText(days);
+    return TwoDigitFields({f.day, f.month, f.year}, '.') + "- " + TwoDigitFields({f.hour, f.minute}, ':');
 }
 
 std::string GraphValueText(double value, const std::string& decimalPoint) {

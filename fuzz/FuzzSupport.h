@@ -4,8 +4,10 @@
 #pragma once
 
 #include "Host.h"
+#include "WodReader.h"
 #include "modGlobal.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +73,13 @@ class Bytes {
 public:
     Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     std::uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
+    template <std::size_t N>
+    std::array<std::uint8_t, N> take() {
+        std::array<std::uint8_t, N> bytes{};
+        for (std::uint8_t& b : bytes)
+            b = next();
+        return bytes;
+    }
     const std::uint8_t* rest() const { return data_ + pos_; }
     std::size_t restSize() const { return size_ - pos_; }
 
@@ -79,6 +88,13 @@ private:
     std::size_t size_;
     std::size_t pos_ = 0;
 };
+
+// Writes the rest of the input as the file `name` of the scratch folder; its
+// path, or an empty text when it could not be written.
+inline std::string WriteRest(const Bytes& in, const std::string& name) {
+    const std::string path = ScratchDir() + "/" + name;
+    return WriteWholeFile(path, in.rest(), in.restSize()) ? path : std::string();
+}
 
 // Answers every question from a pattern of bits: bit i of `pattern` answers
 // the i-th question (1 = Yes/OK), the pattern repeating every 8 questions.
@@ -178,6 +194,19 @@ inline void CheckLoaded(const ModGlobal& g) {
         if (g.selectedPayload == "B")
             FUZZ_CHECK(n == kInvalidChannel || n < kCoefBCount);
     }
+}
+
+// Reads the WOD file `path` into `g`, with the coefficient tables of `scale`
+// and payload B or A, every question answered Yes. True when the read
+// completed, its invariants then checked.
+inline bool LoadWod(ModGlobal& g, const std::string& path, std::uint8_t scale, bool payloadB) {
+    FillCoefficients(g, scale);
+    g.selectedPayload = payloadB ? "B" : "A";
+    FuzzHost reader;
+    if (ReadWodFile(g, path, reader).outcome != ReadOutcome::Completed)
+        return false;
+    CheckLoaded(g);
+    return true;
 }
 
 } // namespace pellwin::fuzz

@@ -26,22 +26,13 @@ std::size_t CountCrLf(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in(data, size);
-    const std::uint8_t control = in.next();
-    const std::uint8_t answers = in.next();
-    const std::uint8_t scale = in.next();
-    const std::string path = ScratchDir() + "/export.wod";
+    const auto [control, answers, scale] = in.take<3>();
     const std::string output = ScratchDir() + "/export_ss.txt";
     std::remove(output.c_str());
-    if (!WriteWholeFile(path, in.rest(), in.restSize()))
-        return 0;
-
+    const std::string path = WriteRest(in, "export.wod");
     ModGlobal g;
-    FillCoefficients(g, scale);
-    g.selectedPayload = (control & 1) ? "B" : "A";
-    FuzzHost reader; // answers Yes to every channel question
-    if (ReadWodFile(g, path, reader).outcome != ReadOutcome::Completed)
+    if (path.empty() || !LoadWod(g, path, scale, control & 1))
         return 0;
-    CheckLoaded(g);
 
     LocaleSeparators loc;
     if (control & 16) {

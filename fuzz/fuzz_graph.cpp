@@ -24,24 +24,16 @@ const std::uint8_t kShorter[] = {0x00, 0x4F, 0x0C, 0x3B, 0x78, 0x4F, 0x0C, 0x3B,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in(data, size);
-    const std::uint8_t control = in.next();
-    const std::uint8_t scale = in.next();
+    const auto [control, scale] = in.take<2>();
     std::array<int, kGraphSlots> selection{};
     for (int& s : selection) {
         const std::uint8_t b = in.next();
         s = b == 255 ? -1 : b;
     }
-    const std::string path = ScratchDir() + "/graph.wod";
-    if (!WriteWholeFile(path, in.rest(), in.restSize()))
-        return 0;
-
+    const std::string path = WriteRest(in, "graph.wod");
     ModGlobal g;
-    FillCoefficients(g, scale);
-    g.selectedPayload = (control & 1) ? "B" : "A";
-    FuzzHost reader;
-    if (ReadWodFile(g, path, reader).outcome != ReadOutcome::Completed)
+    if (path.empty() || !LoadWod(g, path, scale, control & 1))
         return 0;
-    CheckLoaded(g);
     // The lists hold the positions of the file read: keep the choices in range
     // unless a later file is read while the window stays open.
     for (int& s : selection)

@@ -49,11 +49,9 @@ struct Snapshot {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in(data, size);
-    const std::uint8_t control = in.next();
-    const std::uint8_t answers = in.next();
-    const std::uint8_t amount = in.next();
-    const std::string path = ScratchDir() + "/reader.wod";
-    if (!WriteWholeFile(path, in.rest(), in.restSize()))
+    const auto [control, answers, amount] = in.take<3>();
+    const std::string path = WriteRest(in, "reader.wod");
+    if (path.empty())
         return 0;
 
     ModGlobal g;

@@ -97,24 +97,34 @@ A_MAIN = [
     ("SPARE ADC 46", "COUNTS", "raw", ()),
 ]
 
-A_CANLAN = [
-    ("CAN NODE1 TEMP", "DEG C", "ctemp", ()),
-    ("CAN NODE2 TEMP", "DEG C", "ctemp", ()),
-    ("CAN NODE1 VOLT", "V", "cvolt", (6.0,)),
-    ("CAN NODE2 VOLT", "V", "cvolt", (6.0,)),
+# Can/Lan channels common to both payloads.
+LAN_AND_IHU = [
     ("LAN HUB TEMP", "DEG C", "ctemp", ()),
     ("LAN HUB CURR", "mA", "cvolt", (400.0,)),
     ("CAN BUS LOAD", "%", "cvolt", (100.0,)),
     ("LAN LINK RATE", "kbit/s", "cvolt", (1000.0,)),
     ("IHU TEMP", "DEG C", "ctemp", ()),
     ("IHU CURRENT", "mA", "cvolt", (600.0,)),
-    ("MAGNETOM X", "uT", "cfield", ()),
-    ("MAGNETOM Y", "uT", "cfield", ()),
-    ("MAGNETOM Z", "uT", "cfield", ()),
-    ("SUN SENSOR 1", "DEG", "cangle", ()),
-    ("SUN SENSOR 2", "DEG", "cangle", ()),
-    ("EARTH SENSOR", "DEG", "cangle", ()),
 ]
+
+
+def can_nodes(count):
+    """The temperature of each CAN node, then the supply voltage of each."""
+    nodes = range(1, count + 1)
+    return ([("CAN NODE%d TEMP" % k, "DEG C", "ctemp", ()) for k in nodes]
+            + [("CAN NODE%d VOLT" % k, "V", "cvolt", (6.0,)) for k in nodes])
+
+
+def magnetometer(axes):
+    return [("MAGNETOM " + axis, "uT", "cfield", ()) for axis in axes]
+
+
+def angle_sensors(*names):
+    return [(name, "DEG", "cangle", ()) for name in names]
+
+
+A_CANLAN = (can_nodes(2) + LAN_AND_IHU + magnetometer("XYZ")
+            + angle_sensors("SUN SENSOR 1", "SUN SENSOR 2", "EARTH SENSOR"))
 
 B_MAIN = [
     ("+5V BUS", "V", "lin", (0.0, 6.0)),
@@ -145,24 +155,8 @@ B_MAIN = [
     ("SPARE ADC 25", "COUNTS", "raw", ()),
 ]
 
-B_CANLAN = [
-    ("CAN NODE1 TEMP", "DEG C", "ctemp", ()),
-    ("CAN NODE2 TEMP", "DEG C", "ctemp", ()),
-    ("CAN NODE3 TEMP", "DEG C", "ctemp", ()),
-    ("CAN NODE1 VOLT", "V", "cvolt", (6.0,)),
-    ("CAN NODE2 VOLT", "V", "cvolt", (6.0,)),
-    ("CAN NODE3 VOLT", "V", "cvolt", (6.0,)),
-    ("LAN HUB TEMP", "DEG C", "ctemp", ()),
-    ("LAN HUB CURR", "mA", "cvolt", (400.0,)),
-    ("CAN BUS LOAD", "%", "cvolt", (100.0,)),
-    ("LAN LINK RATE", "kbit/s", "cvolt", (1000.0,)),
-    ("IHU TEMP", "DEG C", "ctemp", ()),
-    ("IHU CURRENT", "mA", "cvolt", (600.0,)),
-    ("MAGNETOM X", "uT", "cfield", ()),
-    ("MAGNETOM Y", "uT", "cfield", ()),
-    ("SUN SENSOR", "DEG", "cangle", ()),
-    ("EARTH SENSOR", "DEG", "cangle", ()),
-]
+B_CANLAN = (can_nodes(3) + LAN_AND_IHU + magnetometer("XY")
+            + angle_sensors("SUN SENSOR", "EARTH SENSOR"))
 
 
 def fmt_number(value, width):

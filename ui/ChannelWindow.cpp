@@ -1,5 +1,6 @@
 #include "ChannelWindow.h"
 
+#include "MenuItems.h"
 #include "SystemLocale.h"
 #include "TextFit.h"
 #include "TextForms.h"
@@ -35,11 +36,8 @@ ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const pellwin::ModGl
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File"));
-    QAction* exit = file->addAction(QStringLiteral("&Exit"));
-    exit->setObjectName(QStringLiteral("Exit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QMenu* file = AddMenu(menuBar(), QStringLiteral("&File"), QStringLiteral("File"));
+    AddMenuItem(file, QStringLiteral("&Exit"), QStringLiteral("Exit"), this, &QWidget::close);
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);

@@ -1,5 +1,7 @@
 #include "frmAbout.h"
 
+#include "MenuItems.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
@@ -71,9 +73,7 @@ frmAbout::frmAbout(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowCloseButtonHint);
 
     // One menu item with no sub-items: it closes this window only.
-    QAction* exitItem = menuBar()->addAction(QStringLiteral("&Exit"));
-    exitItem->setObjectName(QStringLiteral("Exit"));
-    connect(exitItem, &QAction::triggered, this, &QWidget::close);
+    AddMenuItem(menuBar(), QStringLiteral("&Exit"), QStringLiteral("Exit"), this, &QWidget::close);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);

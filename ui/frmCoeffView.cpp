@@ -1,6 +1,7 @@
 #include "frmCoeffView.h"
 
 #include "CoeffReport.h"
+#include "MenuItems.h"
 #include "SystemLocale.h"
 
 #include <QAction>
@@ -41,16 +42,13 @@ frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMain
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Rudak Coefficients"));
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    QAction* mnuCloseForm = file->addAction(QStringLiteral("&Exit"));
-    mnuCloseForm->setObjectName(QStringLiteral("mnuCloseForm"));
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("mnuView"));
-    QAction* mnuRudakAView = view->addAction(QStringLiteral("Rudak&A"));
-    mnuRudakAView->setObjectName(QStringLiteral("mnuRudakAView"));
-    QAction* mnuRudakBView = view->addAction(QStringLiteral("Rudak&B"));
-    mnuRudakBView->setObjectName(QStringLiteral("mnuRudakBView"));
+    QMenu* file = AddMenu(menuBar(), QStringLiteral("&File"), QStringLiteral("mnuFile"));
+    AddMenuItem(file, QStringLiteral("&Exit"), QStringLiteral("mnuCloseForm"), this, &QWidget::close);
+    QMenu* view = AddMenu(menuBar(), QStringLiteral("&View"), QStringLiteral("mnuView"));
+    AddMenuItem(view, QStringLiteral("Rudak&A"), QStringLiteral("mnuRudakAView"), this,
+                [this] { ShowCoefficientReport("A"); });
+    AddMenuItem(view, QStringLiteral("Rudak&B"), QStringLiteral("mnuRudakBView"), this,
+                [this] { ShowCoefficientReport("B"); });
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -92,11 +90,8 @@ frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMain
     resize(900, 560);
 
     connect(cmdRudakA, &QPushButton::clicked, this, [this] { ShowCoefficientReport("A"); });
-    connect(mnuRudakAView, &QAction::triggered, this, [this] { ShowCoefficientReport("A"); });
     connect(cmdRudakB, &QPushButton::clicked, this, [this] { ShowCoefficientReport("B"); });
-    connect(mnuRudakBView, &QAction::triggered, this, [this] { ShowCoefficientReport("B"); });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(mnuCloseForm, &QAction::triggered, this, &QWidget::close);
 
     ShowCoefficientReport("A");
 }

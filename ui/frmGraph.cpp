@@ -2,6 +2,7 @@
 
 #include "Export.h"
 #include "GraphPainter.h"
+#include "MenuItems.h"
 #include "SafeSave.h"
 #include "SystemLocale.h"
 
@@ -189,12 +190,10 @@ void frmGraph::buildControls() {
     connect(chkX_, &QCheckBox::toggled, picGraphBox_, &GraphBox::setVerticalLinesVisible);
     connect(chkY_, &QCheckBox::toggled, picGraphBox_, &GraphBox::setHorizontalLinesVisible);
     plotMenu_ = new QMenu(this);
-    QAction* save = plotMenu_->addAction(QStringLiteral("&Save Picture…"));
-    save->setObjectName(QStringLiteral("mnuSavePicture"));
-    connect(save, &QAction::triggered, this, &frmGraph::saveGraphPicture);
-    QAction* copy = plotMenu_->addAction(QStringLiteral("&Copy Picture"));
-    copy->setObjectName(QStringLiteral("mnuCopyPicture"));
-    connect(copy, &QAction::triggered, this, &frmGraph::copyGraphPicture);
+    AddMenuItem(plotMenu_, QStringLiteral("&Save Picture…"), QStringLiteral("mnuSavePicture"), this,
+                &frmGraph::saveGraphPicture);
+    AddMenuItem(plotMenu_, QStringLiteral("&Copy Picture"), QStringLiteral("mnuCopyPicture"), this,
+                &frmGraph::copyGraphPicture);
     picGraphBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(picGraphBox_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { plotMenu_->popup(picGraphBox_->mapToGlobal(at)); });

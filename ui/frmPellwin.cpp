@@ -2,6 +2,7 @@
 
 #include "Coefficients.h"
 #include "Export.h"
+#include "MenuItems.h"
 #include "SystemLocale.h"
 #include "WodFileDrop.h"
 #include "dlgTableExport.h"
@@ -74,43 +75,27 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
 frmPellwin::~frmPellwin() { windows_.destroyAll(); }
 
 void frmPellwin::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File"));
-    mnuOpenFile_ = file->addAction(QStringLiteral("&Open Telem File"));
-    mnuOpenFile_->setObjectName(QStringLiteral("mnuOpenFile"));
-    connect(mnuOpenFile_, &QAction::triggered, this, &frmPellwin::openFile);
+    QMenu* file = AddMenu(menuBar(), QStringLiteral("&File"), QStringLiteral("File"));
+    mnuOpenFile_ = AddMenuItem(file, QStringLiteral("&Open Telem File"), QStringLiteral("mnuOpenFile"), this,
+                               &frmPellwin::openFile);
     file->addSeparator()->setObjectName(QStringLiteral("seperator"));
-    QAction* exit = file->addAction(QStringLiteral("&Exit"));
-    exit->setObjectName(QStringLiteral("mnuExit"));
-    connect(exit, &QAction::triggered, this, &frmPellwin::endProgram);
+    AddMenuItem(file, QStringLiteral("&Exit"), QStringLiteral("mnuExit"), this, &frmPellwin::endProgram);
 
-    QMenu* exportMenu = menuBar()->addMenu(QStringLiteral("&Export"));
-    exportMenu->setObjectName(QStringLiteral("Export"));
-    mnucommadelim_ = exportMenu->addAction(QStringLiteral("&Write Comma Delimited File"));
-    mnucommadelim_->setObjectName(QStringLiteral("mnucommadelim"));
-    connect(mnucommadelim_, &QAction::triggered, this, &frmPellwin::writeFile);
-    mnuTableExport_ = exportMenu->addAction(QStringLiteral("Export &Table…"));
-    mnuTableExport_->setObjectName(QStringLiteral("mnuTableExport"));
-    connect(mnuTableExport_, &QAction::triggered, this, &frmPellwin::exportTable);
+    QMenu* exportMenu = AddMenu(menuBar(), QStringLiteral("&Export"), QStringLiteral("Export"));
+    mnucommadelim_ = AddMenuItem(exportMenu, QStringLiteral("&Write Comma Delimited File"),
+                                 QStringLiteral("mnucommadelim"), this, &frmPellwin::writeFile);
+    mnuTableExport_ = AddMenuItem(exportMenu, QStringLiteral("Export &Table…"), QStringLiteral("mnuTableExport"),
+                                  this, &frmPellwin::exportTable);
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View"));
-    mnuCoeff_ = view->addAction(QStringLiteral("&Coefficients"));
-    mnuCoeff_->setObjectName(QStringLiteral("mnuCoeff"));
-    connect(mnuCoeff_, &QAction::triggered, this, &frmPellwin::showCoefficients);
-    mnuTrend_ = view->addAction(QStringLiteral("&Trend…"));
-    mnuTrend_->setObjectName(QStringLiteral("mnuTrend"));
-    connect(mnuTrend_, &QAction::triggered, this,
-            [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
+    QMenu* view = AddMenu(menuBar(), QStringLiteral("&View"), QStringLiteral("View"));
+    mnuCoeff_ = AddMenuItem(view, QStringLiteral("&Coefficients"), QStringLiteral("mnuCoeff"), this,
+                            &frmPellwin::showCoefficients);
+    mnuTrend_ = AddMenuItem(view, QStringLiteral("&Trend…"), QStringLiteral("mnuTrend"), this,
+                            [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("helpmenu"));
-    QAction* helpItem = help->addAction(QStringLiteral("&Help"));
-    helpItem->setObjectName(QStringLiteral("mnuHelp"));
-    connect(helpItem, &QAction::triggered, this, &frmPellwin::showHelp);
-    QAction* about = help->addAction(QStringLiteral("&About"));
-    about->setObjectName(QStringLiteral("mnuAbout"));
-    connect(about, &QAction::triggered, this, &frmPellwin::showAbout);
+    QMenu* help = AddMenu(menuBar(), QStringLiteral("&Help"), QStringLiteral("helpmenu"));
+    AddMenuItem(help, QStringLiteral("&Help"), QStringLiteral("mnuHelp"), this, &frmPellwin::showHelp);
+    AddMenuItem(help, QStringLiteral("&About"), QStringLiteral("mnuAbout"), this, &frmPellwin::showAbout);
 }
 
 void frmPellwin::buildWindow() {

@@ -1,5 +1,6 @@
 #include "frmTrend.h"
 
+#include "MenuItems.h"
 #include "SafeSave.h"
 #include "TableExport.h"
 #include "TextForms.h"
@@ -246,29 +247,25 @@ frmTrend* frmTrend::showWindow(ModGlobal& g, Platform& platform, QPointer<frmTre
 
 void frmTrend::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    auto add = [this](QMenu* menu, const QString& text, const QString& name, auto slot, QKeySequence key = {}) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(name);
-        a->setShortcut(key);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    add(file, QStringLiteral("&Add Files…"), QStringLiteral("mnuAddFiles"), &frmTrend::addFilesFromDialog,
-        QKeySequence::Open);
-    add(file, QStringLiteral("Add &Folder…"), QStringLiteral("mnuAddFolder"), &frmTrend::addFolderFromDialog);
-    add(file, QStringLiteral("&Remove All Files"), QStringLiteral("mnuRemoveFiles"), &frmTrend::removeAllFiles);
+    AddMenuItem(file, QStringLiteral("&Add Files…"), QStringLiteral("mnuAddFiles"), this,
+                &frmTrend::addFilesFromDialog, QKeySequence::Open);
+    AddMenuItem(file, QStringLiteral("Add &Folder…"), QStringLiteral("mnuAddFolder"), this,
+                &frmTrend::addFolderFromDialog);
+    AddMenuItem(file, QStringLiteral("&Remove All Files"), QStringLiteral("mnuRemoveFiles"), this,
+                &frmTrend::removeAllFiles);
     file->addSeparator();
-    add(file, QStringLiteral("&Save Picture…"), QStringLiteral("mnuSavePicture"), &frmTrend::savePictureFromDialog,
-        QKeySequence::Save);
-    add(file, QStringLiteral("&Copy Picture"), QStringLiteral("mnuCopyPicture"), &frmTrend::copyPicture,
-        QKeySequence::Copy);
-    add(file, QStringLiteral("&Export Visible Data…"), QStringLiteral("mnuExportVisible"),
-        &frmTrend::exportVisibleDataFromDialog);
+    AddMenuItem(file, QStringLiteral("&Save Picture…"), QStringLiteral("mnuSavePicture"), this,
+                &frmTrend::savePictureFromDialog, QKeySequence::Save);
+    AddMenuItem(file, QStringLiteral("&Copy Picture"), QStringLiteral("mnuCopyPicture"), this,
+                &frmTrend::copyPicture, QKeySequence::Copy);
+    AddMenuItem(file, QStringLiteral("&Export Visible Data…"), QStringLiteral("mnuExportVisible"), this,
+                &frmTrend::exportVisibleDataFromDialog);
     file->addSeparator();
-    add(file, QStringLiteral("&Close"), QStringLiteral("mnuClose"), &QWidget::close);
+    AddMenuItem(file, QStringLiteral("&Close"), QStringLiteral("mnuClose"), this, &QWidget::close);
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    add(view, QStringLiteral("&Whole Range"), QStringLiteral("mnuResetView"), &frmTrend::resetView);
-    add(view, QStringLiteral("&Fit Value Axes"), QStringLiteral("mnuFitAxes"), &frmTrend::fitValueAxes);
+    AddMenuItem(view, QStringLiteral("&Whole Range"), QStringLiteral("mnuResetView"), this, &frmTrend::resetView);
+    AddMenuItem(view, QStringLiteral("&Fit Value Axes"), QStringLiteral("mnuFitAxes"), this,
+                &frmTrend::fitValueAxes);
 }
 
 // ---- files ----

@@ -1,5 +1,6 @@
 #include "frmWODFile.h"
 
+#include "MenuItems.h"
 #include "SystemLocale.h"
 #include "TextForms.h"
 #include "frmGraph.h"
@@ -134,19 +135,12 @@ frmWODFile* frmWODFile::ensure(pellwin::ModGlobal& g, Platform& platform, Progra
 }
 
 void frmWODFile::buildWindow() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File"));
-    QAction* exit = file->addAction(QStringLiteral("&Exit"));
-    exit->setObjectName(QStringLiteral("Exit"));
-    connect(exit, &QAction::triggered, this, &frmWODFile::exitWindows);
-    QMenu* graph = menuBar()->addMenu(QStringLiteral("&Graph"));
-    graph->setObjectName(QStringLiteral("Graph"));
-    QAction* view = graph->addAction(QStringLiteral("&View Graph"));
-    view->setObjectName(QStringLiteral("View"));
-    connect(view, &QAction::triggered, this, &frmWODFile::viewGraph);
-    QAction* trend = graph->addAction(QStringLiteral("&Trend…"));
-    trend->setObjectName(QStringLiteral("mnuTrend"));
-    connect(trend, &QAction::triggered, this, [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
+    QMenu* file = AddMenu(menuBar(), QStringLiteral("&File"), QStringLiteral("File"));
+    AddMenuItem(file, QStringLiteral("&Exit"), QStringLiteral("Exit"), this, &frmWODFile::exitWindows);
+    QMenu* graph = AddMenu(menuBar(), QStringLiteral("&Graph"), QStringLiteral("Graph"));
+    AddMenuItem(graph, QStringLiteral("&View Graph"), QStringLiteral("View"), this, &frmWODFile::viewGraph);
+    AddMenuItem(graph, QStringLiteral("&Trend…"), QStringLiteral("mnuTrend"), this,
+                [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -178,28 +172,26 @@ QGridLayout* frmWODFile::buildHeader(QWidget* central) {
     lblInputFileName_->setMinimumWidth(1);
     header->addWidget(lblInputFileName_, 0, 1, 1, 3);
     header->addWidget(Line(central), 1, 0, 1, 4);
-    header->addWidget(CaptionLabel(central, "lblStartTime", QStringLiteral("WOD Start Time:"), blue), 2, 0);
-    lblStart_ = ValueLabel(central, "lblStart");
-    header->addWidget(lblStart_, 2, 1, 1, 3);
-    header->addWidget(CaptionLabel(central, "lblStopTime", QStringLiteral("WOD Stop Time:"), blue), 3, 0);
-    lblStop_ = ValueLabel(central, "lblStop");
-    header->addWidget(lblStop_, 3, 1, 1, 3);
-    header->addWidget(CaptionLabel(central, "lblCollInt", QStringLiteral("Collection  Interval:"), blue), 4, 0);
-    lblCollInterval_ = ValueLabel(central, "lblCollInterval", Qt::AlignCenter);
-    header->addWidget(lblCollInterval_, 4, 1);
-    header->addWidget(CaptionLabel(central, "lblRecord", QStringLiteral("Reading Record:"), blue), 4, 2);
-    lblReadCount_ = ValueLabel(central, "lblReadCount");
-    header->addWidget(lblReadCount_, 4, 3);
-    header->addWidget(CaptionLabel(central, "lblNumChnl", QStringLiteral("Number of Channels:"), blue), 5, 0);
-    lblNumChan_ = ValueLabel(central, "lblNumChan", Qt::AlignCenter);
-    header->addWidget(lblNumChan_, 5, 1);
-    header->addWidget(CaptionLabel(central, "lblWriteRecord", QStringLiteral("Writing Record:"), blue), 5, 2);
-    lblWriteCount_ = ValueLabel(central, "lblWriteCount");
-    header->addWidget(lblWriteCount_, 5, 3);
-    header->addWidget(
-        CaptionLabel(central, "lblEstRecords", QStringLiteral("Estimated Record Count:"), green), 6, 0);
-    lblEstRec_ = ValueLabel(central, "lblEstRec", Qt::AlignCenter);
-    header->addWidget(lblEstRec_, 6, 1);
+    // A caption at (row, column) and its value label right of it, `span`
+    // columns wide.
+    const auto field = [&](int row, int column, const char* captionName, const QString& caption,
+                           const QColor& colour, const char* valueName, Qt::Alignment align, int span) {
+        header->addWidget(CaptionLabel(central, captionName, caption, colour), row, column);
+        QLabel* value = ValueLabel(central, valueName, align);
+        header->addWidget(value, row, column + 1, 1, span);
+        return value;
+    };
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    lblStart_ = field(2, 0, "lblStartTime", QStringLiteral("WOD Start Time:"), blue, "lblStart", left, 3);
+    lblStop_ = field(3, 0, "lblStopTime", QStringLiteral("WOD Stop Time:"), blue, "lblStop", left, 3);
+    lblCollInterval_ = field(4, 0, "lblCollInt", QStringLiteral("Collection  Interval:"), blue, "lblCollInterval",
+                             Qt::AlignCenter, 1);
+    lblReadCount_ = field(4, 2, "lblRecord", QStringLiteral("Reading Record:"), blue, "lblReadCount", left, 1);
+    lblNumChan_ = field(5, 0, "lblNumChnl", QStringLiteral("Number of Channels:"), blue, "lblNumChan",
+                        Qt::AlignCenter, 1);
+    lblWriteCount_ = field(5, 2, "lblWriteRecord", QStringLiteral("Writing Record:"), blue, "lblWriteCount", left, 1);
+    lblEstRec_ = field(6, 0, "lblEstRecords", QStringLiteral("Estimated Record Count:"), green, "lblEstRec",
+                       Qt::AlignCenter, 1);
     header->addWidget(CaptionLabel(central, "lblChanlList", QStringLiteral("Channel List:"), blue,
                                    Qt::AlignLeft | Qt::AlignVCenter),
                       7, 0);

@@ -100,9 +100,9 @@ struct Wod {
     std::int32_t start = kMay24;
     std::int32_t stop = kMay24 + 120;
     std::uint16_t interval = 60;
-    std::vector<std::uint8_t> channels;
-    std::vector<std::vector<std::int16_t>> records; // one sample per channel
-    std::string trailing;                           // bytes after the records
+    std::vector<std::uint8_t> channels{};
+    std::vector<std::vector<std::int16_t>> records{}; // one sample per channel
+    std::string trailing{};                           // bytes after the records
 };
 
 inline std::string WodBytes(const Wod& w) {

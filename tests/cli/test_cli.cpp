@@ -548,15 +548,9 @@ class CliTable : public Cli {
 protected:
     void SetUp() override {
         Cli::SetUp();
-        Wod w;
-        w.channels = {5, 200, 47};
-        w.stop = w.start + 4 * 60;
-        w.records = Records(3, 4);
-        a = wod("a.wod", w);
-        w.start += 90;
-        w.channels = {47, 1};
-        w.records = Records(2, 3, 11);
-        b = wod("b.wod", w);
+        a = wod("a.wod", {.stop = kMay24 + 4 * 60, .channels = {5, 200, 47}, .records = Records(3, 4)});
+        b = wod("b.wod",
+                {.start = kMay24 + 90, .stop = kMay24 + 4 * 60, .channels = {47, 1}, .records = Records(2, 3, 11)});
     }
     std::string a, b;
 };
@@ -831,21 +825,12 @@ protected:
     void SetUp() override {
         Cli::SetUp();
         // Three files, given out of time order, each lacking a channel that
-        // another holds; the second overlaps the first.
-        Wod w;
-        w.start = kMay24 + 3600;
-        w.stop = w.start + 5 * 60;
-        w.channels = {5, 47, 3};
-        w.records = Records(3, 5);
-        a = wod("a.wod", w);
-        w.start += 150;
-        w.channels = {47, 1};
-        w.records = Records(2, 4, 11);
-        b = wod("b.wod", w);
-        w.start = kMay24 + 86400;
-        w.channels = {1, 5};
-        w.records = Records(2, 3, 13);
-        c = wod("c.wod", w);
+        // another holds; the second overlaps the first. All three headers
+        // give the first file's stop time.
+        const std::int32_t stop = kMay24 + 3600 + 5 * 60;
+        a = wod("a.wod", {.start = kMay24 + 3600, .stop = stop, .channels = {5, 47, 3}, .records = Records(3, 5)});
+        b = wod("b.wod", {.start = kMay24 + 3750, .stop = stop, .channels = {47, 1}, .records = Records(2, 4, 11)});
+        c = wod("c.wod", {.start = kMay24 + 86400, .stop = stop, .channels = {1, 5}, .records = Records(2, 3, 13)});
     }
     std::string a, b, c;
 };

@@ -72,18 +72,20 @@ struct CoeffFile {
     std::vector<std::string> lines; // lines[0] is item 1
 
     CoeffFile() : lines(109) {
-        line(1) = "Rudak A";
-        for (int n = 0; n <= 46; ++n)
-            line(2 + n) = DefaultMain('A', n);
-        line(49) = "Rudak A CANA";
-        for (int n = 47; n <= 62; ++n)
-            line(3 + n) = DefaultCanLan('A', n);
-        line(66) = "Rudak B";
-        for (int n = 0; n <= 25; ++n)
-            line(67 + n) = DefaultMain('B', n);
-        line(93) = "Rudak B CANA";
-        for (int n = 26; n <= 41; ++n)
-            line(68 + n) = DefaultCanLan('B', n);
+        section(1, 'A', 47, 63);  // channels 0 to 46 main, 47 to 62 Can/Lan
+        section(66, 'B', 26, 42); // channels 0 to 25 main, 26 to 41 Can/Lan
+    }
+
+    // One payload's part from item `title` on: its title line, a line for
+    // each main channel, the Can/Lan title line and a line for each Can/Lan
+    // channel.
+    void section(int title, char payload, int firstCanLan, int count) {
+        line(title) = std::string("Rudak ") + payload;
+        for (int n = 0; n < firstCanLan; ++n)
+            line(title + 1 + n) = DefaultMain(payload, n);
+        line(title + 1 + firstCanLan) = std::string("Rudak ") + payload + " CANA";
+        for (int n = firstCanLan; n < count; ++n)
+            line(title + 2 + n) = DefaultCanLan(payload, n);
     }
 
     static std::string DefaultMain(char payload, int n) {

@@ -28,20 +28,38 @@ std::string StoredRecord(const ModGlobal& g, int k) {
     return std::string(reinterpret_cast<const char*>(r.data()), r.size());
 }
 
+// Shared data with both coefficient tables, a folder for the WOD file and
+// the host that answers the reader.
+class WodRead : public ::testing::Test {
+protected:
+    void SetUp() override { FillTables(g); }
+
+    // Every stored record holds the bytes at its place in `file`.
+    void expectRecordsAsIn(const WodFile& file) const {
+        const std::string bytes = file.text();
+        const std::size_t size = 2 * static_cast<std::size_t>(g.numChannels);
+        const std::size_t header = 11 + static_cast<std::size_t>(g.numChannels);
+        for (int k = 0; k < g.recordCount; ++k)
+            ASSERT_EQ(StoredRecord(g, k), bytes.substr(header + size * static_cast<std::size_t>(k), size)) << k;
+    }
+
+    TempDir dir;
+    ModGlobal g;
+    TestHost host;
+};
+using BadInputOddWod = WodRead;
+using BadInputChangingWod = WodRead;
+
 // ---------------------------------------------------------------------------
 // The widest file the reader accepts. (Refused files, N = 0, the record
 // limit and channel bytes outside the payload: see test_wodreader.cpp.)
 
-TEST(BadInputOddWod, HundredChannelsIsTheLargestAccepted) {
-    TempDir dir;
-    ModGlobal g;
-    FillTables(g);
+TEST_F(BadInputOddWod, HundredChannelsIsTheLargestAccepted) {
     std::vector<std::uint8_t> channels(100);
     for (int i = 0; i < 100; ++i)
         channels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 63);
     const std::string path = dir.file("wide.wod");
     WodFile(kMay24, kMay24 + 120, 60, channels).records(2, 100).write(path);
-    TestHost host;
     ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
     EXPECT_EQ(g.numChannels, 100);
     EXPECT_EQ(g.recordCount, 2);
@@ -52,14 +70,10 @@ TEST(BadInputOddWod, HundredChannelsIsTheLargestAccepted) {
 // ---------------------------------------------------------------------------
 // A file that changes while it is read.
 
-TEST(BadInputChangingWod, CutShortAfterTheHeaderKeepsOnlyRecordsThatWereRead) {
-    TempDir dir;
-    ModGlobal g;
-    FillTables(g);
+TEST_F(BadInputChangingWod, CutShortAfterTheHeaderKeepsOnlyRecordsThatWereRead) {
     const std::string path = dir.file("shrinking.wod");
     const WodFile original = WodFile(kMay24, kMay24 + 20000 * 60, 60, {1, 2}).records(20000, 2);
     original.write(path);
-    TestHost host;
     // Between the channel table and the first record the file loses all but
     // three records and a half.
     host.onShow = [&] { ASSERT_EQ(::truncate(path.c_str(), 13 + 4 * 3 + 2), 0); };
@@ -69,34 +83,25 @@ TEST(BadInputChangingWod, CutShortAfterTheHeaderKeepsOnlyRecordsThatWereRead) {
     EXPECT_GE(g.recordCount, 3);
     EXPECT_LT(g.recordCount, 10001);
     EXPECT_EQ(g.Records.size(), g.recordCount);
-    for (int k = 0; k < g.recordCount; ++k)
-        ASSERT_EQ(StoredRecord(g, k), original.text().substr(13 + 4 * static_cast<std::size_t>(k), 4)) << k;
+    expectRecordsAsIn(original);
 }
 
-TEST(BadInputChangingWod, GrownAfterTheHeaderReadsTheRecordsAddedToTheEnd) {
-    TempDir dir;
-    ModGlobal g;
-    FillTables(g);
+TEST_F(BadInputChangingWod, GrownAfterTheHeaderReadsTheRecordsAddedToTheEnd) {
     const std::string path = dir.file("growing.wod");
     const WodFile full = WodFile(kMay24, kMay24 + 300, 60, {7}).records(5, 1).raw("\x01");
     WriteFile(path, full.text().substr(0, 12 + 2 * 3));
-    TestHost host;
     host.onShow = [&] {
         std::ofstream out(path, std::ios::binary | std::ios::app);
         out << full.text().substr(12 + 2 * 3);
     };
     ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
     ASSERT_EQ(g.recordCount, 5);
-    for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(StoredRecord(g, k), full.text().substr(12 + 2 * static_cast<std::size_t>(k), 2)) << k;
+    expectRecordsAsIn(full);
 }
 
-TEST(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
+TEST_F(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
     // A pipe has no size to plan with: the reader must grow its store as the
     // bytes arrive and stop at the end of the stream.
-    TempDir dir;
-    ModGlobal g;
-    FillTables(g);
     const std::string path = dir.file("pipe.wod");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
     const WodFile file = WodFile(kMay24, kMay24 + 3000 * 60, 60, {1, 2, 3}).records(3000, 3).raw("\x09");
@@ -110,12 +115,11 @@ TEST(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
         }
         std::fclose(f);
     });
-    TestHost host;
     const ReadReport report = ReadWodFile(g, path, host);
     writer.join();
     ASSERT_EQ(report.outcome, ReadOutcome::Completed);
     ASSERT_EQ(g.recordCount, 3000);
-    EXPECT_EQ(StoredRecord(g, 2999), file.text().substr(14 + 6 * 2999, 6));
+    expectRecordsAsIn(file);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <clocale>
 #include <locale>
+#include <map>
+#include <span>
 #include <sstream>
 
 namespace pellwin::test {
@@ -29,40 +32,45 @@ std::unique_ptr<Loaded> LoadText(const std::string& text, const std::string& nam
     return l;
 }
 
+// The two tables of the shared data with their payload letters.
+std::array<std::pair<char, std::span<const CoeffRec>>, 2> Tables(const ModGlobal& g) {
+    return {{{'A', g.CoefA}, {'B', g.CoefB}}};
+}
+
 void ExpectSameTables(const ModGlobal& x, const ModGlobal& y) {
-    for (std::size_t n = 0; n < x.CoefA.size(); ++n)
-        EXPECT_EQ(x.CoefA[n], y.CoefA[n]) << "CoefA(" << n << ")";
-    for (std::size_t n = 0; n < x.CoefB.size(); ++n)
-        EXPECT_EQ(x.CoefB[n], y.CoefB[n]) << "CoefB(" << n << ")";
+    const auto xs = Tables(x), ys = Tables(y);
+    for (std::size_t t = 0; t < xs.size(); ++t)
+        for (std::size_t n = 0; n < xs[t].second.size(); ++n)
+            EXPECT_EQ(xs[t].second[n], ys[t].second[n]) << "Coef" << xs[t].first << "(" << n << ")";
+}
+
+// The record a default CoeffFile line gives: main lines c = channel and
+// b = 0.5, Can/Lan lines f = channel and e = 1, every other coefficient 0.
+CoeffRec DefaultRecord(char payload, int n, bool canLan) {
+    const std::string hex = ChannelText(n);
+    CoeffRec r{ChanField(n), std::string("D") + payload + " " + hex, 0, 0, 0, 0, 0, 0,
+               std::string("U") + payload + " " + hex};
+    if (canLan) {
+        r.e = 1;
+        r.f = n;
+    } else {
+        r.b = 0.5;
+        r.c = n;
+    }
+    return r;
 }
 
 TEST(CoefficientFile, ItemMapFillsEveryChannelOfBothTables) {
     auto l = LoadText(CoeffFile().text());
     ASSERT_TRUE(l->available);
     EXPECT_TRUE(l->host.asked.empty());
-    const ModGlobal& g = l->g;
-    for (int n = 0; n < kCoefACount; ++n) {
-        SCOPED_TRACE("CoefA(" + std::to_string(n) + ")");
-        const CoeffRec& r = g.CoefA[static_cast<std::size_t>(n)];
-        EXPECT_EQ(r.Chan, ChanField(n));
-        EXPECT_EQ(r.Desc, "DA " + ChannelText(n));
-        EXPECT_EQ(r.Units, "UA " + ChannelText(n));
-        if (n < kFirstCanLanA) {
-            EXPECT_EQ(r.c, n);
-            EXPECT_EQ(r.b, 0.5);
-            EXPECT_EQ(r.d + r.e + r.f, 0.0); // never filled on main lines
-        } else {
-            EXPECT_EQ(r.f, n);
-            EXPECT_EQ(r.e, 1.0);
+    const std::map<char, int> firstCanLan{{'A', 47}, {'B', 26}};
+    for (const auto& [payload, table] : Tables(l->g)) {
+        ASSERT_EQ(table.size(), payload == 'A' ? 63u : 42u);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const int n = static_cast<int>(i);
+            EXPECT_EQ(table[i], DefaultRecord(payload, n, n >= firstCanLan.at(payload))) << payload << " " << n;
         }
-    }
-    for (int n = 0; n < kCoefBCount; ++n) {
-        SCOPED_TRACE("CoefB(" + std::to_string(n) + ")");
-        const CoeffRec& r = g.CoefB[static_cast<std::size_t>(n)];
-        EXPECT_EQ(r.Chan, ChanField(n));
-        EXPECT_EQ(r.Desc, "DB " + ChannelText(n));
-        EXPECT_EQ(r.Units, "UB " + ChannelText(n));
-        EXPECT_EQ(n < kFirstCanLanB ? r.c : r.f, n);
     }
 }
 
@@ -71,22 +79,8 @@ TEST(CoefficientFile, MainAndCanLanColumns) {
     file.lineA(0x1A) = MainLine("1A", "TEMP1", "-12.5", "0.25", "3", "DEG C");
     file.lineB(0x20) = CanLanLine("20", "CAN VOLTS", "1", "2", "3", "4", "5", "6", "VOLT");
     auto l = LoadText(file.text());
-    const CoeffRec& m = l->g.CoefA[0x1A];
-    EXPECT_EQ(m.Chan, "1A");
-    EXPECT_EQ(m.Desc, "TEMP1");
-    EXPECT_EQ(m.c, -12.5);
-    EXPECT_EQ(m.b, 0.25);
-    EXPECT_EQ(m.a, 3.0);
-    EXPECT_EQ(m.Units, "DEG C");
-    const CoeffRec& k = l->g.CoefB[0x20];
-    EXPECT_EQ(k.Desc, "CAN VOLTS");
-    EXPECT_EQ(k.a, 1.0);
-    EXPECT_EQ(k.b, 2.0);
-    EXPECT_EQ(k.c, 3.0);
-    EXPECT_EQ(k.d, 4.0);
-    EXPECT_EQ(k.e, 5.0);
-    EXPECT_EQ(k.f, 6.0);
-    EXPECT_EQ(k.Units, "VOLT");
+    EXPECT_EQ(l->g.CoefA[0x1A], (CoeffRec{"1A", "TEMP1", 3, 0.25, -12.5, 0, 0, 0, "DEG C"}));
+    EXPECT_EQ(l->g.CoefB[0x20], (CoeffRec{"20", "CAN VOLTS", 1, 2, 3, 4, 5, 6, "VOLT"}));
 }
 
 // The digit of a one-digit channel stands in column 2 after the blank rule,
@@ -101,18 +95,8 @@ TEST(CoefficientFile, OneDigitChannelGivesTheSameFieldsWhateverLeadsIt) {
         file.line(7) = lead + "5" + body;   // payload A channel 5
         file.line(72) = lead + "5" + bodyB; // payload B channel 5
         auto l = LoadText(file.text());
-        const CoeffRec& a = l->g.CoefA[5];
-        EXPECT_EQ(a.Chan, " 5");
-        EXPECT_EQ(a.Desc, "BATTERY");
-        EXPECT_EQ(a.c, 1.25);
-        EXPECT_EQ(a.b, -0.5);
-        EXPECT_EQ(a.a, 0.001);
-        EXPECT_EQ(a.Units, "VOLTS");
-        const CoeffRec& b = l->g.CoefB[5];
-        EXPECT_EQ(b.Chan, " 5");
-        EXPECT_EQ(b.Desc, "RX LEVEL");
-        EXPECT_EQ(b.a, 9.0);
-        EXPECT_EQ(b.Units, "DB");
+        EXPECT_EQ(l->g.CoefA[5], (CoeffRec{" 5", "BATTERY", 0.001, -0.5, 1.25, 0, 0, 0, "VOLTS"}));
+        EXPECT_EQ(l->g.CoefB[5], (CoeffRec{" 5", "RX LEVEL", 9, 8, 7, 0, 0, 0, "DB"}));
     }
 }
 
@@ -121,22 +105,16 @@ TEST(CoefficientFile, TwoDigitLinesStartInColumnOneAfterLeadingBlanks) {
     file.lineA(0x10) = "    " + MainLine("10", "PLUS", "4", "5", "6", "MA");
     file.lineB(0x1A) = "\t" + CanLanLine("1A", "LAN", "1", "2", "3", "4", "5", "6", "K");
     auto l = LoadText(file.text());
-    EXPECT_EQ(l->g.CoefA[0x10].Chan, "10");
-    EXPECT_EQ(l->g.CoefA[0x10].Desc, "PLUS");
-    EXPECT_EQ(l->g.CoefA[0x10].a, 6.0);
-    EXPECT_EQ(l->g.CoefB[0x1A].Chan, "1A");
-    EXPECT_EQ(l->g.CoefB[0x1A].f, 6.0);
-    EXPECT_EQ(l->g.CoefB[0x1A].Units, "K");
+    EXPECT_EQ(l->g.CoefA[0x10], (CoeffRec{"10", "PLUS", 6, 5, 4, 0, 0, 0, "MA"}));
+    EXPECT_EQ(l->g.CoefB[0x1A], (CoeffRec{"1A", "LAN", 1, 2, 3, 4, 5, 6, "K"}));
 }
 
 TEST(CoefficientFile, PositionNotChannelTextDecidesTheEntry) {
     CoeffFile file;
     file.line(10) = MainLine(" 7", "EIGHTH LINE", "42", "0", "0", "X"); // item 10 is channel 8
     auto l = LoadText(file.text());
-    EXPECT_EQ(l->g.CoefA[8].Chan, " 7");
-    EXPECT_EQ(l->g.CoefA[8].Desc, "EIGHTH LINE");
-    EXPECT_EQ(l->g.CoefA[8].c, 42.0);
-    EXPECT_EQ(l->g.CoefA[7].Desc, "DA 7");
+    EXPECT_EQ(l->g.CoefA[8], (CoeffRec{" 7", "EIGHTH LINE", 0, 0, 42, 0, 0, 0, "X"}));
+    EXPECT_EQ(l->g.CoefA[7], DefaultRecord('A', 7, false));
 }
 
 TEST(CoefficientFile, CommaInDescriptionMovesEveryLaterLine) {
@@ -244,7 +222,7 @@ TEST(CoefficientFile, FileCutShortLoadsWhatItHoldsAndWarns) {
 
     ASSERT_EQ(l->host.asked.size(), 1u);
     const Message& m = l->host.asked[0].message;
-    EXPECT_EQ(m.title, std::string(kCoeffMissingTitle));
+    EXPECT_EQ(m.title, "Coefficient File Read Error");
     EXPECT_EQ(m.buttons, Buttons::Ok);
     EXPECT_EQ(m.icon, Icon::Warning);
     EXPECT_NE(m.text.find("rudcoefx"), std::string::npos) << m.text;
@@ -257,33 +235,36 @@ TEST(CoefficientFile, FileCutShortLoadsWhatItHoldsAndWarns) {
     EXPECT_NE(empty->host.asked[0].message.text.find("0 of the 109"), std::string::npos);
 }
 
-TEST(CoefficientFile, FileWithoutExtensionIsPreferred) {
-    TempDir dir;
-    CoeffFile preferred, other;
-    other.lineA(0) = MainLine(" 0", "FROM TXT", "9", "9", "9", "T");
-    preferred.write(dir.file("rudcoefx"));
-    other.write(dir.file("rudcoefx.txt"));
-    ModGlobal g;
-    TestHost host;
-    ASSERT_TRUE(StartUp(g, dir.path().string(), host));
-    EXPECT_EQ(g.CoefA[0].Desc, "DA 0");
-    EXPECT_TRUE(host.asked.empty());
-    EXPECT_EQ(g.cdDataFile.filter, "All Files (*.*)|*.*");
-    EXPECT_EQ(g.cdDataFile.fileName, "");
-}
-
-TEST(CoefficientFile, TextFileIsReadSilentlyWhenAlone) {
-    TempDir dir;
-    CoeffFile file;
-    file.lineA(0) = MainLine(" 0", "FROM TXT", "9", "9", "9", "T");
-    file.write(dir.file("rudcoefx.txt"));
-    fs::create_directory(dir.path() / "rudcoefx"); // a folder of the first name does not count
-    ModGlobal g;
-    TestHost host;
-    ASSERT_TRUE(StartUp(g, dir.path().string(), host));
-    EXPECT_EQ(g.CoefA[0].Desc, "FROM TXT");
-    EXPECT_TRUE(host.asked.empty());
-    EXPECT_EQ(g.cdDataFile.fileName, "");
+// rudcoefx is read where it is a file; rudcoefx.txt otherwise. Either is
+// read without a message, and the open dialog keeps its empty name.
+TEST(CoefficientFile, FileWithoutExtensionIsPreferredToTheTextFile) {
+    CoeffFile plain, text;
+    text.lineA(0) = MainLine(" 0", "FROM TXT", "9", "9", "9", "T");
+    const struct {
+        const char* what;
+        bool plainFile;   // a file rudcoefx beside rudcoefx.txt
+        bool plainFolder; // a folder rudcoefx beside it
+        const char* desc; // of channel 0 of payload A
+    } cases[] = {
+        {"both files", true, false, "DA 0"},
+        {"a folder of the first name does not count", false, true, "FROM TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        text.write(dir.file("rudcoefx.txt"));
+        if (c.plainFile)
+            plain.write(dir.file("rudcoefx"));
+        if (c.plainFolder)
+            fs::create_directory(dir.path() / "rudcoefx");
+        ModGlobal g;
+        TestHost host;
+        ASSERT_TRUE(StartUp(g, dir.path().string(), host));
+        EXPECT_EQ(g.CoefA[0].Desc, c.desc);
+        EXPECT_TRUE(host.asked.empty());
+        EXPECT_EQ(g.cdDataFile.filter, "All Files (*.*)|*.*");
+        EXPECT_EQ(g.cdDataFile.fileName, "");
+    }
 }
 
 TEST(StartUp, WithCoefficientsTheCommandsAreAvailable) {
@@ -315,13 +296,9 @@ TEST(StartUp, WithoutCoefficientsOnlyTheMessageAndNoCommands) {
         EXPECT_EQ(r, CoeffRec{});
     EXPECT_EQ(g.cdDataFile.fileName, (dir.path() / "rudcoefx.txt").string());
 
-    ASSERT_EQ(host.asked.size(), 1u);
-    const Message& m = host.asked[0].message;
-    EXPECT_EQ(m.text,
-              "RUDCOEFX file is not located in the Program Directory.  This file must be added for Data to be analyzed");
-    EXPECT_EQ(m.title, "Coefficient File Read Error");
-    EXPECT_EQ(m.icon, Icon::Error);
-    EXPECT_EQ(m.buttons, Buttons::Ok);
+    EXPECT_EQ(host.messages(), (std::vector<Message>{{"RUDCOEFX file is not located in the Program Directory.  This "
+                                                      "file must be added for Data to be analyzed",
+                                                      "Coefficient File Read Error", Buttons::Ok, Icon::Error}}));
 }
 
 TEST(TrimTrailingBlanks, RemovesOnlyTrailingBlanks) {

@@ -121,68 +121,71 @@ TEST(CoeffReport, FixedLinesAsStored) {
     LoadTables(g);
     const auto lines = ReportLines(g, "A");
     ASSERT_EQ(lines.size(), 70u);
-    const std::string mainHeader =
-        "Chanl   Description         c              b              a                                                 Units";
-    const std::string mainDashes =
-        "-----   -----------      -----------    -----------   -------------                                        --------";
-    const std::string canHeader =
-        "Chanl   Description           a              b              c               d             e          f      Units";
-    const std::string canDashes =
-        "-----   -----------      -----------    -----------    -----------     -----------   -----------  -------    --------";
-    EXPECT_EQ(lines[1], mainHeader);
-    EXPECT_EQ(lines[2], mainDashes);
-    EXPECT_EQ(lines[52], canHeader);
-    EXPECT_EQ(lines[53], canDashes);
-    EXPECT_EQ(mainHeader.size(), 113u);
-    EXPECT_EQ(mainDashes.size(), 115u);
-    EXPECT_EQ(canHeader.size(), 113u);
-    EXPECT_EQ(canDashes.size(), 117u);
+    const auto dashes = [](std::size_t n) { return std::string(n, '-'); };
+    // The headings of the main channels and their underlines.
+    EXPECT_EQ(lines[1], Columns({{1, "Chanl"}, {9, "Description"}, {29, "c"}, {44, "b"}, {59, "a"}, {109, "Units"}}));
+    EXPECT_EQ(lines[2], Columns({{1, dashes(5)},
+                                 {9, dashes(11)},
+                                 {26, dashes(11)},
+                                 {41, dashes(11)},
+                                 {55, dashes(13)},
+                                 {108, dashes(8)}}));
+    // Those of the Can/Lan channels.
+    EXPECT_EQ(lines[52], Columns({{1, "Chanl"},
+                                  {9, "Description"},
+                                  {31, "a"},
+                                  {46, "b"},
+                                  {61, "c"},
+                                  {77, "d"},
+                                  {91, "e"},
+                                  {102, "f"},
+                                  {109, "Units"}}));
+    EXPECT_EQ(lines[53], Columns({{1, dashes(5)},
+                                  {9, dashes(11)},
+                                  {26, dashes(11)},
+                                  {41, dashes(11)},
+                                  {56, dashes(11)},
+                                  {72, dashes(11)},
+                                  {86, dashes(11)},
+                                  {99, dashes(7)},
+                                  {110, dashes(8)}}));
+}
 
-    auto firsts = [](const std::string& line) {
-        std::vector<std::pair<int, int>> spans;
-        for (const auto& [from, to, word] : Words(line))
-            spans.emplace_back(from, to);
-        return spans;
-    };
-    using Spans = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(firsts(mainHeader), (Spans{{1, 5}, {9, 19}, {29, 29}, {44, 44}, {59, 59}, {109, 113}}));
-    EXPECT_EQ(firsts(mainDashes), (Spans{{1, 5}, {9, 19}, {26, 36}, {41, 51}, {55, 67}, {108, 115}}));
-    EXPECT_EQ(firsts(canHeader),
-              (Spans{{1, 5}, {9, 19}, {31, 31}, {46, 46}, {61, 61}, {77, 77}, {91, 91}, {102, 102}, {109, 113}}));
-    EXPECT_EQ(firsts(canDashes),
-              (Spans{{1, 5}, {9, 19}, {26, 36}, {41, 51}, {56, 66}, {72, 82}, {86, 96}, {99, 105}, {110, 117}}));
+// The report line of channel n of the default coefficient file: main lines
+// c = channel and b = 0.5, Can/Lan lines e = 1 and f = channel.
+std::string DefaultLine(const std::string& payload, int n, bool canLan) {
+    const std::string hex = ChannelText(n);
+    const std::string desc = "D" + payload + " " + hex;
+    const std::string units = "U" + payload + " " + hex;
+    if (canLan)
+        return Columns({{1, ChanField(n)}, {8, desc}, {23, "0"}, {39, "0"}, {54, "0"}, {72, "0"}, {85, "1"},
+                        {99, std::to_string(n)}, {110, units}});
+    return Columns({{1, ChanField(n)}, {8, desc}, {23, std::to_string(n)}, {39, "0.5"}, {54, "0"}, {110, units}});
 }
 
 TEST(CoeffReport, SectionsOfBothPayloads) {
     ModGlobal g;
     LoadTables(g);
-    for (const auto& [payload, mainCount, canCount, firstCanLan, title] :
-         {std::tuple<const char*, std::size_t, std::size_t, int, std::string>{"A", 47, 16, 47, "Rudak A"},
-          std::tuple<const char*, std::size_t, std::size_t, int, std::string>{"B", 26, 16, 26, "Rudak B"}}) {
-        SCOPED_TRACE(title);
-        const auto lines = ReportLines(g, payload);
-        ASSERT_EQ(lines.size(), 3 + mainCount + 1 + 3 + canCount);
-        EXPECT_EQ(lines[0], title);
+    struct Section {
+        const char* payload;
+        std::size_t mainCount, canCount;
+        std::string title;
+    };
+    for (const Section& s : {Section{"A", 47, 16, "Rudak A"}, Section{"B", 26, 16, "Rudak B"}}) {
+        SCOPED_TRACE(s.title);
+        const auto lines = ReportLines(g, s.payload);
+        ASSERT_EQ(lines.size(), 3 + s.mainCount + 1 + 3 + s.canCount);
+        EXPECT_EQ(lines[0], s.title);
         EXPECT_EQ(lines[1].substr(0, 5), "Chanl");
-        for (std::size_t i = 0; i < mainCount; ++i) {
-            const int n = static_cast<int>(i);
-            const CoeffRec& rec = *g.coefficient(payload, n);
-            EXPECT_EQ(lines[3 + i], CoefficientReportLine(rec, false)) << n;
-        }
-        EXPECT_EQ(lines[3 + mainCount], "");
-        EXPECT_NE(lines[2 + mainCount], "");
-        EXPECT_EQ(lines[4 + mainCount], title + " CANA");
-        for (std::size_t i = 0; i < canCount; ++i) {
-            const int n = firstCanLan + static_cast<int>(i);
-            EXPECT_EQ(lines[7 + mainCount + i], CoefficientReportLine(*g.coefficient(payload, n), true)) << n;
+        for (std::size_t i = 0; i < s.mainCount; ++i)
+            EXPECT_EQ(lines[3 + i], DefaultLine(s.payload, static_cast<int>(i), false)) << i;
+        EXPECT_EQ(lines[3 + s.mainCount], "");
+        EXPECT_EQ(lines[4 + s.mainCount], s.title + " CANA");
+        for (std::size_t i = 0; i < s.canCount; ++i) {
+            const int n = static_cast<int>(s.mainCount + i);
+            EXPECT_EQ(lines[7 + s.mainCount + i], DefaultLine(s.payload, n, true)) << n;
         }
     }
-    // With the default tables, channel 5 of A and channel 29 of B as written.
-    EXPECT_EQ(ReportLines(g, "A")[3 + 5],
-              Columns({{1, " 5"}, {8, "DA 5"}, {23, "5"}, {39, "0.5"}, {54, "0"}, {110, "UA 5"}}));
-    EXPECT_EQ(ReportLines(g, "B")[7 + 26 + 15],
-              Columns({{1, "29"}, {8, "DB 29"}, {23, "0"}, {39, "0"}, {54, "0"}, {72, "0"}, {85, "1"}, {99, "41"},
-                       {110, "UB 29"}}));
 }
 
 TEST(CoeffReport, DecimalSeparatorOfTheLocale) {

@@ -41,35 +41,30 @@ TEST(RawSample, SignedSixteenBitsFirstByteLow) {
     }
 }
 
-TEST(ConvertChannel, QuadraticChannel) {
-    ModGlobal g;
-    g.CoefA[5].a = 0.0;
-    g.CoefA[5].b = 0.5;
-    g.CoefA[5].c = -10.0;
-    EXPECT_EQ(Convert(g, "A", "5", 0x10, 0x01), 126.0f);
-
-    g.CoefA[7].b = 0.666666666666667;
-    EXPECT_EQ(Convert(g, "A", "7", 0x01, 0x00), 0.667f);
-
-    g.CoefB[3].a = 0.001;
-    g.CoefB[3].b = -2.0;
-    g.CoefB[3].c = 1.0;
-    EXPECT_EQ(Convert(g, "B", "3", 0x9C, 0xFF), 211.0f); // x = -100: 10 + 200 + 1
-}
-
-TEST(ConvertChannel, FifthDegreeChannel) {
-    ModGlobal g;
-    g.CoefA[50].d = 0.001;
-    g.CoefA[50].e = 0.1;
-    g.CoefA[50].f = -5.0;
-    EXPECT_EQ(Convert(g, "A", "32", 0x64, 0x00), 15.0f);
-
-    g.CoefB[30].a = 1e-9;
-    g.CoefB[30].b = 1e-6;
-    g.CoefB[30].c = 1e-3;
-    g.CoefB[30].f = 0.5;
-    // x = 10: 1e-4 + 1e-2 + 1 + 0.5
-    EXPECT_EQ(Convert(g, "B", "1E", 0x0A, 0x00), 1.51f);
+// Main channels give a x^2 + b x + c, Can/Lan channels a x^5 + b x^4 +
+// c x^3 + d x^2 + e x + f, rounded to three decimals.
+TEST(ConvertChannel, CalibrationPolynomials) {
+    struct Case {
+        const char* payload;
+        const char* chan;
+        std::size_t entry; // the channel's place in its table
+        CoeffRec rec;
+        std::uint8_t lo, hi;
+        float value;
+    };
+    const Case cases[] = {
+        {"A", "5", 5, {"", "", 0.0, 0.5, -10.0, 0, 0, 0, ""}, 0x10, 0x01, 126.0f}, // x = 272
+        {"A", "7", 7, {"", "", 0, 0.666666666666667, 0, 0, 0, 0, ""}, 0x01, 0x00, 0.667f},
+        {"B", "3", 3, {"", "", 0.001, -2.0, 1.0, 0, 0, 0, ""}, 0x9C, 0xFF, 211.0f}, // x = -100: 10 + 200 + 1
+        {"A", "32", 50, {"", "", 0, 0, 0, 0.001, 0.1, -5.0, ""}, 0x64, 0x00, 15.0f}, // x = 100: 10 + 10 - 5
+        {"B", "1E", 30, {"", "", 1e-9, 1e-6, 1e-3, 0, 0, 0.5, ""}, 0x0A, 0x00, 1.51f}, // x = 10: 1e-4 + 1e-2 + 1 + 0.5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.payload) + " " + c.chan);
+        ModGlobal g;
+        (std::string_view(c.payload) == "B" ? g.CoefB.at(c.entry) : g.CoefA.at(c.entry)) = c.rec;
+        EXPECT_EQ(Convert(g, c.payload, c.chan, c.lo, c.hi), c.value);
+    }
 }
 
 // Each channel below gives x^2 in the quadratic form and x^5 + 100 x^2 +

@@ -166,10 +166,8 @@ TEST(Export, NoDataLoadedOnlyShowsTheMessage) {
     x.g.inputFileName = x.dir.file("pass1.wod"); // even with a name at hand
     const ExportReport rep = x.write();
     EXPECT_EQ(rep.outcome, ExportOutcome::NoData);
-    ASSERT_EQ(x.host.asked.size(), 1u);
-    EXPECT_EQ(x.host.asked[0].message.text, "No Telemetry Data File had been loaded.");
-    EXPECT_EQ(x.host.asked[0].message.title, "No Data Available");
-    EXPECT_EQ(x.host.asked[0].message.buttons, Buttons::Ok);
+    EXPECT_EQ(x.host.messages(), (std::vector<Message>{{"No Telemetry Data File had been loaded.", "No Data Available",
+                                                        Buttons::Ok, Icon::None}}));
     EXPECT_TRUE(fs::is_empty(x.dir.path()));
 }
 
@@ -288,10 +286,8 @@ TEST(Export, FileThatCannotBeCreatedLeavesAnEarlierOneAlone) {
         fs::remove_all(x.dir.path() / "gone");
         const ExportReport rep = x.write();
         EXPECT_EQ(rep.outcome, ExportOutcome::Failed);
-        ASSERT_EQ(x.host.asked.size(), 1u);
-        EXPECT_EQ(x.host.asked[0].message.text, "Unable to Open file for Output.");
-        EXPECT_EQ(x.host.asked[0].message.title, "WOD Data Write Error");
-        EXPECT_EQ(x.host.asked[0].message.icon, Icon::Error);
+        EXPECT_EQ(x.host.messages(), (std::vector<Message>{{"Unable to Open file for Output.", "WOD Data Write Error",
+                                                            Buttons::Ok, Icon::Error}}));
         EXPECT_TRUE(fs::is_empty(x.dir.path()));
     }
     // No file can be opened at all (also when running as root): an earlier

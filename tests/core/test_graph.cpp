@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,22 +43,17 @@ struct GraphData {
     GraphData() {
         g.coeffLoaded = true;
         g.selectedPayload = "A";
-        for (int n = 0; n < kCoefACount; ++n) {
-            CoeffRec& r = g.CoefA[static_cast<std::size_t>(n)];
-            r.Chan = ChannelText(n);
-            r.Desc = "DESC A" + ChannelText(n);
-            r.Units = "UNIT A" + ChannelText(n);
-            r.b = 0.1;
-        }
-        for (int n = 0; n < kCoefBCount; ++n) {
-            CoeffRec& r = g.CoefB[static_cast<std::size_t>(n)];
-            r.Chan = ChannelText(n);
-            r.Desc = "DESC B" + ChannelText(n);
-            r.Units = "UNIT B" + ChannelText(n);
-            r.b = 0.1;
-        }
+        fill(g.CoefA, "A");
+        fill(g.CoefB, "B");
         g.startTime = Days(2001, 5, 24, 9, 5);
         g.collInterval = 60;
+    }
+
+    static void fill(std::span<CoeffRec> table, const std::string& payload) {
+        for (std::size_t n = 0; n < table.size(); ++n) {
+            const std::string hex = ChannelText(static_cast<int>(n));
+            table[n] = CoeffRec{hex, "DESC " + payload + hex, 0, 0.1, 0, 0, 0, 0, "UNIT " + payload + hex};
+        }
     }
 
     void load(const std::vector<std::string>& chans, const std::vector<std::vector<int>>& raw) {

@@ -212,9 +212,7 @@ TEST(WodReader, HighestChannelOfEachPayload) {
         SCOPED_TRACE(std::string(c.payload) + " channel " + std::to_string(c.channel));
         Reader r;
         r.g.selectedPayload = c.payload;
-        WodFile file(kMay24, kMay24 + 60, 60, {c.channel});
-        file.record({7});
-        const ReadReport rep = r.read(file);
+        const ReadReport rep = r.read(WodFile(kMay24, kMay24 + 60, 60, {c.channel}).record({7}));
         EXPECT_EQ(rep.outcome, ReadOutcome::Completed);
         EXPECT_EQ(r.host.asked.size(), c.asks ? 1u : 0u);
         EXPECT_EQ(rep.invalidChannels, c.asks ? 1 : 0);
@@ -224,9 +222,7 @@ TEST(WodReader, HighestChannelOfEachPayload) {
 
 TEST(WodReader, InvalidChannelAcceptedAsTheMarker) {
     Reader r;
-    WodFile file(kMay24, kMay24 + 60, 60, {0, 200, 31});
-    file.record({1, 2, 3});
-    const ReadReport rep = r.read(file);
+    const ReadReport rep = r.read(WodFile(kMay24, kMay24 + 60, 60, {0, 200, 31}).record({1, 2, 3}));
     ASSERT_EQ(rep.outcome, ReadOutcome::Completed);
     EXPECT_EQ(r.g.ChanList[1], "0");
     EXPECT_EQ(r.g.ChanList[2], "63");
@@ -241,9 +237,7 @@ TEST(WodReader, InvalidChannelAcceptedAsTheMarker) {
 
 TEST(WodReader, OneQuestionPerInvalidChannel) {
     Reader r;
-    WodFile file(kMay24, kMay24 + 60, 60, {70, 3, 99});
-    file.record({1, 2, 3});
-    const ReadReport rep = r.read(file);
+    const ReadReport rep = r.read(WodFile(kMay24, kMay24 + 60, 60, {70, 3, 99}).record({1, 2, 3}));
     ASSERT_EQ(rep.outcome, ReadOutcome::Completed);
     ASSERT_EQ(r.host.asked.size(), 2u);
     // Each question names its own position and byte.

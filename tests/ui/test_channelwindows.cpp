@@ -90,10 +90,7 @@ void ChannelWindowsTest::longValuesShowWhole() {
         *rec = pellwin::CoeffRec{rec->Chan, rec->Desc, 0, 0, value, 0, 0, 0, rec->Units};
     for (pellwin::CoeffRec* rec : {&s.g->CoefA[50], &s.g->CoefB[30]})
         *rec = pellwin::CoeffRec{rec->Chan, rec->Desc, 0, 0, 0, 0, 0, value, rec->Units};
-    WodContent content;
-    content.channels = {3, 50, 30};
-    content.records = 2;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("big.wod"), content));
+    frmWODFile* w = s.readNew(2, {3, 50, 30});
     for (ChannelView v : {ChannelView::RudakA, ChannelView::RudakACanLan, ChannelView::RudakB,
                           ChannelView::RudakBCanLan}) {
         if (v == ChannelView::RudakB)
@@ -182,11 +179,8 @@ void ChannelWindowsTest::rudakAHasTwoColumnsOfOneLineRows() {
 
 void ChannelWindowsTest::fileChannelsFillTheirRows() {
     Session s;
-    WodContent content;
-    content.channels = {3, 5};
-    content.records = 4;
     // Record k, position j: 100 * k + j; record 2 is 201 and 202.
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(4, {3, 5});
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     QVERIFY(a && a->isVisible());
     QCOMPARE(a->windowTitle(), QStringLiteral("Rudak A WOD"));
@@ -201,11 +195,9 @@ void ChannelWindowsTest::fileChannelsFillTheirRows() {
 void ChannelWindowsTest::payloadBCanLanChannelLandsInItsRow() {
     Session s;
     ChoosePayloadB(s);
-    WodContent content;
-    content.channels = {7, 30};
-    content.records = 2;
-    content.sample = [](int k, int j) { return static_cast<std::int16_t>(j == 2 ? -5 - k : 1); };
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(WodContent{.channels = {7, 30}, .records = 2, .sample = [](int k, int j) {
+                                             return static_cast<std::int16_t>(j == 2 ? -5 - k : 1);
+                                         }});
     ChannelWindow* bc = Tick(w, ChannelView::RudakBCanLan);
     QCOMPARE(bc->windowTitle(), QStringLiteral("Rudak B Can/Lan WOD"));
     QCOMPARE(Values(bc), DashesExcept(16, {{4, "-45"}})); // 3 * -5 - 30
@@ -215,10 +207,7 @@ void ChannelWindowsTest::payloadBCanLanChannelLandsInItsRow() {
 
 void ChannelWindowsTest::canLanWindowOfAMainOnlyFileKeepsDashes() {
     Session s;
-    WodContent content;
-    content.channels = {0, 20, 46};
-    content.records = 3;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(3, {0, 20, 46});
     ChannelWindow* ac = Tick(w, ChannelView::RudakACanLan);
     Click(w, "cmdFwd");
     Click(w, "cmdFwd");
@@ -228,10 +217,7 @@ void ChannelWindowsTest::canLanWindowOfAMainOnlyFileKeepsDashes() {
 void ChannelWindowsTest::otherPayloadWindowKeepsItsValues() {
     Session s;
     ChoosePayloadB(s);
-    WodContent content;
-    content.channels = {2};
-    content.records = 5;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(5, {2});
     ChannelWindow* b = Tick(w, ChannelView::RudakB);
     QCOMPARE(b->valueLabel(2)->text(), QStringLiteral("0")); // 2 * 1 - 2
 
@@ -257,21 +243,15 @@ void ChannelWindowsTest::otherPayloadWindowKeepsItsValues() {
 
 void ChannelWindowsTest::lastPositionOfARepeatedChannelWins() {
     Session s;
-    WodContent content;
-    content.channels = {3, 9, 3};
-    content.records = 1;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(1, {3, 9, 3});
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     QCOMPARE(Values(a), DashesExcept(47, {{3, "4.5"}, {9, "10"}})); // positions 3 and 2
 }
 
 void ChannelWindowsTest::invalidChannelMarkerReachesNoRow() {
     Session s;
-    WodContent content;
-    content.channels = {5, 200, 47};
-    content.records = 1;
     s.platform.answers = {pellwin::Answer::Yes};
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(1, {5, 200, 47});
     QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("5, 63, 2F, "));
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     ChannelWindow* ac = Tick(w, ChannelView::RudakACanLan);

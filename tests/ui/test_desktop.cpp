@@ -138,7 +138,8 @@ void DesktopTest::fileNamedAtStartAsksTheSameQuestions() {
     content.records = 9;
     s.platform.answers = {pellwin::Answer::No};
     s.main->openFileNamed(s.wod(u"bad.wod"_s, content));
-    QCOMPARE(s.platform.texts(), QStringList{QString::fromLatin1(pellwin::kChannelMismatchText.data())});
+    QCOMPARE(s.platform.texts(),
+             QStringList{u"Channel Number data does not match the selected Rudak, do you want to continue?"_s});
     QCOMPARE(s.g->recordCount, std::int16_t(4));
 
     // A file that is not there: the read error naming it, nothing changed.

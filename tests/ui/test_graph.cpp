@@ -56,6 +56,25 @@ QString Text(QWidget* w, const QString& name) {
     return Child<QLabel>(w, name)->text();
 }
 
+// A graph window over the shared data, with the platform its messages go to.
+struct GraphWindow {
+    std::unique_ptr<ModGlobal> g;
+    ScriptedPlatform platform;
+    std::unique_ptr<frmGraph> w;
+    GraphBox* box;
+
+    explicit GraphWindow(std::unique_ptr<ModGlobal> data = MakeData())
+        : g(std::move(data)), w(frmGraph::create(*g, platform)), box(Child<GraphBox>(w.get(), "picGraphBox")) {}
+
+    bool show() {
+        w->show();
+        return QTest::qWaitForWindowExposed(w.get());
+    }
+    QComboBox* list(int slot) const { return Child<QComboBox>(w.get(), QStringLiteral("cmbLine_%1").arg(slot)); }
+    QPushButton* button(const char* name) const { return Child<QPushButton>(w.get(), name); }
+    QString text(const QString& label) const { return Text(w.get(), label); }
+};
+
 // Pixels of the plot box close to a colour.
 int PixelsNear(const QImage& image, const QColor& c) {
     int n = 0;
@@ -95,11 +114,8 @@ private slots:
         ScriptedPlatform platform;
         QCOMPARE(frmGraph::create(g, platform), nullptr);
         QCOMPARE(platform.shown.size(), std::size_t(1));
-        const Message& m = platform.shown[0].message;
-        QCOMPARE(m.text, std::string("No Telemetry Data File had been loaded."));
-        QCOMPARE(m.title, std::string("No Data Available"));
-        QCOMPARE(m.buttons, Buttons::Ok);
-        QCOMPARE(m.icon, Icon::None);
+        QCOMPARE(platform.shown[0].message,
+                 (Message{"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None}));
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<frmGraph*>(w));
     }
@@ -139,33 +155,29 @@ private slots:
     }
 
     void buildFillsLabelsAndDrawsOnlyChosenSlots() {
-        auto g = MakeData();
-        ScriptedPlatform platform;
-        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
-        const QImage empty = box->grab().toImage();
+        GraphWindow f;
+        QVERIFY(f.show());
+        const QImage empty = f.box->grab().toImage();
         QCOMPARE(PixelsNear(empty, QColor(255, 0, 0)), 0);
 
-        Child<QComboBox>(w.get(), QStringLiteral("cmbLine_1"))->setCurrentIndex(0); // position 1, channel 5
-        QTest::mouseClick(Child<QPushButton>(w.get(), QStringLiteral("cmdView")), Qt::LeftButton);
+        f.list(1)->setCurrentIndex(0); // position 1, channel 5
+        QTest::mouseClick(f.button("cmdView"), Qt::LeftButton);
 
-        QVERIFY(platform.shown.empty());
-        QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_1")), QStringLiteral("DESC 5"));
-        QCOMPARE(Text(w.get(), QStringLiteral("lblUnits_1")), QStringLiteral("UNIT 5"));
+        QVERIFY(f.platform.shown.empty());
+        QCOMPARE(f.text(u"lblCnl_1"_s), QStringLiteral("DESC 5"));
+        QCOMPARE(f.text(u"lblUnits_1"_s), QStringLiteral("UNIT 5"));
         for (int i : {0, 2, 3, 4}) {
-            QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_%1").arg(i)), QString());
-            QCOMPARE(Text(w.get(), QStringLiteral("lblUnits_%1").arg(i)), QString());
+            QCOMPARE(f.text(u"lblCnl_%1"_s.arg(i)), QString());
+            QCOMPARE(f.text(u"lblUnits_%1"_s.arg(i)), QString());
         }
         const QStringList values{u"5"_s, u"8.3"_s, u"11.5"_s, u"14.8"_s, u"18"_s};
         const QStringList times{u"24.05.2001- 09:05"_s, u"09:06"_s, u"09:07"_s, u"09:08"_s, u"24.05.2001- 09:09"_s};
         for (int m = 0; m < 5; ++m) {
-            QCOMPARE(Text(w.get(), QStringLiteral("lblY_%1").arg(m)), values[m]);
-            QCOMPARE(Text(w.get(), QStringLiteral("lblX_%1").arg(m)), times[m]);
+            QCOMPARE(f.text(u"lblY_%1"_s.arg(m)), values[m]);
+            QCOMPARE(f.text(u"lblX_%1"_s.arg(m)), times[m]);
         }
-        QCOMPARE(box->segmentCount(), 3);
-        const QImage drawn = box->grab().toImage();
+        QCOMPARE(f.box->segmentCount(), 3);
+        const QImage drawn = f.box->grab().toImage();
         QVERIFY(PixelsNear(drawn, QColor(255, 0, 0)) > 50);
         QCOMPARE(PixelsNear(drawn, QColor(0, 0, 255)), 0);
     }
@@ -187,111 +199,89 @@ private slots:
         QFETCH(QString, longest);
         auto g = MakeData();
         g->CoefA[5].c = constant;
-        ScriptedPlatform platform;
-        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        Child<QComboBox>(w.get(), QStringLiteral("cmbLine_0"))->setCurrentIndex(0);
-        w->buildGraph();
-        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        GraphWindow f(std::move(g));
+        QVERIFY(f.show());
+        f.list(0)->setCurrentIndex(0);
+        f.w->buildGraph();
         QStringList texts;
         for (int m = 0; m < 5; ++m) {
-            auto* label = Child<QLabel>(w.get(), QStringLiteral("lblY_%1").arg(m));
+            auto* label = Child<QLabel>(f.w.get(), u"lblY_%1"_s.arg(m));
             texts << label->text();
             QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text()),
                      qPrintable(label->text()));
             QVERIFY(label->geometry().left() >= 0);
-            QVERIFY(label->geometry().right() < box->geometry().left());
+            QVERIFY(label->geometry().right() < f.box->geometry().left());
         }
         QVERIFY(texts.contains(longest));
-        QVERIFY(box->geometry().right() < w->centralWidget()->width());
-        QVERIFY(box->width() > w->width() / 2);
+        QVERIFY(f.box->geometry().right() < f.w->centralWidget()->width());
+        QVERIFY(f.box->width() > f.w->width() / 2);
         // Clear Graph gives the plot its usual place again.
-        const QRect built = box->geometry();
-        w->clearGraph();
-        QVERIFY(box->geometry().left() <= built.left());
+        const QRect built = f.box->geometry();
+        f.w->clearGraph();
+        QVERIFY(f.box->geometry().left() <= built.left());
     }
 
     void rebuildReplacesTheDrawing() {
-        auto g = MakeData();
-        ScriptedPlatform platform;
-        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
-        auto* list0 = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_0"));
-        auto* list3 = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_3"));
-        list0->setCurrentIndex(2);
-        list3->setCurrentIndex(2);
-        w->buildGraph();
-        QCOMPARE(box->segmentCount(), 6);
-        QCOMPARE(Text(w.get(), QStringLiteral("lblY_0")), QStringLiteral("-5"));
+        GraphWindow f;
+        f.list(0)->setCurrentIndex(2);
+        f.list(3)->setCurrentIndex(2);
+        f.w->buildGraph();
+        QCOMPARE(f.box->segmentCount(), 6);
+        QCOMPARE(f.text(u"lblY_0"_s), QStringLiteral("-5"));
 
-        list0->setCurrentIndex(-1);
-        w->buildGraph();
-        QCOMPARE(box->segmentCount(), 3);
-        QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_0")), QStringLiteral("DESC 7"));
+        f.list(0)->setCurrentIndex(-1);
+        f.w->buildGraph();
+        QCOMPARE(f.box->segmentCount(), 3);
+        QCOMPARE(f.text(u"lblCnl_0"_s), QStringLiteral("DESC 7"));
     }
 
     void nothingChosenShowsChannelErrorAndLeavesPlotEmpty() {
-        auto g = MakeData();
-        ScriptedPlatform platform;
-        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
-        auto* list = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_2"));
-        list->setCurrentIndex(1);
-        w->buildGraph();
-        QVERIFY(box->segmentCount() > 0);
+        GraphWindow f;
+        f.list(2)->setCurrentIndex(1);
+        f.w->buildGraph();
+        QVERIFY(f.box->segmentCount() > 0);
 
         // The choice gone (as after Clear Graph, but with the labels left):
         // the plot is cleared, the message shown, every label keeps its text.
-        list->setCurrentIndex(-1);
-        QTest::mouseClick(Child<QPushButton>(w.get(), QStringLiteral("cmdView")), Qt::LeftButton);
-        QCOMPARE(platform.shown.size(), std::size_t(1));
-        const Message& m = platform.shown[0].message;
-        QCOMPARE(m.text, std::string("No Channels selected to Graph"));
-        QCOMPARE(m.title, std::string("Channel Error"));
-        QCOMPARE(m.icon, Icon::Error);
-        QCOMPARE(m.buttons, Buttons::Ok);
-        QCOMPARE(box->segmentCount(), 0);
-        QCOMPARE(Text(w.get(), QStringLiteral("lblCnl_2")), QStringLiteral("DESC 6"));
-        QCOMPARE(Text(w.get(), QStringLiteral("lblY_4")), QStringLiteral("17"));
-        QCOMPARE(PixelsNear(box->grab().toImage(), QColor(0, 128, 0)), 0);
+        f.list(2)->setCurrentIndex(-1);
+        QTest::mouseClick(f.button("cmdView"), Qt::LeftButton);
+        QCOMPARE(f.platform.shown.size(), std::size_t(1));
+        QCOMPARE(f.platform.shown[0].message,
+                 (Message{"No Channels selected to Graph", "Channel Error", Buttons::Ok, Icon::Error}));
+        QCOMPARE(f.box->segmentCount(), 0);
+        QCOMPARE(f.text(u"lblCnl_2"_s), QStringLiteral("DESC 6"));
+        QCOMPARE(f.text(u"lblY_4"_s), QStringLiteral("17"));
+        QCOMPARE(PixelsNear(f.box->grab().toImage(), QColor(0, 128, 0)), 0);
     }
 
     void clearGraphEmptiesLabelsAndChoicesButKeepsEntries() {
-        auto g = MakeData();
-        ScriptedPlatform platform;
-        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
+        GraphWindow f;
         for (int i = 0; i < 5; ++i)
-            Child<QComboBox>(w.get(), QStringLiteral("cmbLine_%1").arg(i))->setCurrentIndex(i % 3);
-        w->buildGraph();
-        QCOMPARE(box->segmentCount(), 15);
+            f.list(i)->setCurrentIndex(i % 3);
+        f.w->buildGraph();
+        QCOMPARE(f.box->segmentCount(), 15);
 
-        QTest::mouseClick(Child<QPushButton>(w.get(), QStringLiteral("cmdClear")), Qt::LeftButton);
-        QCOMPARE(box->segmentCount(), 0);
+        QTest::mouseClick(f.button("cmdClear"), Qt::LeftButton);
+        QCOMPARE(f.box->segmentCount(), 0);
         for (int i = 0; i < 5; ++i) {
-            auto* list = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_%1").arg(i));
-            QCOMPARE(list->currentIndex(), -1);
-            QCOMPARE(list->count(), 3);
+            QCOMPARE(f.list(i)->currentIndex(), -1);
+            QCOMPARE(f.list(i)->count(), 3);
             for (const char* name : {"lblCnl_%1", "lblUnits_%1", "lblY_%1", "lblX_%1"})
-                QCOMPARE(Text(w.get(), QString::fromLatin1(name).arg(i)), QString());
+                QCOMPARE(f.text(QString::fromLatin1(name).arg(i)), QString());
         }
-        QVERIFY(platform.shown.empty());
+        QVERIFY(f.platform.shown.empty());
 
         // Right after Clear Graph, Build Graph has nothing to draw.
-        w->buildGraph();
-        QCOMPARE(platform.texts(), QStringList{QStringLiteral("No Channels selected to Graph")});
+        f.w->buildGraph();
+        QCOMPARE(f.platform.texts(), QStringList{QStringLiteral("No Channels selected to Graph")});
     }
 
     void gridCheckBoxesShowAndHideTheirLines() {
-        auto g = MakeData();
-        ScriptedPlatform platform;
-        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
-        auto* chkX = Child<QCheckBox>(w.get(), QStringLiteral("chkX"));
-        auto* chkY = Child<QCheckBox>(w.get(), QStringLiteral("chkY"));
+        GraphWindow f;
+        QVERIFY(f.show());
+        GraphBox* box = f.box;
+        auto* chkX = Child<QCheckBox>(f.w.get(), "chkX");
+        auto* chkY = Child<QCheckBox>(f.w.get(), "chkY");
         const QRectF plot = box->plotRect();
         const double lineX = plot.left() + plot.width() / 2;   // linex2
         const double lineY = plot.top() + plot.height() / 4;   // liney3
@@ -307,9 +297,9 @@ private slots:
         QVERIFY(!RowIsWhite(box, lineY));
 
         // Build and Clear leave the grid as it is.
-        Child<QComboBox>(w.get(), QStringLiteral("cmbLine_0"))->setCurrentIndex(0);
-        w->buildGraph();
-        w->clearGraph();
+        f.list(0)->setCurrentIndex(0);
+        f.w->buildGraph();
+        f.w->clearGraph();
         QVERIFY(!chkX->isChecked());
         QVERIFY(ColumnIsWhite(box, lineX));
 
@@ -324,22 +314,18 @@ private slots:
     // The lists of an earlier file are refilled when a new one is read; a
     // choice that names a position the data no longer has is refused.
     void newFileRefillsListsAndStaleChoicesAreRefused() {
-        auto g = MakeData();
-        ScriptedPlatform platform;
-        std::unique_ptr<frmGraph> w(frmGraph::create(*g, platform));
-        auto* list = Child<QComboBox>(w.get(), QStringLiteral("cmbLine_0"));
-        auto* box = Child<GraphBox>(w.get(), QStringLiteral("picGraphBox"));
-
+        GraphWindow f;
+        QComboBox* list = f.list(0);
         list->setCurrentIndex(2);
-        g->numChannels = 2; // the data changed under the open window
-        w->buildGraph();
-        QCOMPARE(platform.shown.size(), std::size_t(1));
-        QCOMPARE(platform.shown[0].message.title, std::string("Channel Error"));
-        QVERIFY(platform.texts().first().contains(QStringLiteral("position 3")));
-        QCOMPARE(box->segmentCount(), 0);
+        f.g->numChannels = 2; // the data changed under the open window
+        f.w->buildGraph();
+        QCOMPARE(f.platform.shown.size(), std::size_t(1));
+        QCOMPARE(f.platform.shown[0].message.title, std::string("Channel Error"));
+        QVERIFY(f.platform.texts().first().contains(QStringLiteral("position 3")));
+        QCOMPARE(f.box->segmentCount(), 0);
 
-        g->ChanList[1] = "2A";
-        w->refillLists();
+        f.g->ChanList[1] = "2A";
+        f.w->refillLists();
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->itemText(0), QStringLiteral("2A"));
         QCOMPARE(list->currentIndex(), -1);

@@ -78,9 +78,10 @@ void MainWindowTest::startsWithoutCoefficientsAfterTheMessage() {
     Session s(false);
     QCOMPARE(s.platform.shown.size(), std::size_t(1));
     const ScriptedPlatform::Shown& first = s.platform.shown[0];
-    QCOMPARE(first.message.text, std::string(pellwin::kCoeffMissingText));
-    QCOMPARE(first.message.title, std::string(pellwin::kCoeffMissingTitle));
-    QCOMPARE(first.message.icon, pellwin::Icon::Error);
+    QCOMPARE(first.message, (pellwin::Message{"RUDCOEFX file is not located in the Program Directory.  This file "
+                                               "must be added for Data to be analyzed",
+                                               "Coefficient File Read Error", pellwin::Buttons::Ok,
+                                               pellwin::Icon::Error}));
     QCOMPARE(first.visibleWindows, 0);
 
     frmPellwin* w = s.main.get();
@@ -158,11 +159,8 @@ void MainWindowTest::readMessagesOpenOverTheMainWindow() {
     // The messages of a read started in the main window open over it, also
     // once the WOD data file window is on screen.
     Session s;
-    WodContent content;
-    content.channels = {3, 200};
-    content.records = 2;
     s.platform.answers = {pellwin::Answer::Yes};
-    s.read(s.wod(QStringLiteral("bad.wod"), content));
+    s.readNew(2, {3, 200});
     s.read(s.path(QStringLiteral("missing.wod")));
     QCOMPARE(s.platform.shown.size(), std::size_t(2));
     for (const ScriptedPlatform::Shown& shown : s.platform.shown)
@@ -329,10 +327,7 @@ void MainWindowTest::helpFallsBackToTheGuideWindowThenReports() {
 void MainWindowTest::exitEndsEveryWindowWithoutItsClosingSteps() {
     for (bool byCloseBox : {false, true}) {
         Session s;
-        WodContent content;
-        content.channels = {3, 50};
-        content.records = 3;
-        frmWODFile* wod = s.read(s.wod(QStringLiteral("pass.wod"), content));
+        frmWODFile* wod = s.readNew(3, {3, 50});
         Child<QCheckBox>(wod, "chkViewRudakA")->setChecked(true);
         Child<QCheckBox>(wod, "chkViewRudakACanLan")->setChecked(true);
         Trigger(wod, "View");

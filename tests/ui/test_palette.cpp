@@ -119,10 +119,7 @@ private slots:
 
 void PaletteTest::everyWindowIsReadableUnderADarkPalette() {
     Session s;
-    WodContent content;
-    content.channels = {3, 5, 12, 50};
-    content.records = 30;
-    frmWODFile* w = s.read(s.wod(u"pass.wod"_s, content));
+    frmWODFile* w = s.readNew(30, {3, 5, 12, 50});
     QTest::mouseClick(Child<QAbstractButton>(w, "cmdFwd"), Qt::LeftButton);
     for (const char* box : {"chkViewRudakA", "chkViewRudakACanLan"})
         Child<QCheckBox>(w, box)->setChecked(true);

@@ -160,10 +160,7 @@ void WodWindowTest::moves() {
     QFETCH(Move, move);
     QFETCH(int, expected);
     Session s;
-    WodContent content;
-    content.channels = {3};
-    content.records = records;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(records);
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     if (from >= 0) {
         scroll->setValue(from); // as the user would, with the thumb
@@ -185,12 +182,7 @@ void WodWindowTest::movesWithoutRecordsShowNoRecord() {
     // A file whose records are cut short holds no complete record: every
     // move lands on index 0, converts nothing and shows no record number.
     Session s;
-    WodContent content;
-    content.start = kTenOClock;
-    content.stop = kTenOClock + 600;
-    content.channels = {3};
-    const QString file = s.wod(QStringLiteral("empty.wod"), content);
-    frmWODFile* w = s.read(file);
+    frmWODFile* w = s.readNew(WodContent{.start = kTenOClock, .stop = kTenOClock + 600, .channels = {3}});
     QCOMPARE(s.g->recordCount, std::int16_t(0));
     QVERIFY(s.g->dataLoaded);
     Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
@@ -211,10 +203,7 @@ void WodWindowTest::movesWithoutRecordsShowNoRecord() {
 
 void WodWindowTest::scrollBarCountsOnlyCompletedChanges() {
     Session s;
-    WodContent content;
-    content.channels = {3};
-    content.records = 25;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(25);
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     QCOMPARE(scroll->singleStep(), 1);
     QCOMPARE(scroll->pageStep(), 5);
@@ -242,14 +231,10 @@ void WodWindowTest::scrollBarCountsOnlyCompletedChanges() {
 
 void WodWindowTest::shorterFileAfterLongerOne() {
     Session s;
-    WodContent content;
-    content.channels = {3};
-    content.records = 20;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("long.wod"), content));
+    frmWODFile* w = s.readNew(20);
     Click(w, "cmdEnd");
     QCOMPARE(int(s.g->currentRecord), 19);
-    content.records = 12;
-    QCOMPARE(s.read(s.wod(QStringLiteral("short.wod"), content)), w);
+    QCOMPARE(s.readNew(12), w);
     QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("-"));
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     QCOMPARE(scroll->maximum(), 11);
@@ -259,8 +244,7 @@ void WodWindowTest::shorterFileAfterLongerOne() {
     QCOMPARE(int(s.g->currentRecord), 11);
     // And back to a longer file: positions beyond the shorter file's range
     // are reached, not cut back to it.
-    content.records = 30;
-    s.read(s.wod(QStringLiteral("long2.wod"), content));
+    s.readNew(30);
     Click(w, "cmdRev"); // initial state: the last record
     QCOMPARE(int(s.g->currentRecord), 29);
     QCOMPARE(scroll->value(), 29);
@@ -269,12 +253,7 @@ void WodWindowTest::shorterFileAfterLongerOne() {
 
 void WodWindowTest::timeLabelOfARecord() {
     Session s;
-    WodContent content;
-    content.start = kTenOClock;
-    content.interval = 60;
-    content.channels = {3};
-    content.records = 10;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(WodContent{.start = kTenOClock, .interval = 60, .channels = {3}, .records = 10});
     // Nothing was loaded when the window first showed: no time yet.
     QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("Time Value"));
     Click(w, "cmdFwd"); // index 0
@@ -313,12 +292,9 @@ void WodWindowTest::activationFromAnotherProgramWindowGoesToTheFirstRecord() {
     // Offscreen, activating a window through Qt delivers the same
     // WindowActivate event and focus-window change as a desktop does.
     Session s;
-    WodContent content;
-    content.channels = {3};
-    content.records = 25;
     s.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(25);
     QVERIFY(QTest::qWaitForWindowActive(w));
     // The activation that the reader's show brought was answered at once:
     // the read still ends in the initial state.
@@ -532,35 +508,27 @@ void WodWindowTest::runningCountIsThrottledButEndsOnTheTotal() {
 
 void WodWindowTest::declinedReadHidesTheWindow() {
     Session s;
-    WodContent content;
-    content.channels = {3, 5};
-    content.records = 6;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("good.wod"), content));
+    frmWODFile* w = s.readNew(6, {3, 5});
     QVERIFY(w->isVisible());
     bool visibleAtQuestion = false;
     s.platform.onMessage = [&](const pellwin::Message&) { visibleAtQuestion = w->isVisible(); };
     s.platform.answers = {pellwin::Answer::No};
-    content.channels = {3, 63};
-    content.records = 9;
-    s.read(s.wod(QStringLiteral("bad.wod"), content));
+    s.readNew(9, {3, 63});
     QVERIFY(visibleAtQuestion);
-    QCOMPARE(s.platform.texts(), QStringList{QString::fromLatin1(pellwin::kChannelMismatchText.data())});
+    QCOMPARE(s.platform.texts(),
+             QStringList{u"Channel Number data does not match the selected Rudak, do you want to continue?"_s});
     QVERIFY(!w->isVisible());
     QCOMPARE(s.g->recordCount, std::int16_t(6));
     QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("3, 5, "));
     // The next read shows it again.
-    content.channels = {4};
-    s.read(s.wod(QStringLiteral("next.wod"), content));
+    s.readNew(9, {4});
     QVERIFY(w->isVisible());
     QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("4, "));
 }
 
 void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
     Session s;
-    WodContent content;
-    content.channels = {3, 50};
-    content.records = 5;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(5, {3, 50});
     Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
     Child<QCheckBox>(w, "chkViewRudakB")->setChecked(true);
     Trigger(w, "View");
@@ -578,7 +546,7 @@ void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
 
     // The next read makes a new window with its boxes cleared; the hidden
     // channel windows stay hidden until their box is ticked again.
-    frmWODFile* again = s.read(s.wod(QStringLiteral("pass2.wod"), content));
+    frmWODFile* again = s.readNew(5, {3, 50});
     QVERIFY(again);
     QVERIFY(!Child<QCheckBox>(again, "chkViewRudakA")->isChecked());
     QVERIFY(!a->isVisible());
@@ -592,10 +560,7 @@ void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
 
 void WodWindowTest::exitClosesChannelWindowsAndGraph() {
     Session s;
-    WodContent content;
-    content.channels = {3, 50};
-    content.records = 5;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(5, {3, 50});
     std::vector<QPointer<ChannelWindow>> channels;
     for (const char* box : {"chkViewRudakA", "chkViewRudakACanLan", "chkViewRudakB", "chkViewRudakBCanLan"})
         Child<QCheckBox>(w, box)->setChecked(true);
@@ -618,10 +583,7 @@ void WodWindowTest::exitClosesChannelWindowsAndGraph() {
 
 void WodWindowTest::viewGraphIsOneWindow() {
     Session s;
-    WodContent content;
-    content.channels = {3};
-    content.records = 5;
-    frmWODFile* w = s.read(s.wod(QStringLiteral("pass.wod"), content));
+    frmWODFile* w = s.readNew(5);
     Trigger(w, "View");
     QPointer<frmGraph> first = s.main->windows().graph;
     QVERIFY(first && first->isVisible());

@@ -9,11 +9,24 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace pellwin {
+
+// A message as a failed QCOMPARE shows it.
+inline char* toString(const Message& m) {
+    return QTest::toString(QStringLiteral("{\"%1\", \"%2\", buttons %3, icon %4}")
+                               .arg(QString::fromStdString(m.text), QString::fromStdString(m.title))
+                               .arg(static_cast<int>(m.buttons))
+                               .arg(static_cast<int>(m.icon)));
+}
+
+} // namespace pellwin
 
 // Answers for the next message boxes go into `answers`, in order. When the
 // script runs out, a box is answered with its first (default) button.

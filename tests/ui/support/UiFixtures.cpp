@@ -95,6 +95,10 @@ frmWODFile* Session::readNew(int records, std::vector<std::uint8_t> channels) {
     WodContent content;
     content.channels = std::move(channels);
     content.records = records;
+    return readNew(content);
+}
+
+frmWODFile* Session::readNew(const WodContent& content) {
     return read(wod(QStringLiteral("file-%1.wod").arg(++filesWritten), content));
 }
 

@@ -32,10 +32,10 @@ struct WodContent {
     std::int64_t start = kMay24_2001;
     std::int64_t stop = kMay24_2001;   // set from the records when left equal to start
     int interval = 60;
-    std::vector<std::uint8_t> channels;
+    std::vector<std::uint8_t> channels{};
     int records = 0;
     // Raw sample of record k at position j (from 1); default: 100 * k + j.
-    std::function<std::int16_t(int k, int j)> sample;
+    std::function<std::int16_t(int k, int j)> sample{};
 };
 
 // Writes a WOD file and returns its path.
@@ -61,6 +61,8 @@ struct Session {
     // Writes a file of `records` records with the default samples of the
     // given channels, and reads it.
     frmWODFile* readNew(int records, std::vector<std::uint8_t> channels = {3});
+    // Writes a file of `content` under a fresh name and reads it.
+    frmWODFile* readNew(const WodContent& content);
     frmWODFile* wodWindow() const { return main->wodWindow(); }
 };
 
