@@ -247,10 +247,8 @@ void MainWindowTest::writeFileFromButtonAndMenu() {
     const pellwin::Message& q = s.platform.shown[0].message;
     QCOMPARE(q.title, std::string("Record Count Error"));
     QCOMPARE(q.buttons, pellwin::Buttons::OkCancel);
-    const auto expected = pellwin::ExpectedRecordCount(*s.g);
-    QVERIFY(expected && *expected != 7);
     QVERIFY(QString::fromStdString(q.text).endsWith(
-        QStringLiteral("\r\n\r\n   Actual Records = 7\r\nTime Base Records = %1").arg(*expected)));
+        QStringLiteral("\r\n\r\n   Actual Records = 7\r\nTime Base Records = 10"))); // the times promise 10
 
     QFile out(s.path(QStringLiteral("pass1_ss.txt")));
     QCOMPARE(out.exists(), answerOk);

@@ -174,8 +174,9 @@ void WodWindowTest::moves() {
     QCOMPARE(LabelText(w, "lblPos"), QString::number(expected + 1));
     QCOMPARE(scroll->value(), expected);
     QCOMPARE(scroll->maximum(), records - 1);
+    // A minute between records from midnight on; midnight shows the date alone.
     QCOMPARE(LabelText(w, "lblTime"),
-             GeneralDateText(pellwin::RecordTime(*s.g, expected), QLocale::system()));
+             expected == 0 ? u"24 May 2001"_s : u"24 May 2001 00:%1:00"_s.arg(expected, 2, 10, QLatin1Char('0')));
 }
 
 void WodWindowTest::movesWithoutRecordsShowNoRecord() {
