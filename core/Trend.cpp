@@ -127,8 +127,9 @@ Extremes<T> Spread(const T* p, std::size_t n) {
 
 // The extremes of a whole block of 16 samples. Level 0 of the summaries of
 // rising and falling lines is most of the loader's arithmetic: written out
-// in SSE2, which every x86-64 processor has, the summaries take a fifth of
-// the time of the plain loop below (bench_trend, loading).
+// in SSE2, which every x86-64 processor has, the summaries took 2.5% of a
+// load in place of 6.4% with the plain loop below (bench_trend's loading,
+// profiled).
 Extremes<std::int16_t> BlockExtremes(const std::int16_t* p) {
     static_assert(kFanOut == 16);
 #ifdef __SSE2__
