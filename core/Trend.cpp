@@ -1,5 +1,6 @@
 #include "Trend.h"
 
+#include "Conversion.h"
 #include "FileIo.h"
 #include "SampleBlock.h"
 
@@ -12,6 +13,7 @@
 #include <exception>
 #include <numeric>
 #include <thread>
+#include <unordered_set>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -37,38 +39,33 @@ struct ReadResult {
 };
 
 // Reads up to `limit` records of an open file, positioned after its channel
-// table, into the gathered positions' room.
+// table, into the gathered positions' room. Every read asks for whole
+// records, so a short read is the end of the file or an error.
 ReadResult ReadRecords(std::FILE* f, const WodHeader& h, std::int64_t limit, const std::vector<Gather>& gather,
                        std::vector<std::uint8_t>& buffer) {
     const std::size_t rb = h.recordBytes();
     if (rb == 0 || limit <= 0)
         return {};
     buffer.resize(std::max<std::size_t>(1, kReadBlock / rb) * rb);
-    std::int64_t count = 0;
-    std::size_t pending = 0; // bytes of an incomplete record at the start of the buffer
-    for (;;) {
-        const std::size_t want =
-            std::min<std::size_t>(buffer.size() - pending, static_cast<std::size_t>(limit - count) * rb - pending);
-        const std::size_t got = want ? std::fread(buffer.data() + pending, 1, want, f) : 0;
-        const std::size_t have = pending + got;
-        const std::size_t records = have / rb;
+    std::size_t count = 0;
+    const auto wanted = static_cast<std::size_t>(limit);
+    while (count < wanted) {
+        const std::size_t want = std::min(buffer.size(), (wanted - count) * rb);
+        const std::size_t got = std::fread(buffer.data(), 1, want, f);
+        const std::size_t records = got / rb;
         // Record by record, every gathered position at once: each record is
         // touched once while it is still in the cache.
         const std::uint8_t* p = buffer.data();
-        const auto done = static_cast<std::size_t>(count);
-        for (std::size_t k = done; k < done + records; ++k, p += rb)
+        for (std::size_t k = count; k < count + records; ++k, p += rb)
             for (const Gather& gt : gather) {
                 const std::uint8_t* at = p + 2 * gt.position;
-                gt.samples[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | at[1] << 8));
+                gt.samples[k] = static_cast<std::int16_t>(RawSample(at[0], at[1]));
             }
-        count += static_cast<std::int64_t>(records);
-        pending = have - records * rb;
-        if (pending)
-            std::memmove(buffer.data(), buffer.data() + records * rb, pending);
-        if (got < want || want == 0)
+        count += records;
+        if (got < want)
             break;
     }
-    return {count, std::ferror(f) != 0};
+    return {static_cast<std::int64_t>(count), std::ferror(f) != 0};
 }
 
 // First record of a file at or after time t (record count when none).
@@ -173,7 +170,7 @@ std::size_t SummaryBytes(std::size_t n) {
     return bytes;
 }
 
-// The summary of n items, taken from `block`: leaf(from, to) gives the
+// The summary of n items, taken from `room`: leaf(from, to) gives the
 // extremes of items [from, to).
 template <class T, class Leaf>
 ExtremesLevels<T> BuildLevels(std::size_t n, Carver& room, Leaf leaf) {
@@ -225,6 +222,14 @@ Extremes<T> Climb(const ExtremesLevels<T>& levels, std::int64_t lo, std::int64_t
         lo = loUp;
         hi = hiUp;
     }
+}
+
+std::string OpenProblem(const std::string& path) {
+    return "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + ".";
+}
+
+std::string ReadProblem(const std::string& path) {
+    return "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
 }
 
 void Merge(TrendColumn& col, float lo, float hi, std::int64_t n, std::int64_t first, std::int64_t last, int interval) {
@@ -295,7 +300,7 @@ std::optional<TrendArchive::FileJob> TrendArchive::openFile(const std::string& p
     FileJob job;
     job.stream.reset(OpenFile(path, "rb"));
     if (!job.stream) {
-        problems.push_back({path, "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + "."});
+        problems.push_back({path, OpenProblem(path)});
         return std::nullopt;
     }
     WodHeader& h = job.header;
@@ -317,13 +322,16 @@ std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>&
     std::vector<TrendProblem> problems;
     std::vector<FileJob> batch;
     const std::size_t before = files_.size();
+    std::unordered_set<std::string> known;
+    for (const TrendFile& f : files_)
+        known.insert(f.path);
     for (const std::string& path : paths) {
-        const auto named = [&](const TrendFile& f) { return f.path == path; };
-        if (std::any_of(files_.begin(), files_.end(), named) ||
-            std::any_of(batch.begin(), batch.end(), [&](const FileJob& j) { return named(j.file); }))
+        if (known.count(path))
             continue;
-        if (auto job = openFile(path, problems))
+        if (auto job = openFile(path, problems)) {
+            known.insert(path);
             batch.push_back(std::move(*job));
+        }
         if (batch.size() == kBatch) {
             readBatch(batch, problems);
             batch.clear();
@@ -366,8 +374,7 @@ void TrendArchive::runJob(FileJob& job, const std::vector<Line*>& lines, std::ve
     const std::string& path = job.file.path;
     if (job.known) {
         job.stream.reset(OpenFile(path, "rb"));
-        job.error = job.stream ? ReadWodHeader(job.stream.get(), path, job.header)
-                               : "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + ".";
+        job.error = job.stream ? ReadWodHeader(job.stream.get(), path, job.header) : OpenProblem(path);
         if (job.error.empty() &&
             (job.header.numChannels != job.file.numChannels || job.header.channels != job.file.channels))
             job.error = "The file " + path + " has changed since it was added: its channel table differs.";
@@ -377,7 +384,7 @@ void TrendArchive::runJob(FileJob& job, const std::vector<Line*>& lines, std::ve
     job.read = ReadRecords(job.stream.get(), job.header, job.limit, job.gather, buffer);
     job.stream.reset();
     if (job.read.failed)
-        job.error = "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
+        job.error = ReadProblem(path);
     if (job.read.failed && !job.known)
         return; // the file is left out
     // Records read before a read error are kept.
