@@ -10,7 +10,6 @@
 #include "Trend.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -79,12 +78,6 @@ TrendOptions CheckTrend(const Arguments& a) {
     return o;
 }
 
-// The shortest text that reads back as the same value, as the table writes it.
-std::string ValueText(float value) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 // One row per channel over the range: HEX, description, units, minimum,
 // maximum and the number of samples ("-" for the extremes without samples).
 std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double from, double to) {
@@ -95,7 +88,7 @@ std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double fr
         const TrendEnvelope e = trend.envelope(i, TrendView{from, to, 1});
         const TrendColumn col = e.columns.empty() ? TrendColumn{} : e.columns.front();
         out += ChannelText(channel) + "\t" + (c ? c->Desc : "") + "\t" + (c ? TrimTrailingBlanks(c->Units) : "") + "\t";
-        out += col.count ? ValueText(col.min) + "\t" + ValueText(col.max) : std::string("-\t-");
+        out += col.count ? TableValueText(col.min) + "\t" + TableValueText(col.max) : std::string("-\t-");
         out += "\t" + IntText(col.count) + "\n";
     }
     return out;

@@ -412,6 +412,14 @@ std::string HeaderRow(const ModGlobal& g, const TableRequest& r, const std::vect
     return row;
 }
 
+// Writes `v` as the shortest text that reads back as the same number, "0"
+// for either zero.
+char* WriteFloat(char* p, float v) {
+    if (v == 0.0f)
+        v = 0.0f;
+    return std::to_chars(p, p + 24, v).ptr;
+}
+
 // Writes the engineering value of a sample as the shortest text that reads
 // back as the same single-precision number, never "-0". A value below
 // kSmallValueLimit, nearly every one, is written straight from its
@@ -423,10 +431,7 @@ char* WriteValue(char* p, const ResolvedChannel& channel, int x, const Thousandt
         if (std::fabs(value) < kSmallValueLimit)
             return WriteShortestThousandths(p, SmallValueThousandths(value), digits);
     }
-    float v = ConvertSample(channel, x);
-    if (v == 0.0f)
-        v = 0.0f;
-    return std::to_chars(p, p + 24, v).ptr;
+    return WriteFloat(p, ConvertSample(channel, x));
 }
 
 // Writes the row of the cursor's current record at `p`.
@@ -570,6 +575,11 @@ TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, cons
         report.error = SaveSink::WriteFailure(save);
     }
     return report;
+}
+
+std::string TableValueText(float value) {
+    char text[32];
+    return std::string(text, WriteFloat(text, value));
 }
 
 } // namespace pellwin

@@ -96,6 +96,10 @@ TableReport WriteTable(const ModGlobal& g, const TableRequest& request, TableSin
 // says which file could not be written and why.
 TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, const std::string& path);
 
+// An engineering value as the table writes it: the shortest text that reads
+// back as the same single-precision number, never "-0".
+std::string TableValueText(float value);
+
 // The column name of a channel: "HEX DESCRIPTION [UNITS]" from the payload's
 // table, as a CSV field (quoted when it needs to be).
 std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel);
