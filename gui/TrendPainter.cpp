@@ -1,5 +1,7 @@
 #include "TrendPainter.h"
 
+#include "PictureFile.h"
+
 #include "TextForms.h"
 
 #include <QBuffer>
@@ -474,12 +476,12 @@ QImage RenderTrendImage(const TrendPicture& picture, QSize size) {
 }
 
 QByteArray TrendPictureBytes(const TrendPicture& picture, QSize size, const QString& format) {
+    if (format == QLatin1String("png"))
+        return PngBytes(RenderTrendImage(picture, size));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (format == QLatin1String("png")) {
-        RenderTrendImage(picture, size).save(&buffer, "PNG");
-    } else if (format == QLatin1String("svg")) {
+    if (format == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setSize(size);

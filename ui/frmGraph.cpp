@@ -3,13 +3,13 @@
 #include "Export.h"
 #include "GraphPainter.h"
 #include "MenuItems.h"
+#include "PictureFile.h"
 #include "SafeSave.h"
 #include "SystemLocale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLabel>
@@ -361,12 +361,7 @@ void frmGraph::saveGraphPicture() {
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".png");
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    graphPicture().save(&buffer, "PNG");
-    const pellwin::SaveResult saved =
-        pellwin::SaveFile(path.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const pellwin::SaveResult saved = SavePicture(path.toStdString(), PngBytes(graphPicture()));
     if (!saved.ok)
         platform_.message({"Unable to save the picture " + path.toStdString() + ": " + saved.reason +
                                ". Any earlier file of that name was left as it was.",

@@ -1,6 +1,7 @@
 #include "frmTrend.h"
 
 #include "MenuItems.h"
+#include "PictureFile.h"
 #include "SafeSave.h"
 #include "TableExport.h"
 #include "TextForms.h"
@@ -593,12 +594,12 @@ QString frmTrend::statusText() const {
 QByteArray frmTrend::pictureBytes(const QString& format) const {
     const int w = plot_->width();
     const int h = plot_->height();
+    if (format == QLatin1String("png"))
+        return PngBytes(plot_->toPixmap(w, h).toImage());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (format == QLatin1String("png")) {
-        plot_->toPixmap(w, h).toImage().save(&buffer, "PNG");
-    } else if (format == QLatin1String("svg")) {
+    if (format == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setSize(QSize(w, h));
@@ -622,7 +623,7 @@ QByteArray frmTrend::pictureBytes(const QString& format) const {
 
 bool frmTrend::savePicture(const QString& path, const QString& format) {
     const QByteArray bytes = pictureBytes(format);
-    const SaveResult saved = SaveFile(path.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const SaveResult saved = SavePicture(path.toStdString(), bytes);
     if (!saved.ok)
         showError(QStringLiteral("Unable to save the picture %1: %2. Any earlier file of that name was left as it was.")
                       .arg(path, QString::fromStdString(saved.reason)),

@@ -1,6 +1,7 @@
 // The Qt part of pellwin-cli (see QtPart.h): the system locale and the
 // pictures, with Qt Gui.
 #include "GraphPainter.h"
+#include "PictureFile.h"
 #include "QtPart.h"
 #include "SafeSave.h"
 #include "SystemLocale.h"
@@ -35,9 +36,10 @@ private:
 std::string WriteGraphPng(const GraphModel& model, int width, int height, const std::string& path, char* argv0) {
     PictureApplication app(argv0);
     const QImage image = RenderGraphImage(model, QSize(width, height), true, true);
-    if (image.isNull() || !image.save(QString::fromStdString(path), "PNG"))
+    if (image.isNull())
         return "Unable to write the picture " + path + ".";
-    return {};
+    const SaveResult saved = SavePicture(path, PngBytes(image));
+    return saved.ok ? std::string() : "Unable to write the picture " + path + ": " + saved.reason + ".";
 }
 
 std::string WriteTrendPicture(const ModGlobal& g, const TrendArchive& trend, double from, double to, int width,
@@ -46,7 +48,7 @@ std::string WriteTrendPicture(const ModGlobal& g, const TrendArchive& trend, dou
     const QSize size(width, height);
     const TrendPicture picture = BuildTrendPicture(trend, g, from, to, size);
     const QByteArray bytes = TrendPictureBytes(picture, size, QString::fromStdString(format));
-    const SaveResult saved = SaveFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const SaveResult saved = SavePicture(path, bytes);
     return saved.ok ? std::string() : "Unable to write the picture " + path + ": " + saved.reason + ".";
 }
 

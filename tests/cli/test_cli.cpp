@@ -509,6 +509,14 @@ TEST_F(CliGraph, WritesAPictureOfTheAskedSize) {
         EXPECT_EQ(image.width(), c.width);
         EXPECT_EQ(image.height(), c.height);
     }
+    // A save that cannot create its temporary file leaves the earlier
+    // picture as it was, and says why.
+    WriteFile(dir / "kept.png", "earlier");
+    fs::create_directories(dir / ".kept.png.pellwin-tmp/inside");
+    const Outcome r = cli({"graph", "--line", "1=1", "--png", dir / "kept.png", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: Unable to write the picture " + dir / "kept.png")) << r.err;
+    EXPECT_EQ(ReadFile(dir / "kept.png"), "earlier");
 }
 
 TEST_F(CliGraph, RefusesAGraphWithoutLinesAsAUsageErrorAndAPositionTheFileLacks) {
