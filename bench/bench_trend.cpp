@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,12 +59,15 @@ public:
     void setLabel(WodLabel, const std::string&) override {}
 };
 
+// Any message means the run did not measure what it says: it counts them.
 class QuietPlatform : public Platform {
 public:
     Answer message(const Message& m, QWidget*) override {
         std::fprintf(stderr, "unexpected message: %s\n", m.text.c_str());
+        ++messages;
         return Answer::Ok;
     }
+    int messages = 0;
     bool openFile(FileDialogSettings&, QWidget*) override { return false; }
     bool openDocument(const QString&) override { return false; }
     bool showGuide(const QString&, QWidget*) override { return false; }
@@ -88,12 +92,19 @@ void Evict(const std::vector<std::string>& paths) {
     }
 }
 
+// The time of one load; a refused file stops the benchmark, as its figures
+// would then be of fewer bytes.
 double Load(const ModGlobal& g, const std::vector<std::string>& paths) {
     const auto t = Clock::now();
     TrendArchive trend(g, "A");
     trend.setChannels(kChannels);
-    trend.addFiles(paths);
-    return MsSince(t);
+    const auto problems = trend.addFiles(paths);
+    const double ms = MsSince(t);
+    for (const TrendProblem& p : problems)
+        std::fprintf(stderr, "refused: %s\n", p.reason.c_str());
+    if (!problems.empty())
+        std::exit(2);
+    return ms;
 }
 
 double RawRead(const std::vector<std::string>& paths, std::size_t& total) {
@@ -176,6 +187,10 @@ int main(int argc, char** argv) {
     ModGlobal g;
     SilentHost host;
     LoadCoefficients(g, folder.string(), host);
+    if (!g.coeffLoaded || paths.empty()) {
+        std::fprintf(stderr, "%s holds no coefficient file or no WOD files\n", folder.string().c_str());
+        return 2;
+    }
     const double rawSamplesMB =
         static_cast<double>(paths.size()) * benchdata::kRecords * 2.0 * static_cast<double>(kChannels.size()) / 1e6;
     bool ok = true;
@@ -209,6 +224,11 @@ int main(int argc, char** argv) {
                     peakMB, startMB, static_cast<double>(w.trend().memoryBytes()) / 1e6, rawSamplesMB,
                     rawSamplesMB + kMemoryMarginMB);
         ok &= Verdict(peakMB <= rawSamplesMB + kMemoryMarginMB);
+        if (platform.messages) {
+            std::printf("the window showed %d message(s): the figures above are not of the whole archive\n",
+                        platform.messages);
+            ok = false;
+        }
     }
 
     std::size_t bytes = 0;

@@ -641,8 +641,6 @@ TEST_F(CliTable, AFailedTableNamesTheFileAndTheReasonAndKeepsAnEarlierOutput) {
         << "a temporary file was left";
 }
 
-// pandas reads every table with no options: numeric value columns and a time
-// column that pd.to_datetime understands.
 // ---------------------------------------------------------------- the Qt part
 
 // Copied without its Qt part, the tool still writes tables and shows its
@@ -678,6 +676,8 @@ TEST_F(Cli, WithoutItsQtPartTheTableStillWorksAndTheOtherCommandsNameTheModule) 
 #endif
 }
 
+// pandas reads every table with no options: numeric value columns and a time
+// column that pd.to_datetime understands.
 TEST(CliTablePandas, ReadCsvReadsTheTablesOfTheSamplesAndOfAMultiFileRun) {
     // The first Python that has pandas: the one on PATH, else the system's.
     std::string python;

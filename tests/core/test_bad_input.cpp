@@ -35,10 +35,14 @@ protected:
     void SetUp() override { FillTables(g); }
 
     // Every stored record holds the bytes at its place in `file`.
+    // The layout comes from the file's own channel count, which the reader
+    // must have taken.
     void expectRecordsAsIn(const WodFile& file) const {
         const std::string bytes = file.text();
-        const std::size_t size = 2 * static_cast<std::size_t>(g.numChannels);
-        const std::size_t header = 11 + static_cast<std::size_t>(g.numChannels);
+        const std::size_t n = file.bytes[10];
+        ASSERT_EQ(g.numChannels, static_cast<int>(n));
+        const std::size_t size = 2 * n;
+        const std::size_t header = 11 + n;
         for (int k = 0; k < g.recordCount; ++k)
             ASSERT_EQ(StoredRecord(g, k), bytes.substr(header + size * static_cast<std::size_t>(k), size)) << k;
     }

@@ -207,10 +207,10 @@ void TableExportTest::failuresKeepTheEarlierFileAndSayWhy() {
         WriteBytes(wodPath, QByteArrayLiteral("12345"));
     else if (failure == QStringLiteral("folder"))
         s.platform.nextSavePath = s.path(QStringLiteral("no/such/folder/out.csv"));
-    else
+    else { // From after To
         Child<QDateTimeEdit>(dlg, "dtFrom")->setDateTime(Utc(kMay24_2001 + 120));
-    if (failure == QStringLiteral("times"))
         Child<QDateTimeEdit>(dlg, "dtTo")->setDateTime(Utc(kMay24_2001 + 60));
+    }
 
     Click(dlg, "cmdOK");
     QCOMPARE(s.platform.shown.size(), std::size_t(1));

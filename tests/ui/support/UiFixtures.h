@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ScriptedPlatform.h"
+#include "WodBuilder.h"
 #include "frmPellwin.h"
 #include "frmWODFile.h"
 #include "modGlobal.h"
@@ -23,7 +24,7 @@
 #include <vector>
 
 // Seconds since 1 January 1970 of 24 May 2001 00:00:00.
-inline constexpr std::int64_t kMay24_2001 = 990662400;
+inline constexpr std::int64_t kMay24_2001 = pellwin::test::kMay24;
 
 // Writes the synthetic rudcoefx into `folder`.
 void WriteCoefficientFile(const QString& folder);
