@@ -86,6 +86,18 @@ protected:
         WriteFile(path, WodBytes(w));
         return path;
     }
+    // A picture save that cannot create its temporary file leaves the
+    // earlier picture as it was, and says why: `command` with --png and
+    // `file` after it.
+    void expectFailedPictureSaveKeepsTheEarlier(std::vector<std::string> command, const std::string& file) {
+        WriteFile(dir / "kept.png", "earlier");
+        fs::create_directories(dir / ".kept.png.pellwin-tmp/inside");
+        command.insert(command.end(), {"--png", dir / "kept.png", file});
+        const Outcome r = cli(command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: Unable to write the picture " + dir / "kept.png")) << r.err;
+        EXPECT_EQ(ReadFile(dir / "kept.png"), "earlier");
+    }
 
     TempDir dir;
     std::string coef = dir / "coefficients.txt";
@@ -509,14 +521,7 @@ TEST_F(CliGraph, WritesAPictureOfTheAskedSize) {
         EXPECT_EQ(image.width(), c.width);
         EXPECT_EQ(image.height(), c.height);
     }
-    // A save that cannot create its temporary file leaves the earlier
-    // picture as it was, and says why.
-    WriteFile(dir / "kept.png", "earlier");
-    fs::create_directories(dir / ".kept.png.pellwin-tmp/inside");
-    const Outcome r = cli({"graph", "--line", "1=1", "--png", dir / "kept.png", file});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: Unable to write the picture " + dir / "kept.png")) << r.err;
-    EXPECT_EQ(ReadFile(dir / "kept.png"), "earlier");
+    expectFailedPictureSaveKeepsTheEarlier({"graph", "--line", "1=1"}, file);
 }
 
 TEST_F(CliGraph, RefusesAGraphWithoutLinesAsAUsageErrorAndAPositionTheFileLacks) {
@@ -933,14 +938,7 @@ TEST_F(CliTrend, WritesAPngOrSvgPictureAndKeepsTheEarlierFileWhenTheSaveFails) {
             EXPECT_TRUE(Contains(bytes, "A main 5 [V]"));
         }
     }
-    // A save that cannot create its temporary file leaves the earlier
-    // picture as it was, and says why.
-    WriteFile(dir / "kept.png", "earlier");
-    fs::create_directories(dir / ".kept.png.pellwin-tmp/inside");
-    const Outcome r = cli({"trend", "--channel", "5", "--png", dir / "kept.png", a});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: Unable to write the picture " + dir / "kept.png")) << r.err;
-    EXPECT_EQ(ReadFile(dir / "kept.png"), "earlier");
+    expectFailedPictureSaveKeepsTheEarlier({"trend", "--channel", "5"}, a);
 }
 
 } // namespace
