@@ -168,10 +168,16 @@ void TrendArchive::rebuildSummaries(TrendLine& line) const {
         line.summaryBlocks.push_back(std::move(block));
 }
 
-TrendEnvelope TrendArchive::envelope(std::size_t line, const TrendView& view) const {
+TrendEnvelope TrendArchive::envelope(std::size_t line, const TrendView& view, const std::vector<bool>* onlyFiles) const {
     if (line >= lines_.size())
         return {};
-    return EnvelopeOf(files_, lines_[line], view);
+    return EnvelopeOf(files_, lines_[line], view, onlyFiles);
+}
+
+std::vector<TrendSample> TrendArchive::samplesNear(std::size_t line, double seconds) const {
+    if (line >= lines_.size())
+        return {};
+    return SamplesNear(files_, lines_[line], seconds);
 }
 
 std::optional<TrendSample> TrendArchive::valueAt(std::size_t line, double seconds) const {

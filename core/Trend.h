@@ -57,8 +57,13 @@ public:
     std::optional<std::pair<std::int64_t, std::int64_t>> timeSpan() const { return TimeSpanOf(files_); }
 
     // Minimum and maximum of each column of the view for line `line` (an
-    // index into channels()).
-    TrendEnvelope envelope(std::size_t line, const TrendView& view) const;
+    // index into channels()); of the files whose `onlyFiles` entry is true
+    // where it is given.
+    TrendEnvelope envelope(std::size_t line, const TrendView& view, const std::vector<bool>* onlyFiles = nullptr) const;
+
+    // Of each file holding line `line`, the record nearest to `seconds` when
+    // one lies within half the file's interval of it; in file order.
+    std::vector<TrendSample> samplesNear(std::size_t line, double seconds) const;
 
     // The record of line `line` nearest to `seconds`, when one lies within
     // half an interval of it (the earlier file on a tie).

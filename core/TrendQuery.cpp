@@ -100,19 +100,20 @@ std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpanOf(const std::vecto
     return span;
 }
 
-TrendEnvelope EnvelopeOf(const std::vector<TrendFile>& files, const TrendLine& line, const TrendView& view) {
+TrendEnvelope EnvelopeOf(const std::vector<TrendFile>& files, const TrendLine& line, const TrendView& view,
+                         const std::vector<bool>* onlyFiles) {
     TrendEnvelope out;
     if (view.columns < 1 || !(view.to >= view.from))
         return out;
     out.columns.resize(static_cast<std::size_t>(view.columns));
     for (const TrendRun& run : line.runs)
-        AddRunColumns(files[run.file], line, run, view, out);
+        if (!onlyFiles || (run.file < onlyFiles->size() && (*onlyFiles)[run.file]))
+            AddRunColumns(files[run.file], line, run, view, out);
     return out;
 }
 
-std::optional<TrendSample> NearestSample(const std::vector<TrendFile>& files, const TrendLine& line, double seconds) {
-    std::optional<TrendSample> best;
-    double bestDistance = 0.0;
+std::vector<TrendSample> SamplesNear(const std::vector<TrendFile>& files, const TrendLine& line, double seconds) {
+    std::vector<TrendSample> near;
     for (const TrendRun& run : line.runs) {
         const TrendFile& f = files[run.file];
         const auto count = static_cast<std::int64_t>(run.raw.size());
@@ -121,12 +122,18 @@ std::optional<TrendSample> NearestSample(const std::vector<TrendFile>& files, co
         const double pos = (seconds - static_cast<double>(f.startSeconds)) / f.interval;
         const auto k = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::llround(pos)), 0, count - 1);
         const double distance = std::fabs(static_cast<double>(f.startSeconds + k * f.interval) - seconds);
-        if (distance > f.interval / 2.0 || (best && distance >= bestDistance))
-            continue;
-        best = TrendSample{f.startSeconds + k * f.interval, line.conversion(run.raw[static_cast<std::size_t>(k)]),
-                           run.file, k};
-        bestDistance = distance;
+        if (distance <= f.interval / 2.0)
+            near.push_back(TrendSample{f.startSeconds + k * f.interval,
+                                       line.conversion(run.raw[static_cast<std::size_t>(k)]), run.file, k});
     }
+    return near;
+}
+
+std::optional<TrendSample> NearestSample(const std::vector<TrendFile>& files, const TrendLine& line, double seconds) {
+    std::optional<TrendSample> best;
+    for (const TrendSample& s : SamplesNear(files, line, seconds))
+        if (!best || std::fabs(static_cast<double>(s.seconds) - seconds) < std::fabs(static_cast<double>(best->seconds) - seconds))
+            best = s;
     return best;
 }
 

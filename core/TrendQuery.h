@@ -63,8 +63,14 @@ struct TrendEnvelope {
 std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpanOf(const std::vector<TrendFile>& files);
 
 // Minimum and maximum of each column of the view for `line`, whose runs
-// index `files`.
-TrendEnvelope EnvelopeOf(const std::vector<TrendFile>& files, const TrendLine& line, const TrendView& view);
+// index `files`; of the files whose `onlyFiles` entry is true where it is
+// given.
+TrendEnvelope EnvelopeOf(const std::vector<TrendFile>& files, const TrendLine& line, const TrendView& view,
+                         const std::vector<bool>* onlyFiles = nullptr);
+
+// Of each file of `line`, the record nearest to `seconds` when one lies
+// within half the file's interval of it; in file order.
+std::vector<TrendSample> SamplesNear(const std::vector<TrendFile>& files, const TrendLine& line, double seconds);
 
 // The record of `line` nearest to `seconds`, when one lies within half an
 // interval of it (the earlier file on a tie).

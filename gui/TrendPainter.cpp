@@ -27,7 +27,11 @@ TrendStrokes TrendLineStrokes(const QVector<QPointF>& points) {
             continue;
         const QPointF& a = points[k];
         if (!usable(k - 1) && !usable(k + 1)) {
-            s.bars.append(QRect(pixel(a.x()), pixel(a.y()), 1, 1));
+            // A record that joins nothing: a cross five pixels wide, where a
+            // dot would hide behind its neighbours.
+            const int x = pixel(a.x()), y = pixel(a.y());
+            s.bars.append(QRect(x - kTrendMarkArm, y, 2 * kTrendMarkArm + 1, 1));
+            s.bars.append(QRect(x, y - kTrendMarkArm, 1, 2 * kTrendMarkArm + 1));
             continue;
         }
         if (!usable(k + 1))
@@ -251,14 +255,27 @@ void PaintGuides(QPainter& p, const TrendScene& scene) {
         }
 }
 
-void PaintLine(QPainter& p, const TrendScene& scene, const TrendSceneLine& line) {
-    const auto axis = static_cast<std::size_t>(line.axis);
+} // namespace
+
+void PaintLine(QPainter& p, const TrendScene& scene, int axisIndex, const QVector<QPointF>& points, const QColor& color) {
+    const auto axis = static_cast<std::size_t>(axisIndex);
     QVector<QPointF> pixels;
-    pixels.reserve(line.points.size());
-    for (const QPointF& pt : line.points)
+    pixels.reserve(points.size());
+    for (const QPointF& pt : points)
         pixels.append(QPointF(scene.timeToX(pt.x()), std::isnan(pt.y()) ? pt.y() : scene.valueToY(axis, pt.y())));
-    DrawTrendStrokes(p, TrendLineStrokes(pixels), line.color);
+    DrawTrendStrokes(p, TrendLineStrokes(pixels), color);
 }
+
+void PaintTrendSceneOverlaps(QPainter& p, const TrendScene& scene) {
+    p.save();
+    p.setClipRect(scene.plot);
+    for (const TrendSceneLine& line : scene.lines)
+        for (const TrendSceneTrace& trace : line.overlaps)
+            PaintLine(p, scene, line.axis, trace.points, trace.color);
+    p.restore();
+}
+
+namespace {
 
 } // namespace
 
@@ -297,8 +314,11 @@ void PaintTrendScene(QPainter& p, const TrendScene& scene) {
     PaintTrendSceneFrame(p, scene);
     p.save();
     p.setClipRect(scene.plot);
-    for (const TrendSceneLine& line : scene.lines)
-        PaintLine(p, scene, line);
+    for (const TrendSceneLine& line : scene.lines) {
+        PaintLine(p, scene, line.axis, line.points, line.color);
+        for (const TrendSceneTrace& trace : line.overlaps)
+            PaintLine(p, scene, line.axis, trace.points, trace.color);
+    }
     p.restore();
     PaintTrendSceneLegend(p, scene);
 }

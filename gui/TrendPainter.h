@@ -20,8 +20,10 @@ class QPainter;
 // How a line through pixel points (NaN where it breaks) is drawn: each
 // vertical stretch (two points in one pixel column: a column's minimum and
 // maximum) as a bar one pixel wide, every other step as a line, and a point
-// alone as a dot. The Trend window and the pictures draw their lines this
+// alone (a record that joins nothing) as a cross of arms kTrendMarkArm
+// pixels long. The Trend window and the pictures draw their lines this
 // way.
+inline constexpr int kTrendMarkArm = 2;
 struct TrendStrokes {
     QVector<QRect> bars;
     QVector<QLineF> steps;
@@ -39,6 +41,11 @@ void DrawTrendStrokes(QPainter& painter, const TrendStrokes& strokes, const QCol
 void PaintTrendSceneFrame(QPainter& painter, const TrendScene& scene);
 void PaintTrendSceneLegend(QPainter& painter, const TrendScene& scene);
 void PaintTrendScene(QPainter& painter, const TrendScene& scene);
+// One trace of points (seconds, values of axis `axis`) in the scene's
+// pixels; and the traces of the files that overlap others (the window draws
+// each line's first trace as a plot line of its own).
+void PaintLine(QPainter& painter, const TrendScene& scene, int axis, const QVector<QPointF>& points, const QColor& color);
+void PaintTrendSceneOverlaps(QPainter& painter, const TrendScene& scene);
 
 // The scene as an image of its size, and as PNG, SVG or PDF bytes ("png",
 // "svg", "pdf"; empty for another format).

@@ -138,7 +138,7 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
             it->left = scene.axes.size() % 2 == 1;
         }
         scene.lines.push_back({channels[i], TrendLineName(g, trend.payload(), channels[i]), TrendLineColor(i),
-                               static_cast<int>(it - scene.axes.begin()), {}});
+                               static_cast<int>(it - scene.axes.begin()), {}, {}});
     }
 
     // Each axis's range: the one asked for, or fitted to the visible values
@@ -188,9 +188,19 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
     }
 
     // The lines, one minimum and maximum per pixel column of the plot.
+    // Files that overlap earlier ones draw their own traces.
     const TrendView view{scene.from, scene.to, std::max(1, static_cast<int>(scene.plot.width()))};
-    for (std::size_t i = 0; i < scene.lines.size(); ++i)
-        scene.lines[i].points = TrendEnvelopePoints(trend, trend.envelope(i, view));
+    for (std::size_t i = 0; i < scene.lines.size(); ++i) {
+        TrendSceneLine& line = scene.lines[i];
+        const auto layers = TrendFileLayers(trend.files(), line.channel);
+        if (layers.size() < 2) {
+            line.points = TrendEnvelopePoints(trend, trend.envelope(i, view));
+            continue;
+        }
+        line.points = TrendEnvelopePoints(trend, trend.envelope(i, view, &layers[0]));
+        for (std::size_t k = 1; k < layers.size(); ++k)
+            line.overlaps.push_back({TrendOverlapColor(line.color), TrendEnvelopePoints(trend, trend.envelope(i, view, &layers[k]))});
+    }
     return scene;
 }
 
@@ -257,6 +267,30 @@ QColor TrendLineColor(std::size_t i) {
     static const QColor colors[] = {{0, 0, 255},   {200, 0, 0},   {0, 128, 0},   {192, 0, 192}, {0, 0, 0},
                                     {230, 120, 0}, {0, 150, 160}, {120, 70, 20}, {90, 90, 200}, {128, 128, 0}};
     return colors[i % std::size(colors)];
+}
+
+QColor TrendOverlapColor(const QColor& line) {
+    // Half way to white: plainly the same hue, plainly another trace.
+    return QColor((line.red() + 255) / 2, (line.green() + 255) / 2, (line.blue() + 255) / 2);
+}
+
+std::vector<std::vector<bool>> TrendFileLayers(const std::vector<TrendFile>& files, int channel) {
+    std::vector<std::vector<bool>> layers;
+    std::vector<std::int64_t> ends; // the last record time of each layer
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        if (files[f].positionOf(channel) < 0 || files[f].recordCount == 0)
+            continue;
+        std::size_t k = 0;
+        while (k < ends.size() && ends[k] >= files[f].startSeconds)
+            ++k;
+        if (k == ends.size()) {
+            layers.emplace_back(files.size(), false);
+            ends.push_back(0);
+        }
+        layers[k][f] = true;
+        ends[k] = files[f].lastSeconds();
+    }
+    return layers;
 }
 
 QString TrendLineName(const ModGlobal& g, const std::string& payload, int channel) {

@@ -37,6 +37,13 @@ std::pair<double, double> TrendFittedRange(double lowest, double highest);
 
 // Colour of line i, in ticking order; they repeat after ten lines.
 QColor TrendLineColor(std::size_t i);
+// The shade of a line's colour for the files that overlap earlier ones.
+QColor TrendOverlapColor(const QColor& line);
+
+// The files that hold `channel` in layers: each file goes to the first layer
+// whose files all end before it starts, so the files of a layer never
+// overlap. One entry per layer, true for its files (indexes into `files`).
+std::vector<std::vector<bool>> TrendFileLayers(const std::vector<pellwin::TrendFile>& files, int channel);
 
 // A time axis label at t (seconds since 1970) for ticks `step` seconds
 // apart: whole days as the date, whole minutes or seconds with the date
@@ -83,12 +90,21 @@ struct TrendSceneAxis {
     }
 };
 
+// The records of the files of a line that overlap files drawn before, in a
+// lighter shade of the line's colour, so that two files covering the same
+// minutes stay two lines.
+struct TrendSceneTrace {
+    QColor color;
+    QVector<QPointF> points;
+};
+
 struct TrendSceneLine {
     int channel = 0;
     QString name;          // "17 BATT TEMP [DEG C]"
     QColor color;
     int axis = 0;          // index into axes
-    QVector<QPointF> points;
+    QVector<QPointF> points; // the files that overlap no earlier one
+    std::vector<TrendSceneTrace> overlaps;
 };
 
 // One entry of the legend: its line's sample stroke and name.

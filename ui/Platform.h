@@ -18,6 +18,12 @@ public:
     // A message box: text, title, buttons (the first one the default) and
     // icon. Returns the button pressed.
     virtual pellwin::Answer message(const pellwin::Message& message, QWidget* parent) = 0;
+    // A message box whose `details` (a long list) the user can unfold; a
+    // platform without them shows the text alone.
+    virtual pellwin::Answer detailedMessage(const pellwin::Message& message, const QString& details, QWidget* parent) {
+        (void)details;
+        return this->message(message, parent);
+    }
 
     // The core's two questions as message boxes; true when the user lets
     // the operation go on (Yes, OK).

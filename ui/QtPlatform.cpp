@@ -43,9 +43,15 @@ QStringList QtFilters(const std::string& filter) {
 } // namespace
 
 pellwin::Answer QtPlatform::message(const pellwin::Message& message, QWidget* parent) {
+    return detailedMessage(message, QString(), parent);
+}
+
+pellwin::Answer QtPlatform::detailedMessage(const pellwin::Message& message, const QString& details, QWidget* parent) {
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(message.title));
     box.setText(QString::fromStdString(message.text));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     switch (message.icon) {
     case pellwin::Icon::Error: box.setIcon(QMessageBox::Critical); break;
     case pellwin::Icon::Warning: box.setIcon(QMessageBox::Warning); break;

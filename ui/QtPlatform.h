@@ -13,6 +13,7 @@ class QtPlatform : public Platform {
 public:
     ~QtPlatform() override;
     pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
+    pellwin::Answer detailedMessage(const pellwin::Message& message, const QString& details, QWidget* parent) override;
     bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
     // Windows help files (.hlp, .chm) have a viewer only on Windows;
     // elsewhere they are refused rather than shown as raw text.

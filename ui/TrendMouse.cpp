@@ -5,6 +5,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,7 +50,22 @@ void TrendBoxZoom::accept(const QRect& box) {
     plot_->setSelectionRectMode(QCP::srmNone);
     if (box.width() < 2 && box.height() < 2)
         return;
-    plot_->axisRect()->zoom(QRectF(box), plot_->axisRect()->axes());
+    // Every range from the box before any changes, since a new time range
+    // refits the value axes; the time axis last.
+    QList<QPair<QCPAxis*, QCPRange>> ranges;
+    for (QCPAxis* axis : plot_->axisRect()->axes()) {
+        const bool across = axis->orientation() == Qt::Horizontal;
+        const double a = axis->pixelToCoord(across ? box.left() : box.bottom());
+        const double b = axis->pixelToCoord(across ? box.right() : box.top());
+        ranges.append({axis, QCPRange(std::min(a, b), std::max(a, b))});
+    }
+    emit aboutToZoom();
+    for (const auto& [axis, range] : ranges)
+        if (axis != plot_->xAxis)
+            axis->setRange(range);
+    for (const auto& [axis, range] : ranges)
+        if (axis == plot_->xAxis)
+            axis->setRange(range);
     emit zoomed();
 }
 

@@ -41,7 +41,8 @@ public:
     explicit TrendBoxZoom(QCustomPlot* plot);
 
 signals:
-    void zoomed(); // the time axis and every value axis now show the box
+    void aboutToZoom(); // every axis is about to show the box
+    void zoomed();      // the time axis and every value axis now show the box
 
 private:
     void press(QMouseEvent* event);

@@ -10,8 +10,9 @@ void TrendSceneLayer::applyDefaultAntialiasingHint(QCPPainter* painter) const {
 }
 
 void TrendSceneLayer::draw(QCPPainter* painter) {
-    if (part_ == Part::Frame)
-        PaintTrendSceneFrame(*painter, scene_);
-    else
-        PaintTrendSceneLegend(*painter, scene_);
+    switch (part_) {
+    case Part::Frame: PaintTrendSceneFrame(*painter, scene_); break;
+    case Part::Overlaps: PaintTrendSceneOverlaps(*painter, scene_); break;
+    case Part::Legend: PaintTrendSceneLegend(*painter, scene_); break;
+    }
 }

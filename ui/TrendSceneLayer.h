@@ -11,7 +11,7 @@
 
 class TrendSceneLayer : public QCPLayerable {
 public:
-    enum class Part { Frame, Legend };
+    enum class Part { Frame, Overlaps, Legend };
     // Draws `part` of `scene` (which must outlive the layer) on `layer` of
     // the plot, which owns the layer.
     TrendSceneLayer(QCustomPlot* plot, const QString& layer, const TrendScene& scene, Part part);

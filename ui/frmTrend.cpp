@@ -4,7 +4,9 @@
 #include "PictureFile.h"
 #include "TableExport.h"
 #include "TextForms.h"
+#include "TrendFileList.h"
 #include "TrendMouse.h"
+#include "TrendReadout.h"
 #include "TrendPainter.h"
 #include "TrendSceneLayer.h"
 
@@ -20,7 +22,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPdfWriter>
@@ -38,17 +39,8 @@ using namespace pellwin;
 
 namespace {
 
-QString TimeText(double seconds) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000.0)), Qt::UTC)
-               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
-}
-
-QString ValueText(float value) {
-    return QString::fromStdString(GeneralNumberText(static_cast<double>(value), 7));
-}
-
 // A line of the plot, drawn as bars and steps (TrendLineStrokes) as the
-// pictures of pellwin-cli are.
+// pictures are.
 class TrendGraph : public QCPGraph {
 public:
     using QCPGraph::QCPGraph;
@@ -85,9 +77,9 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(4, 4, 4, 4);
     sideLayout->addWidget(new QLabel(QStringLiteral("Files"), side));
-    files_ = new QListWidget(side);
-    files_->setObjectName(QStringLiteral("lstFiles"));
+    files_ = new TrendFileList(side);
     sideLayout->addWidget(files_, 1);
+    connect(files_, &TrendFileList::removeRequested, this, &frmTrend::removeFiles);
     sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), side));
     channels_ = new QTreeWidget(side);
     channels_->setObjectName(QStringLiteral("lstChannels"));
@@ -116,6 +108,7 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     }
     plot_->legend->setVisible(false);
     new TrendSceneLayer(plot_, QStringLiteral("grid"), scene_, TrendSceneLayer::Part::Frame);
+    new TrendSceneLayer(plot_, QStringLiteral("main"), scene_, TrendSceneLayer::Part::Overlaps);
     new TrendSceneLayer(plot_, QStringLiteral("legend"), scene_, TrendSceneLayer::Part::Legend);
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->axisRect()->setRangeDrag(Qt::Horizontal);
@@ -135,17 +128,21 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     crossHairLabel_->setVisible(false);
     crossHair_->setLayer(QStringLiteral("overlay")); // above the lines and the legend
     crossHairLabel_->setLayer(QStringLiteral("overlay"));
-    connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { refresh(); });
+    // A new time range: the readout of the old one goes.
+    connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
+        hideCrossHair();
+        refresh();
+    });
     connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this] { resetView(); });
     auto* pointer = new TrendPointer(plot_);
     connect(pointer, &TrendPointer::moved, this, &frmTrend::showCrossHair);
     connect(pointer, &TrendPointer::left, this, &frmTrend::hideCrossHair);
     auto* box = new TrendBoxZoom(plot_);
-    connect(box, &TrendBoxZoom::zoomed, this, [this] {
+    connect(box, &TrendBoxZoom::aboutToZoom, this, [this] {
         for (Axis& a : axes_)
             a.manual = true;
-        refresh();
     });
+    connect(box, &TrendBoxZoom::zoomed, this, &frmTrend::refresh);
     auto* wheel = new TrendAxisWheel(plot_, [this](QPointF at) -> QCPAxis* {
         const int i = scene_.axisAt(at);
         return i >= 0 && i < valueAxisCount() ? valueAxis(i) : nullptr;
@@ -202,6 +199,15 @@ void frmTrend::buildMenus() {
     AddMenuItem(view, QStringLiteral("&Whole Range"), QStringLiteral("mnuResetView"), this, &frmTrend::resetView);
     AddMenuItem(view, QStringLiteral("&Fit Value Axes"), QStringLiteral("mnuFitAxes"), this,
                 &frmTrend::fitValueAxes);
+    // "+" and "-" as the window's shortcuts, so that they zoom wherever the
+    // keyboard focus is (the channel list keeps it after a tick).
+    QAction* zoomIn = AddMenuItem(view, QStringLiteral("Zoom &In"), QStringLiteral("mnuZoomIn"), this,
+                                  [this] { zoomBy(0.8); });
+    zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    QAction* zoomOut = AddMenuItem(view, QStringLiteral("Zoom &Out"), QStringLiteral("mnuZoomOut"), this,
+                                   [this] { zoomBy(1.25); });
+    zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+    file->insertAction(file->actions().at(3), files_->removeSelectedAction());
 }
 
 // ---- files ----
@@ -214,9 +220,7 @@ void frmTrend::addFiles(const QStringList& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto problems = trend_.addFiles(list);
     QApplication::restoreOverrideCursor();
-    files_->clear();
-    for (const TrendFile& f : trend_.files())
-        files_->addItem(QFileInfo(QString::fromStdString(f.path)).fileName());
+    files_->showFiles(trend_.files());
     fillChannelList();
     resetView();
     showProblems(problems);
@@ -244,9 +248,30 @@ void frmTrend::addFolderFromDialog() {
 
 void frmTrend::removeAllFiles() {
     trend_.clear();
-    files_->clear();
+    files_->showFiles(trend_.files());
     fillChannelList();
     resetView();
+}
+
+void frmTrend::removeFiles(const QList<int>& rows) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < trend_.files().size(); ++i)
+        if (!rows.contains(static_cast<int>(i)))
+            kept.push_back(trend_.files()[i].path);
+    const QCPRange view = timeRange();
+    trend_.clear();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto problems = trend_.addFiles(kept);
+    QApplication::restoreOverrideCursor();
+    files_->showFiles(trend_.files());
+    fillChannelList();
+    rebuildLines();
+    // The view stays where it was while files remain.
+    if (trend_.files().empty())
+        resetView();
+    else
+        setTimeRange(view.lower, view.upper);
+    showProblems(problems);
 }
 
 void frmTrend::dragEnterEvent(QDragEnterEvent* event) {
@@ -272,10 +297,25 @@ void frmTrend::dropEvent(QDropEvent* event) {
 void frmTrend::showProblems(const std::vector<TrendProblem>& problems) {
     if (problems.empty())
         return;
+    // The first few reasons in the message, every one in its details, so
+    // that a folder of many refused files still gives a box that fits the
+    // screen.
+    constexpr std::size_t kNamed = 5;
     QString text = problems.size() == 1 ? QStringLiteral("This file was left out:\n\n")
                                         : QStringLiteral("These files were left out:\n\n");
-    for (const TrendProblem& p : problems)
-        text += QString::fromStdString(p.reason) + QLatin1Char('\n');
+    QString details;
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        const QString reason = QString::fromStdString(problems[i].reason);
+        if (i < kNamed)
+            text += reason + QLatin1Char('\n');
+        details += reason + QLatin1Char('\n');
+    }
+    if (problems.size() > kNamed) {
+        text += QStringLiteral("\nand %1 more (see the details).").arg(problems.size() - kNamed);
+        platform_.detailedMessage({text.trimmed().toStdString(), "WOD File Read Error", Buttons::Ok, Icon::Warning},
+                                  details.trimmed(), this);
+        return;
+    }
     showError(text.trimmed(), QStringLiteral("WOD File Read Error"));
 }
 
@@ -348,6 +388,7 @@ void frmTrend::syncPayload() {
     trend_.setChannels(kept);
     fillChannelList();
     rebuildLines();
+    hideCrossHair();
 }
 
 void frmTrend::changeEvent(QEvent* event) {
@@ -486,7 +527,7 @@ void frmTrend::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left: panBy(-0.1); break;
     case Qt::Key_Right: panBy(0.1); break;
-    case Qt::Key_Plus:
+    case Qt::Key_Plus: // the menu's shortcuts, where the window is not active
     case Qt::Key_Equal: zoomBy(0.8); break;
     case Qt::Key_Minus: zoomBy(1.25); break;
     case Qt::Key_Home: resetView(); break;
@@ -497,21 +538,26 @@ void frmTrend::keyPressEvent(QKeyEvent* event) {
 
 // ---- cross-hair ----
 
+QStringList frmTrend::lineNames() const {
+    QStringList names;
+    for (const TrendSceneLine& line : scene_.lines)
+        names << line.name;
+    return names;
+}
+
 QString frmTrend::crossHairText(double seconds) const {
-    QString text = TimeText(seconds);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const auto sample = trend_.valueAt(i, seconds);
-        text += QLatin1Char('\n') + lines_[i].graph->name() + QStringLiteral(": ") +
-                (sample ? ValueText(sample->value) : QStringLiteral("--"));
-    }
-    return text;
+    return TrendReadoutText(trend_, ReadTrendAt(trend_, lineNames(), seconds));
 }
 
 void frmTrend::showCrossHair(double seconds) {
-    crossHair_->point1->setCoords(seconds, 0.0);
-    crossHair_->point2->setCoords(seconds, 1.0);
-    crossHair_->setVisible(true);
-    const QString text = crossHairText(seconds);
+    const TrendReadout readout = ReadTrendAt(trend_, lineNames(), seconds);
+    // The line stands at the record whose values are shown.
+    crossHair_->setVisible(readout.seconds.has_value());
+    if (readout.seconds) {
+        crossHair_->point1->setCoords(static_cast<double>(*readout.seconds), 0.0);
+        crossHair_->point2->setCoords(static_cast<double>(*readout.seconds), 1.0);
+    }
+    const QString text = TrendReadoutText(trend_, readout);
     crossHairLabel_->setText(text);
     crossHairLabel_->setVisible(true);
     status_->setText(QString(text).replace(QLatin1Char('\n'), QStringLiteral("   ")));
@@ -519,6 +565,9 @@ void frmTrend::showCrossHair(double seconds) {
 }
 
 void frmTrend::hideCrossHair() {
+    status_->clear();
+    if (!crossHair_->visible() && !crossHairLabel_->visible())
+        return;
     crossHair_->setVisible(false);
     crossHairLabel_->setVisible(false);
     plot_->replot(QCustomPlot::rpQueuedReplot);
@@ -548,7 +597,10 @@ void frmTrend::savePictureFromDialog() {
     const QString png = QStringLiteral("PNG image (*.png)");
     const QString svg = QStringLiteral("SVG drawing (*.svg)");
     const QString pdf = QStringLiteral("PDF document (*.pdf)");
+    // Beside the first file, where the user keeps these.
     QString path = QStringLiteral("trend.png");
+    if (!trend_.files().empty())
+        path = QFileInfo(QString::fromStdString(trend_.files().front().path)).absoluteDir().filePath(path);
     QString filter = png;
     if (!platform_.saveFile(QStringLiteral("Save Picture"), png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf,
                             path, filter, this))

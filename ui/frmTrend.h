@@ -18,7 +18,7 @@
 #include <vector>
 
 class QLabel;
-class QListWidget;
+class TrendFileList;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -37,6 +37,9 @@ public:
     void addFilesFromDialog();
     void addFolderFromDialog();
     void removeAllFiles();
+    // Removes the files at these rows of the list (time order).
+    void removeFiles(const QList<int>& rows);
+    TrendFileList* fileList() const { return files_; }
 
     // Channels: ticking and unticking by channel number.
     void setChannelTicked(int channel, bool ticked);
@@ -58,8 +61,10 @@ public:
     QCPGraph* lineGraph(int line) const { return lines_[static_cast<std::size_t>(line)].graph; }
     int lineAxis(int line) const { return lines_[static_cast<std::size_t>(line)].axis; }
 
-    // The cross-hair at a time: the text it shows (time, then each line's
-    // value there), also shown under the plot.
+    // The cross-hair at a time: the text it shows (the time of the nearest
+    // record, then each line's value there; TrendReadout), also shown under
+    // the plot until the pointer leaves, the time range changes or the
+    // payload does.
     QString crossHairText(double seconds) const;
     void showCrossHair(double seconds);
     void hideCrossHair();
@@ -113,13 +118,14 @@ private:
     void showProblems(const std::vector<pellwin::TrendProblem>& problems);
     void showError(const QString& text, const QString& title);
     QString channelUnits(int channel) const;
+    QStringList lineNames() const;
 
     pellwin::ModGlobal& g_;
     Platform& platform_;
     pellwin::TrendArchive trend_;
     QCustomPlot* plot_ = nullptr;
     TrendScene scene_;
-    QListWidget* files_ = nullptr;
+    TrendFileList* files_ = nullptr;
     QTreeWidget* channels_ = nullptr;
     QLabel* status_ = nullptr;
     QCPItemStraightLine* crossHair_ = nullptr;

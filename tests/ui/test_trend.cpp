@@ -3,6 +3,7 @@
 // pan, the cross-hair values, picture and data output, and the graph
 // window's picture menu.
 #include "GraphPainter.h"
+#include "TrendFileList.h"
 #include "TrendPainter.h"
 #include "UiFixtures.h"
 #include "frmGraph.h"
@@ -24,6 +25,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -60,6 +62,13 @@ std::unique_ptr<frmTrend> OpenTrend(Archive& a, std::initializer_list<int> chann
     return w;
 }
 
+// The engineering value of a raw sample of payload A, as the readout writes it.
+QString ValueText(const ModGlobal& g, const char* channel, int raw) {
+    float v = 0;
+    ConvertChannel(g, "A", channel, static_cast<std::uint8_t>(raw & 0xff), static_cast<std::uint8_t>((raw >> 8) & 0xff), v);
+    return QString::number(static_cast<double>(v));
+}
+
 QTreeWidgetItem* ChannelItem(frmTrend* w, const QString& number) {
     const auto items = w->channelList()->findItems(number, Qt::MatchExactly, 0);
     return items.isEmpty() ? nullptr : items.first();
@@ -75,7 +84,15 @@ private slots:
     void channelsListedAndSameUnitsShareAnAxis();
     void linesAreEnvelopesWithGaps();
     void zoomPanAndReset();
-    void crossHairShowsEachLinesValueAtThatTime();
+    void crossHairShowsTheTimeOfTheRecordWhoseValuesItShows();
+    void overlappingFilesShowEveryValueAndStayTwoTraces();
+    void statusClearsWhenThePointerLeavesOrTheViewChanges();
+    void shiftDragZoomsEveryAxisToTheBox();
+    void legendStaysOffThePlotAndKeysZoomAfterATick();
+    void filesListTheirTimesAndCountsAndSelectedOnesAreRemoved();
+    void aLargeRefusalNamesTheFirstFewAndListsAllInTheDetails();
+    void valueLabelsAreDrawnWhole();
+    void recordsThatJoinNothingGetAVisibleMark();
     void picturesAreSavedSafelyInThreeFormats();
     void savedPictureIsTheCliPicturePixelForPixel();
     void exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels();
@@ -228,25 +245,284 @@ void TestTrend::zoomPanAndReset() {
     QCOMPARE(w.timeRange().lower, whole.lower);
 }
 
-void TestTrend::crossHairShowsEachLinesValueAtThatTime() {
+// The readout's time is the time of the record whose values it shows: the
+// record nearest to the pointer, on either side.
+void TestTrend::crossHairShowsTheTimeOfTheRecordWhoseValuesItShows() {
     Archive a;
     auto trend = OpenTrend(a, {0x30, 6});
     frmTrend& w = *trend;
-    // Record 7 of the first file: channel 30 at position 3 (raw 73), channel
-    // 6 at position 2 (raw 72).
-    const double t = static_cast<double>(kMay24_2001 + 7 * 60) + 20.0;
-    float v30 = 0, v6 = 0;
-    ConvertChannel(*a.s.g, "A", "30", 73, 0, v30);
-    ConvertChannel(*a.s.g, "A", "6", 72, 0, v6);
-    const QStringList lines = w.crossHairText(t).split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0], QStringLiteral("2001-05-24 00:07:20 UTC"));
-    QVERIFY2(lines[1].endsWith(QStringLiteral(": ") + QString::number(static_cast<double>(v30))), qPrintable(lines[1]));
-    QVERIFY2(lines[2].endsWith(QStringLiteral(": ") + QString::number(static_cast<double>(v6))), qPrintable(lines[2]));
-    // In the gap between the first two files: no value.
-    QVERIFY(w.crossHairText(kMay24_2001 + 3900).endsWith(QStringLiteral(": --")));
-    w.showCrossHair(t);
-    QVERIFY(w.statusText().contains(QStringLiteral("00:07:20")));
+    const struct {
+        int offset;    // seconds after record 7 of the first file
+        int record;
+        const char* time;
+    } cases[] = {{0, 7, "2001-05-24 00:07:00 UTC"}, {20, 7, "2001-05-24 00:07:00 UTC"},
+                 {40, 8, "2001-05-24 00:08:00 UTC"}, {-29, 7, "2001-05-24 00:07:00 UTC"}};
+    for (const auto& c : cases) {
+        // Channel 30 at position 3, channel 6 at position 2.
+        const QString v30 = ValueText(*a.s.g, "30", 10 * c.record + 3);
+        const QString v6 = ValueText(*a.s.g, "6", 10 * c.record + 2);
+        const QStringList lines = w.crossHairText(static_cast<double>(kMay24_2001 + 7 * 60 + c.offset)).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QLatin1String(c.time));
+        QVERIFY2(lines[1].endsWith(QStringLiteral(": ") + v30), qPrintable(lines[1]));
+        QVERIFY2(lines[2].endsWith(QStringLiteral(": ") + v6), qPrintable(lines[2]));
+    }
+    // In the gap between the first two files: no record, so no time.
+    const QString gap = w.crossHairText(kMay24_2001 + 3900);
+    QVERIFY(gap.startsWith(QStringLiteral("No record here")));
+    QVERIFY(gap.endsWith(QStringLiteral(": --")));
+    w.showCrossHair(kMay24_2001 + 7 * 60 + 20);
+    QVERIFY(w.statusText().contains(QStringLiteral("00:07:00")));
+}
+
+// Where the second and third files cover the same minutes, the readout gives
+// each file's value, and the third file's records are a trace of their own.
+void TestTrend::overlappingFilesShowEveryValueAndStayTwoTraces() {
+    Archive a;
+    auto trend = OpenTrend(a, {5});
+    frmTrend& w = *trend;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Record 40 of the second file (channel 5 at position 2) and record 10
+    // of the third (position 1) are both at 01:50.
+    const QString second = ValueText(*a.s.g, "5", 1000 + 400 + 2);
+    const QString third = ValueText(*a.s.g, "5", 2000 + 100 + 1);
+    const QString text = w.crossHairText(kMay24_2001 + 6600 + 10);
+    QVERIFY2(text.startsWith(QStringLiteral("2001-05-24 01:50:00 UTC")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(": %1 (f1.wod), %2 (f2.wod)").arg(second, third)), qPrintable(text));
+    // The line of the first two files, and the third file's own trace in the
+    // lighter shade.
+    const TrendScene& scene = w.scene();
+    QCOMPARE(scene.lines.size(), 1u);
+    QCOMPARE(scene.lines[0].overlaps.size(), 1u);
+    QCOMPARE(scene.lines[0].overlaps[0].color, TrendOverlapColor(scene.lines[0].color));
+    const QImage picture = RenderTrendScene(scene);
+    const QRect plot = scene.plot.toRect();
+    int line = 0, overlap = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+            line += picture.pixelColor(x, y) == scene.lines[0].color ? 1 : 0;
+            overlap += picture.pixelColor(x, y) == scene.lines[0].overlaps[0].color ? 1 : 0;
+        }
+    QVERIFY(line > 50);
+    QVERIFY(overlap > 50);
+}
+
+void TestTrend::statusClearsWhenThePointerLeavesOrTheViewChanges() {
+    Archive a;
+    auto trend = OpenTrend(a, {5, 0x30});
+    frmTrend& w = *trend;
+    w.show();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"pointer leaves", [&] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(w.plot(), &leave);
+         }},
+        {"zoom", [&] { w.zoomBy(0.5); }},
+        {"pan", [&] { w.panBy(0.1); }},
+        {"payload change", [&] {
+             a.s.g->selectedPayload.assign(1, 'B');
+             w.activateWindow();
+             QTRY_VERIFY(w.trend().payload() == "B");
+         }},
+    };
+    for (const auto& [name, act] : cases) {
+        w.showCrossHair(w.timeRange().center());
+        QVERIFY2(!w.statusText().isEmpty(), name);
+        act();
+        QVERIFY2(w.statusText().isEmpty(), name);
+    }
+    // With no file there is no time to label: no 1970.
+    frmTrend empty(*a.s.g, a.s.platform);
+    QVERIFY(empty.scene().timeTicks.empty());
+}
+
+void TestTrend::shiftDragZoomsEveryAxisToTheBox() {
+    Archive a;
+    auto trend = OpenTrend(a, {5, 0x30});
+    frmTrend& w = *trend;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.valueAxisCount(), 2);
+    QCustomPlot* plot = w.plot();
+    const QRect area = plot->axisRect()->rect();
+    const QPoint from = area.topLeft() + QPoint(area.width() / 5, area.height() / 4);
+    const QPoint to = area.topLeft() + QPoint(area.width() * 3 / 5, area.height() * 2 / 3);
+    const double t0 = plot->xAxis->pixelToCoord(from.x()), t1 = plot->xAxis->pixelToCoord(to.x());
+    std::vector<std::pair<double, double>> wanted;
+    for (int i = 0; i < w.valueAxisCount(); ++i)
+        wanted.emplace_back(w.valueAxis(i)->pixelToCoord(to.y()), w.valueAxis(i)->pixelToCoord(from.y()));
+    QTest::mousePress(plot, Qt::LeftButton, Qt::ShiftModifier, from);
+    QTest::mouseMove(plot, to);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::ShiftModifier, to);
+    // Within two pixels of the box (its edges are whole pixels).
+    const double second = 2 * (t1 - t0) / (to.x() - from.x());
+    QVERIFY(std::fabs(w.timeRange().lower - t0) <= second && std::fabs(w.timeRange().upper - t1) <= second);
+    for (int i = 0; i < w.valueAxisCount(); ++i) {
+        const QCPRange r = w.valueAxis(i)->range();
+        const double tolerance =
+            2 * (wanted[static_cast<std::size_t>(i)].second - wanted[static_cast<std::size_t>(i)].first) / (to.y() - from.y());
+        QVERIFY2(std::fabs(r.lower - wanted[static_cast<std::size_t>(i)].first) <= tolerance &&
+                     std::fabs(r.upper - wanted[static_cast<std::size_t>(i)].second) <= tolerance,
+                 qPrintable(QStringLiteral("axis %1: %2..%3").arg(i).arg(r.lower).arg(r.upper)));
+        QVERIFY(w.valueAxisManual(i));
+    }
+}
+
+void TestTrend::legendStaysOffThePlotAndKeysZoomAfterATick() {
+    Archive a;
+    auto trend = OpenTrend(a, {});
+    frmTrend& w = *trend;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.scene().legend.empty()); // nothing ticked: no legend at all
+    // The user ticks two channels with the list focused, then presses "+"
+    // and "-".
+    w.channelList()->setFocus();
+    ChannelItem(&w, QStringLiteral("5"))->setCheckState(0, Qt::Checked);
+    ChannelItem(&w, QStringLiteral("30"))->setCheckState(0, Qt::Checked);
+    QCOMPARE(w.scene().legend.size(), 2u);
+    for (const TrendSceneLegendEntry& e : w.scene().legend)
+        QVERIFY(!e.box.intersects(w.scene().plot));
+    QVERIFY(w.channelList()->hasFocus());
+    const double whole = w.timeRange().size();
+    QTest::keyClick(w.channelList(), Qt::Key_Plus);
+    QVERIFY(std::fabs(w.timeRange().size() - whole * 0.8) < 1e-6);
+    QTest::keyClick(w.channelList(), Qt::Key_Minus);
+    QVERIFY(std::fabs(w.timeRange().size() - whole) < 1e-6);
+    // Save Picture offers the first file's folder.
+    w.savePictureFromDialog(); // cancelled
+    QCOMPARE(a.s.platform.savePathsOffered.last(), QFileInfo(a.paths[0]).absoluteDir().filePath(QStringLiteral("trend.png")));
+}
+
+void TestTrend::filesListTheirTimesAndCountsAndSelectedOnesAreRemoved() {
+    Archive a;
+    auto trend = OpenTrend(a, {5});
+    frmTrend& w = *trend;
+    w.show();
+    TrendFileList* list = w.fileList();
+    QCOMPARE(list->topLevelItemCount(), 3);
+    const QStringList first{QStringLiteral("f0.wod"), QStringLiteral("2001-05-24 00:00:00 UTC"),
+                            QStringLiteral("2001-05-24 00:59:00 UTC"), QStringLiteral("60")};
+    for (int c = 0; c < first.size(); ++c)
+        QCOMPARE(list->topLevelItem(0)->text(c), first[c]);
+    QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("2001-05-24 01:40:00 UTC"));
+    // The Delete key removes the selected files; the view stays.
+    const QCPRange view(kMay24_2001 + 600, kMay24_2001 + 5000);
+    w.setTimeRange(view.lower, view.upper);
+    list->topLevelItem(0)->setSelected(true);
+    list->topLevelItem(2)->setSelected(true);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(w.trend().files().size(), 1u);
+    QCOMPARE(QString::fromStdString(w.trend().files()[0].path), a.paths[1]);
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(w.tickedChannels(), std::vector<int>{5});
+    QCOMPARE(w.timeRange().lower, view.lower);
+    // The context menu's item removes the last one.
+    QVERIFY(list->actions().contains(list->removeSelectedAction()));
+    list->topLevelItem(0)->setSelected(true);
+    list->removeSelectedAction()->trigger();
+    QVERIFY(w.trend().files().empty());
+    QCOMPARE(list->topLevelItemCount(), 0);
+}
+
+// A folder of many refused files: the box names the first few and holds
+// every reason in its details.
+void TestTrend::aLargeRefusalNamesTheFirstFewAndListsAllInTheDetails() {
+    Archive a;
+    frmTrend w(*a.s.g, a.s.platform);
+    QStringList bad;
+    for (int i = 0; i < 40; ++i) {
+        bad << a.s.path(QStringLiteral("bad%1.wod").arg(i, 2, 10, QLatin1Char('0')));
+        QFile f(bad.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    w.addFiles(bad + QStringList{a.paths[0]});
+    QCOMPARE(w.trend().files().size(), 1u);
+    QCOMPARE(a.s.platform.shown.size(), 1u);
+    const QString text = QString::fromStdString(a.s.platform.shown[0].message.text);
+    const QString details = a.s.platform.shown[0].details;
+    QVERIFY2(text.count(QLatin1Char('\n')) < 12, qPrintable(text));
+    QVERIFY(text.contains(bad[0]) && !text.contains(bad[39]));
+    QVERIFY(text.contains(QStringLiteral("35 more")));
+    for (const QString& path : bad)
+        QVERIFY2(details.contains(path), qPrintable(path));
+    // A few refused files need no details.
+    w.addFiles(bad.mid(0, 2));
+    QVERIFY(a.s.platform.shown[1].details.isEmpty());
+    QVERIFY(QString::fromStdString(a.s.platform.shown[1].message.text).contains(bad[1]));
+}
+
+// Every value label of the saved picture (the one pellwin-cli draws) is as
+// wide as its text, on a left and a right axis, read back from the pixels.
+void TestTrend::valueLabelsAreDrawnWhole() {
+    Archive a;
+    auto trend = OpenTrend(a, {5, 0x30}, QSize(700, 400));
+    frmTrend& w = *trend;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setValueAxisRange(0, -400000, 400000);
+    w.setValueAxisRange(1, -400000, 400000);
+    QImage picture;
+    QVERIFY(picture.loadFromData(w.pictureBytes(QStringLiteral("png"))));
+    const TrendScene scene = w.sceneAt(w.plot()->size());
+    const QFontMetricsF fm(scene.font);
+    for (std::size_t i = 0; i < scene.axes.size(); ++i) {
+        const TrendSceneAxis& axis = scene.axes[i];
+        QVERIFY(!axis.ticks.empty());
+        // The labels lie between the rotated title and the tick marks.
+        const QRectF band = axis.band(scene.plot);
+        const int inner = static_cast<int>(axis.left ? axis.x - 5 : axis.x + 5);
+        const int outer = static_cast<int>(axis.left ? band.left() + fm.height() + 4 : band.right() - fm.height() - 4);
+        for (const TrendSceneTick& tick : axis.ticks) {
+            const double y = scene.valueToY(i, tick.at);
+            int lowest = picture.width(), highest = -1;
+            for (int py = static_cast<int>(y - fm.ascent() / 2); py <= static_cast<int>(y + fm.ascent() / 2); ++py)
+                for (int px = std::min(inner, outer); px <= std::max(inner, outer); ++px)
+                    if (px >= 0 && px < picture.width() && py >= 0 && py < picture.height() &&
+                        qGray(picture.pixel(px, py)) < 128) {
+                        lowest = std::min(lowest, px);
+                        highest = std::max(highest, px);
+                    }
+            const double ink = highest - lowest + 1;
+            const double advance = fm.horizontalAdvance(tick.label);
+            QVERIFY2(ink >= advance - 3 && ink <= advance + 1,
+                     qPrintable(QStringLiteral("axis %1 label %2: %3 px of ink for %4 px of text")
+                                    .arg(i).arg(tick.label).arg(ink).arg(advance)));
+        }
+    }
+}
+
+// A one-record file, and a record with gaps on either side, each get a mark
+// of more than one pixel.
+void TestTrend::recordsThatJoinNothingGetAVisibleMark() {
+    Session s;
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        WodContent c;
+        c.start = kMay24_2001 + i * 3600;
+        c.channels = {5};
+        c.records = 1;
+        paths << s.wod(QStringLiteral("one%1.wod").arg(i), c);
+    }
+    frmTrend w(*s.g, s.platform);
+    w.resize(800, 450);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.addFiles(paths);
+    w.setChannelTicked(5, true);
+    w.setTimeRange(kMay24_2001 - 1800, kMay24_2001 + 5400);
+    const QImage picture = RenderTrendScene(w.scene());
+    const QColor color = w.scene().lines[0].color;
+    const QRect plot = w.scene().plot.toRect();
+    int pixels = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            pixels += picture.pixelColor(x, y) == color ? 1 : 0;
+    QCOMPARE(pixels, 2 * (4 * kTrendMarkArm + 1));
 }
 
 void TestTrend::picturesAreSavedSafelyInThreeFormats() {

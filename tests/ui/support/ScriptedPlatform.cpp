@@ -4,10 +4,15 @@
 #include <QWidget>
 
 pellwin::Answer ScriptedPlatform::message(const pellwin::Message& message, QWidget* parent) {
+    return detailedMessage(message, QString(), parent);
+}
+
+pellwin::Answer ScriptedPlatform::detailedMessage(const pellwin::Message& message, const QString& details,
+                                                  QWidget* parent) {
     int visible = 0;
     for (const QWidget* w : QApplication::topLevelWidgets())
         visible += w->isVisible() ? 1 : 0;
-    shown.push_back({message, parent, visible});
+    shown.push_back({message, parent, visible, details});
     if (onMessage)
         onMessage(message);
     return nextAnswer(message.buttons == pellwin::Buttons::YesNo ? pellwin::Answer::Yes : pellwin::Answer::Ok);

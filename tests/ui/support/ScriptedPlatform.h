@@ -37,6 +37,7 @@ public:
         pellwin::Message message;
         QWidget* parent = nullptr;
         int visibleWindows = 0; // top-level windows on screen at that moment
+        QString details;        // what the box lets the user unfold
     };
     std::vector<Shown> shown;
     // Called when a box is shown, before it is answered (to look at the
@@ -66,6 +67,7 @@ public:
     QStringList savePathsOffered;
 
     pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
+    pellwin::Answer detailedMessage(const pellwin::Message& message, const QString& details, QWidget* parent) override;
     bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
     bool openDocument(const QString& path) override;
     bool openFiles(const QString& title, const QString& filters, QStringList& paths, QWidget* parent) override;
