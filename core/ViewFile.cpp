@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace pellwin {
 
@@ -259,6 +260,33 @@ ViewReading ReadViewFile(const std::string& viewPath) {
             break;
     }
     return ParseViewFile(text, viewPath);
+}
+
+std::vector<std::string> WodFilesInFolder(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        std::error_code fileEc;
+        if (ext == ".wod" && !it->is_directory(fileEc))
+            out.push_back(it->path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> ViewWodFiles(const SavedView& view) {
+    std::vector<std::string> out = view.files;
+    for (const std::string& folder : view.folders)
+        for (std::string& f : WodFilesInFolder(folder))
+            out.push_back(std::move(f));
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> unique;
+    for (std::string& p : out)
+        if (seen.insert(fs::path(p).lexically_normal().string()).second)
+            unique.push_back(std::move(p));
+    return unique;
 }
 
 std::vector<std::string> MissingViewPaths(const SavedView& view) {

@@ -79,6 +79,14 @@ ViewReading ReadViewFile(const std::string& viewPath);
 // The same for a view file's text.
 ViewReading ParseViewFile(std::string_view text, const std::string& viewPath);
 
+// The WOD files of a folder (names ending in ".wod" in any case), sorted by
+// name; none when it cannot be listed.
+std::vector<std::string> WodFilesInFolder(const std::string& folder);
+
+// The files a view opens: its files, then each folder's WOD files, each path
+// once.
+std::vector<std::string> ViewWodFiles(const SavedView& view);
+
 // The view's files and folders that are not there (any more).
 std::vector<std::string> MissingViewPaths(const SavedView& view);
 
