@@ -846,6 +846,21 @@ protected:
         b = wod("b.wod", {.start = kMay24 + 3750, .stop = stop, .channels = {47, 1}, .records = Records(2, 4, 11)});
         c = wod("c.wod", {.start = kMay24 + 86400, .stop = stop, .channels = {1, 5}, .records = Records(2, 3, 13)});
     }
+    // The tool run with `args` succeeds and prints the rows the core's table
+    // of `files` gives for the payload, channels and range.
+    void expectRows(const std::vector<std::string>& args, const std::vector<std::string>& files,
+                    const std::string& payload, const std::vector<int>& channels, std::optional<std::int64_t> from,
+                    std::optional<std::int64_t> to) {
+        const Outcome r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        core::TableRequest request;
+        request.payload = payload;
+        request.channels = channels;
+        request.from = from;
+        request.to = to;
+        EXPECT_EQ(r.out, RowsFromTable(coef, files, request));
+    }
     std::string a, b, c;
 };
 
@@ -876,15 +891,7 @@ TEST_F(CliTrend, PrintsEachChannelsMinimumMaximumAndCountOverTheRange) {
         std::vector<std::string> args = {"trend"};
         args.insert(args.end(), t.options.begin(), t.options.end());
         args.insert(args.end(), {c, b, a});
-        const Outcome r = cli(args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
-        core::TableRequest request;
-        request.payload = t.payload;
-        request.channels = t.channels;
-        request.from = t.from;
-        request.to = t.to;
-        EXPECT_EQ(r.out, RowsFromTable(coef, {a, b, c}, request));
+        expectRows(args, {a, b, c}, t.payload, t.channels, t.from, t.to);
     }
 }
 
@@ -979,15 +986,7 @@ TEST_F(CliTrend, ViewGivesTheFilesChannelsAndRangeAndTheCommandLineOverridesThem
         SCOPED_TRACE(t.name);
         std::vector<std::string> args = {"trend", "--view", view};
         args.insert(args.end(), t.options.begin(), t.options.end());
-        const Outcome r = cli(args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
-        core::TableRequest request;
-        request.payload = t.payload;
-        request.channels = t.channels;
-        request.from = t.from;
-        request.to = t.to;
-        EXPECT_EQ(r.out, RowsFromTable(coef, t.files, request));
+        expectRows(args, t.files, t.payload, t.channels, t.from, t.to);
     }
 
     // The view's payload decides which table the channels belong to.
