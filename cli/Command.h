@@ -92,6 +92,12 @@ std::string OneWodFile(const Arguments& a, std::string_view command);
 // error otherwise, with `hint` after its text.
 std::vector<std::string> WodFiles(const Arguments& a, std::string_view command, std::string_view hint = "");
 
+// Makes the WOD files of `paths` readable as files: input that can be read
+// only once (standard input as "-", a pipe, a FIFO) is read to its end now,
+// once, and kept. Returns the paths that can be read; `allKept` is false when
+// one could not, which is told on stderr and left out.
+std::vector<std::string> ReadableInputs(const std::vector<std::string>& paths, bool& allKept);
+
 // The time of option `name` (--from, --to) in ISO 8601, no value when the
 // option is not given; `endOfDay` reads a bare date as the end of that day.
 // A usage error of `command` otherwise.

@@ -2,6 +2,7 @@
 #include "Command.h"
 
 #include "CliHost.h"
+#include "FileIo.h"
 #include "QtPart.h"
 #include "TableExport.h"
 #include "WodReader.h"
@@ -48,6 +49,10 @@ bool DrawWithQtPart(const std::function<std::string(const QtPart&)>& draw) {
 }
 
 bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::string& payload) {
+    bool kept = true;
+    ReadableInputs({path}, kept);
+    if (!kept)
+        return false;
     c.g.selectedPayload = payload;
     host.beginFile(path);
     return ReadWodFile(c.g, path, host, c.loc).outcome == ReadOutcome::Completed;
@@ -69,6 +74,21 @@ std::vector<std::string> WodFiles(const Arguments& a, std::string_view command, 
         throw UsageError{std::string(command) + " needs at least one WOD file" + std::string(hint),
                          std::string(command)};
     return a.operands;
+}
+
+std::vector<std::string> ReadableInputs(const std::vector<std::string>& paths, bool& allKept) {
+    allKept = true;
+    std::vector<std::string> kept;
+    for (const std::string& path : paths) {
+        std::string error;
+        if (SpoolInput(path, error)) {
+            kept.push_back(path);
+        } else {
+            PrintMessage("error", error);
+            allKept = false;
+        }
+    }
+    return kept;
 }
 
 std::optional<std::int64_t> CheckTimeOption(const Arguments& a, std::string_view name, bool endOfDay,

@@ -117,9 +117,11 @@ std::pair<double, double> ChosenRange(const TrendOptions& o,
 }
 
 int RunTrend(Context& c, const TrendOptions& o) {
+    bool allKept = true;
+    const std::vector<std::string> files = ReadableInputs(o.files, allKept);
     TrendArchive trend(c.g, o.payload);
     trend.setChannels(o.channels);
-    const auto problems = trend.addFiles(o.files);
+    const auto problems = trend.addFiles(files);
     for (const TrendProblem& p : problems)
         PrintMessage("error", p.reason);
     const auto [from, to] = ChosenRange(o, trend.timeSpan());
@@ -127,7 +129,7 @@ int RunTrend(Context& c, const TrendOptions& o) {
     std::fflush(stdout);
     if (o.picture && !WritePicture(c.g, trend, o, from, std::max(to, from + 1.0), c.argv0))
         return kExitFileFailed;
-    return problems.empty() ? kExitOk : kExitFileFailed;
+    return problems.empty() && allKept ? kExitOk : kExitFileFailed;
 }
 
 } // namespace
@@ -139,9 +141,12 @@ Command TrendCommand() {
             .help = R"(Puts the WOD files on one time axis, as the Trend window does, and prints one
 row per channel over the chosen time range:
   HEX<TAB>description<TAB>units<TAB>minimum<TAB>maximum<TAB>samples
-Every complete record of every file counts; a file that is no WOD file is
-named on stderr and left out (exit status 1), the others are used. A channel
-a file does not hold has no samples there.
+Every complete record of every file counts; a file that is no WOD file, or
+whose channel table holds a channel the payload does not have, is named on
+stderr and left out (exit status 1), the others are used. A channel a file
+does not hold has no samples there. A file named twice, by whatever path,
+counts once; "-" reads the WOD file from standard input, and a pipe or a FIFO
+is read once, to its end.
 
 Options:
   --payload A|B    The coefficient table; default A.

@@ -1,11 +1,15 @@
 // Small helpers for opening files by their UTF-8 path names.
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace pellwin {
 
@@ -35,5 +39,36 @@ void SetReadFaultHook(ReadFaultHook hook);
 
 // Text of the last system error (errno), for messages.
 std::string LastErrorText();
+
+// The size in bytes of an open file; nullopt where it has none (a pipe).
+std::optional<std::uintmax_t> OpenFileSize(std::FILE* file);
+
+// What a file is, whatever path names it: its device and inode number, on
+// Windows its volume's serial number and its file index. Two paths that name
+// the same file (through "./", an absolute path, a symbolic link or a linked
+// folder) have the same identity.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file that `path` names, or of the input it stood for
+// when it was spooled (SpoolInput); nullopt when there is no such file.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// `paths` without those that name a file named earlier in the list. A path
+// whose file cannot be found is kept, so that its reader says why.
+std::vector<std::string> DistinctFiles(const std::vector<std::string>& paths);
+
+// Input that can be read only once — "-" for standard input, a pipe such as
+// /dev/stdin, a FIFO, a terminal — is read once to its end into a private
+// temporary file; from then on OpenFile and IdentityOf take its name for
+// that copy, so that a reader that opens its input twice, or goes by the
+// file's size, reads it as it reads a file. A regular file, a folder or a
+// missing file is left to its reader. The copies go when the program ends.
+// False, with the reason in `error`, when the input could not be read or
+// kept.
+bool SpoolInput(const std::string& name, std::string& error);
 
 } // namespace pellwin

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 #include <unordered_set>
 
 namespace pellwin {
@@ -15,31 +16,111 @@ LineConversion TrendArchive::conversionOf(int channel) const {
     return LineConversion(ResolveChannel(*g_, payload_, ChannelText(channel)));
 }
 
+std::vector<TrendLine*> TrendArchive::allLines() {
+    std::vector<TrendLine*> lines;
+    for (TrendLine& line : lines_)
+        lines.push_back(&line);
+    return lines;
+}
+
+TrendLoader TrendArchive::newLoader(std::vector<TrendLine*> lines) const {
+    return TrendLoader(std::move(lines), ParsePayload(payload_).value_or(Payload::A));
+}
+
+namespace {
+
+std::string ChangedText(const std::string& path) {
+    return "The file " + path + " has changed since it was added; it was read again as it is now.";
+}
+
+} // namespace
+
+std::optional<std::size_t> TrendArchive::heldFile(const std::string& path,
+                                                  const std::optional<FileIdentity>& identity) const {
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].path == path || (identity && files_[i].identity == identity))
+            return i;
+    return std::nullopt;
+}
+
 std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>& paths) {
     // Files are read in batches: the headers first, so that each line's
     // samples of the whole batch go into one block, then the records.
     constexpr std::size_t kBatch = 256; // files open at once
     std::vector<TrendProblem> problems;
-    std::vector<TrendLine*> lines;
-    for (TrendLine& line : lines_)
-        lines.push_back(&line);
-    TrendLoader loader(lines);
+    TrendLoader loader = newLoader(allLines());
     const std::size_t before = files_.size();
-    std::unordered_set<std::string> known;
-    for (const TrendFile& f : files_)
-        known.insert(f.path);
+    // The files held or taken, by path and by identity.
+    std::unordered_set<std::string> names;
+    std::set<FileIdentity> identities;
+    for (const TrendFile& f : files_) {
+        names.insert(f.path);
+        if (f.identity)
+            identities.insert(*f.identity);
+    }
+    std::vector<std::size_t> changed;
     for (const std::string& path : paths) {
-        if (known.count(path))
+        const std::optional<FileIdentity> identity = IdentityOf(path);
+        if (names.count(path) || (identity && identities.count(*identity))) {
+            // Held already, or taken earlier in this list; a held file that
+            // is no longer what it was is read again.
+            const auto held = heldFile(path, identity);
+            if (held && std::find(changed.begin(), changed.end(), *held) == changed.end()) {
+                const auto now = TrendLoader::describe(path);
+                if (!now || !files_[*held].sameAs(*now))
+                    changed.push_back(*held);
+            }
             continue;
-        if (loader.addNew(path, problems))
-            known.insert(path);
+        }
+        if (loader.addNew(path, problems)) {
+            names.insert(path);
+            if (identity)
+                identities.insert(*identity);
+        }
         if (loader.size() == kBatch)
             readBatch(loader, problems);
     }
     readBatch(loader, problems);
-    if (files_.size() != before)
+    if (!changed.empty())
+        readAgain(std::move(changed), problems);
+    else if (files_.size() != before)
         sortFiles();
     return problems;
+}
+
+void TrendArchive::removeFiles(const std::vector<std::size_t>& indexes) {
+    std::vector<bool> gone(files_.size(), false);
+    for (std::size_t i : indexes)
+        gone[i] = true;
+    std::vector<std::size_t> newIndex(files_.size());
+    std::vector<TrendFile> kept;
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (!gone[i]) {
+            newIndex[i] = kept.size();
+            kept.push_back(std::move(files_[i]));
+        }
+    files_ = std::move(kept);
+    for (TrendLine& line : lines_) {
+        std::erase_if(line.runs, [&](const TrendRun& run) { return gone[run.file]; });
+        for (TrendRun& run : line.runs)
+            run.file = newIndex[run.file];
+    }
+}
+
+void TrendArchive::readAgain(std::vector<std::size_t> indexes, std::vector<TrendProblem>& problems) {
+    // The files are taken out, samples and all, and added again as they are
+    // now: for every line, with the header they have now.
+    std::vector<std::string> paths;
+    for (std::size_t i : indexes)
+        paths.push_back(files_[i].path);
+    removeFiles(indexes);
+    TrendLoader loader = newLoader(allLines());
+    for (const std::string& path : paths) {
+        problems.push_back({path, ChangedText(path), true});
+        loader.addNew(path, problems);
+    }
+    readBatch(loader, problems);
+    sortFiles();
 }
 
 void TrendArchive::readBatch(TrendLoader& loader, std::vector<TrendProblem>& problems) {
@@ -126,7 +207,7 @@ std::vector<TrendProblem> TrendArchive::setChannels(const std::vector<int>& chan
 }
 
 std::vector<TrendProblem> TrendArchive::readSamples(const std::vector<TrendLine*>& lines) {
-    TrendLoader loader(lines);
+    TrendLoader loader = newLoader(lines);
     for (std::size_t index = 0; index < files_.size(); ++index) {
         const TrendFile& tf = files_[index];
         const bool held =
@@ -135,12 +216,17 @@ std::vector<TrendProblem> TrendArchive::readSamples(const std::vector<TrendLine*
             loader.addKnown(tf, index);
     }
     std::vector<TrendProblem> problems;
+    std::vector<std::size_t> changed;
     for (TrendLoader::Result& result : loader.read()) {
+        if (result.changed)
+            changed.push_back(result.index);
         if (!result.error.empty())
             problems.push_back({result.file.path, std::move(result.error)});
         for (auto& [line, run] : result.runs)
             lines[line]->runs.push_back(std::move(run));
     }
+    if (!changed.empty())
+        readAgain(std::move(changed), problems);
     return problems;
 }
 

@@ -28,10 +28,14 @@ public:
     // outlive the archive.
     TrendArchive(const ModGlobal& g, std::string payload);
 
-    // Adds WOD files. A file that cannot be read, or whose header the reader
-    // refuses, is reported and left out; the others are added. A path already
-    // in the archive is not added twice. The samples of the chosen channels
-    // are read at once.
+    // Adds WOD files. A file that cannot be read, whose header the reader
+    // refuses or whose channel table holds a channel the payload does not
+    // have is reported and left out; the others are added. A file already in
+    // the archive, under whatever path, is not added twice; but when it has
+    // changed since it was added (header, channel table, size, or another
+    // file now at its path) it is read again as a new file, and a problem
+    // marked `changed` says so. The samples of the chosen channels are read
+    // at once.
     std::vector<TrendProblem> addFiles(const std::vector<std::string>& paths);
     void clear();
     // Files in time order (start time, then path).
@@ -44,7 +48,8 @@ public:
     // The channels to draw, in drawing order. Samples of channels chosen
     // before are kept; those of new ones are read from the files. A file that
     // can no longer be read gives a problem, and the new lines have no data
-    // there.
+    // there. A file that has changed since it was added is read again as a
+    // new file, for every line, and a problem marked `changed` says so.
     std::vector<TrendProblem> setChannels(const std::vector<int>& channels);
     const std::vector<int>& channels() const { return channels_; }
 
@@ -69,6 +74,11 @@ public:
 
 private:
     void readBatch(TrendLoader& loader, std::vector<TrendProblem>& problems);
+    std::vector<TrendLine*> allLines();
+    TrendLoader newLoader(std::vector<TrendLine*> lines) const;
+    std::optional<std::size_t> heldFile(const std::string& path, const std::optional<FileIdentity>& identity) const;
+    void removeFiles(const std::vector<std::size_t>& indexes);
+    void readAgain(std::vector<std::size_t> indexes, std::vector<TrendProblem>& problems);
     std::vector<TrendProblem> readSamples(const std::vector<TrendLine*>& lines);
     void sortFiles();
     void rebuildSummaries(TrendLine& line) const;

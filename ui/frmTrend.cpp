@@ -287,11 +287,16 @@ void frmTrend::addFiles(const QStringList& paths) {
     showProblems(problems);
 }
 
-void frmTrend::addFolder(const QString& folder) {
+// The WOD files of a folder: its *.wod files, in any letter case.
+static QStringList WodFilesIn(const QString& folder) {
     QStringList paths;
-    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+    for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.wod")}, QDir::Files, QDir::Name))
         paths << info.filePath();
-    addFiles(paths);
+    return paths;
+}
+
+void frmTrend::addFolder(const QString& folder) {
+    addFiles(WodFilesIn(folder));
 }
 
 void frmTrend::addFilesFromDialog() {
@@ -324,8 +329,7 @@ void frmTrend::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls()) {
         const QFileInfo info(url.toLocalFile());
         if (info.isDir()) {
-            for (const QFileInfo& f : QDir(info.filePath()).entryInfoList(QDir::Files, QDir::Name))
-                files << f.filePath();
+            files << WodFilesIn(info.filePath());
         } else if (!url.toLocalFile().isEmpty()) {
             files << info.filePath();
         }
@@ -337,10 +341,31 @@ void frmTrend::dropEvent(QDropEvent* event) {
 void frmTrend::showProblems(const std::vector<TrendProblem>& problems) {
     if (problems.empty())
         return;
-    QString text = problems.size() == 1 ? QStringLiteral("This file was left out:\n\n")
-                                        : QStringLiteral("These files were left out:\n\n");
+    // A file that had changed was read again: the file list and the time
+    // axis follow it.
+    const auto changed = std::count_if(problems.begin(), problems.end(), [](const TrendProblem& p) { return p.changed; });
+    if (changed > 0) {
+        files_->clear();
+        for (const TrendFile& f : trend_.files())
+            files_->addItem(QFileInfo(QString::fromStdString(f.path)).fileName());
+        fillChannelList();
+        resetView();
+    }
+    QString text;
+    if (changed > 0)
+        text += changed == 1 ? QStringLiteral("This file has changed since it was added:\n\n")
+                             : QStringLiteral("These files have changed since they were added:\n\n");
     for (const TrendProblem& p : problems)
-        text += QString::fromStdString(p.reason) + QLatin1Char('\n');
+        if (p.changed)
+            text += QString::fromStdString(p.reason) + QLatin1Char('\n');
+    const auto leftOut = static_cast<std::ptrdiff_t>(problems.size()) - changed;
+    if (leftOut > 0)
+        text += (changed > 0 ? QStringLiteral("\n") : QString()) +
+                (leftOut == 1 ? QStringLiteral("This file was left out:\n\n")
+                              : QStringLiteral("These files were left out:\n\n"));
+    for (const TrendProblem& p : problems)
+        if (!p.changed)
+            text += QString::fromStdString(p.reason) + QLatin1Char('\n');
     showError(text.trimmed(), QStringLiteral("WOD File Read Error"));
 }
 

@@ -3,7 +3,9 @@
 // time.
 #include "CoreFixtures.h"
 
+#include "FileIo.h"
 #include "Trend.h"
+#include "TrendLoader.h"
 #include "WodHeader.h"
 
 #include <algorithm>
@@ -226,11 +228,11 @@ TEST_F(TrendTest, RefusedFilesAreNamedWithTheReaderReasonAndTheRestAreRead) {
 
 TEST_F(TrendTest, AChannelMissingInAFileHasNoDataThere) {
     // Channel 5 in the first and third files, not in the second; channel byte
-    // 200 belongs to no payload and is no channel at all.
+    // 99 is the marker of an invalid channel, no channel at all.
     const auto sample = [](int k, int j) { return 10 * j + k; };
     const std::string a = add("a.wod", MakeWod(kMay24, 60, {5, 7}, 4, sample));
-    const std::string b = add("b.wod", MakeWod(kMay24 + 240, 60, {7, 200}, 4, sample));
-    const std::string c = add("c.wod", MakeWod(kMay24 + 480, 60, {200, 5}, 4, sample));
+    const std::string b = add("b.wod", MakeWod(kMay24 + 240, 60, {7, 99}, 4, sample));
+    const std::string c = add("c.wod", MakeWod(kMay24 + 480, 60, {99, 5}, 4, sample));
     TrendArchive trend(g, "A");
     trend.addFiles({a, b, c});
     EXPECT_EQ(trend.availableChannels(), (std::vector<int>{5, 7}));
@@ -390,6 +392,163 @@ TEST_F(TrendTest, EnvelopeNamesTheNearestRecordsOutsideTheView) {
     const TrendEnvelope all = trend.envelope(0, TrendView{kMay24 + 0.0, kMay24 + 99 * 60.0, 7});
     EXPECT_FALSE(all.before);
     EXPECT_FALSE(all.after);
+}
+
+// A file of these bytes, as a WodFile.
+WodFile TextFile(const std::string& text) {
+    WodFile w(0, 0, 1, {});
+    w.bytes.assign(text.begin(), text.end());
+    return w;
+}
+
+// The number of records of every line over the whole span, read back from
+// the archive.
+std::vector<std::int64_t> LineCounts(const TrendArchive& trend) {
+    std::vector<std::int64_t> counts;
+    const auto span = trend.timeSpan();
+    for (std::size_t line = 0; line < trend.channels().size(); ++line) {
+        const auto e = span ? trend.envelope(line, TrendView{static_cast<double>(span->first),
+                                                             static_cast<double>(span->second), 1})
+                            : TrendEnvelope{};
+        counts.push_back(e.columns.empty() ? 0 : e.columns[0].count);
+    }
+    return counts;
+}
+
+TEST_F(TrendTest, AFileChangedWhileHeldIsReadAgainAsANewFileAndNamed) {
+    // The file held has channels 5 and 8, 10 records from kMay24; it is then
+    // replaced, and read again when a channel is ticked or when it is added
+    // again.
+    const auto sample = [](int base) { return [base](int k, int j) { return base + 100 * j + k; }; };
+    const WodFile before = MakeWod(kMay24, 60, {5, 8}, 10, sample(0));
+    struct Case {
+        const char* name;
+        WodFile after;
+        bool byRename;       // a new file moved to the path, in place of a rewrite
+        bool refused;        // no WOD file any more
+    };
+    const Case cases[] = {
+        {"the same bytes written again", before, false, false},
+        {"another start time", MakeWod(kMay24 + 86400, 60, {5, 8}, 10, sample(50)), false, false},
+        {"another interval", MakeWod(kMay24, 30, {5, 8}, 10, sample(50)), false, false},
+        {"more records", MakeWod(kMay24, 60, {5, 8}, 25, sample(50)), false, false},
+        {"fewer records", MakeWod(kMay24, 60, {5, 8}, 4, sample(50)), false, false},
+        {"its channels swapped", MakeWod(kMay24, 60, {8, 5}, 10, sample(50)), false, false},
+        {"another file moved to its path", MakeWod(kMay24 + 600, 60, {5, 8}, 10, sample(50)), true, false},
+        {"the same bytes moved to its path", before, true, false},
+        {"a text file", TextFile("time,value\r\n2001-05-24T00:00:00Z,12.5\r\n"), false, true},
+    };
+    for (const bool byTick : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byTick ? ", then a channel ticked" : ", then added again"));
+            TempDir folder;
+            const std::string path = folder / "held.wod";
+            before.write(path);
+            TrendArchive trend(g, "A");
+            trend.setChannels({5});
+            ASSERT_TRUE(trend.addFiles({path}).empty());
+            if (c.byRename) {
+                c.after.write(folder / "new.wod");
+                fs::rename(folder / "new.wod", path);
+            } else {
+                c.after.write(path);
+            }
+            const auto problems = byTick ? trend.setChannels({5, 8}) : trend.addFiles({path});
+            if (!byTick)
+                trend.setChannels({5, 8});
+            const auto now = TrendLoader::describe(path);
+            const bool same = c.after.bytes == before.bytes && !c.byRename;
+            // A rename gives another file even with the same bytes.
+            if (same) {
+                EXPECT_TRUE(problems.empty());
+            } else {
+                ASSERT_FALSE(problems.empty());
+                EXPECT_TRUE(problems[0].changed);
+                EXPECT_EQ(problems[0].path, path);
+                EXPECT_NE(problems[0].reason.find(path), std::string::npos) << problems[0].reason;
+                EXPECT_EQ(problems.size(), c.refused ? 2u : 1u);
+            }
+            if (c.refused) {
+                EXPECT_TRUE(trend.files().empty());
+                EXPECT_EQ(LineCounts(trend), (std::vector<std::int64_t>{0, 0}));
+                continue;
+            }
+            // Both lines, the one held before and the one ticked after, are
+            // the file as it is now: its times and its samples.
+            ASSERT_EQ(trend.files().size(), 1u);
+            ASSERT_TRUE(now);
+            EXPECT_TRUE(trend.files()[0].sameAs(*now));
+            ExpectBruteForceColumns(trend, {path}, 0, TrendView{static_cast<double>(now->startSeconds),
+                                                                static_cast<double>(now->lastSeconds()), 7});
+            ExpectBruteForceColumns(trend, {path}, 1, TrendView{static_cast<double>(now->startSeconds),
+                                                                static_cast<double>(now->lastSeconds()), 7});
+        }
+}
+
+TEST_F(TrendTest, AChannelTableThePayloadDoesNotHaveIsRefusedAndNamed) {
+    // Payload A has channels 0 to 3E, payload B 0 to 29; 63 (99) is the
+    // invalid-channel marker.
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> channels;
+        const char* payload;
+        const char* refusedChannel; // nullptr: the file is taken
+    } cases[] = {
+        {"every channel of A", {0, 5, 0x3E}, "A", nullptr},
+        {"the invalid-channel marker", {5, 99}, "A", nullptr},
+        {"one past A's last channel", {5, 0x3F}, "A", "3F"},
+        {"a channel of A that B lacks", {5, 0x2A}, "B", "2A"},
+        {"the last channel of B", {5, 0x29}, "B", nullptr},
+        {"text where the table should be", {'e', 'x', 'p', 'o', 'r', 't'}, "A", "65"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = add("table.wod", MakeWod(kMay24, 60, c.channels, 3, [](int k, int) { return k; }));
+        TrendArchive trend(g, c.payload);
+        trend.setChannels({5});
+        const auto problems = trend.addFiles({path});
+        if (!c.refusedChannel) {
+            EXPECT_TRUE(problems.empty());
+            EXPECT_EQ(trend.files().size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_FALSE(problems[0].changed);
+        EXPECT_NE(problems[0].reason.find(path), std::string::npos);
+        EXPECT_NE(problems[0].reason.find("channel " + std::string(c.refusedChannel) + ","), std::string::npos)
+            << problems[0].reason;
+        EXPECT_TRUE(trend.files().empty());
+    }
+}
+
+TEST_F(TrendTest, AFileNamedByAnyPathIsTakenOnce) {
+    const std::string path = add("a.wod", MakeWod(kMay24, 60, {5}, 6, [](int k, int) { return k; }));
+    const fs::path folder = dir.path();
+    fs::create_symlink(path, folder / "link.wod");
+    fs::create_directory_symlink(folder, folder / "linked");
+    fs::create_hard_link(path, folder / "hard.wod");
+    const struct {
+        const char* name;
+        std::string path;
+    } spellings[] = {
+        {"through ./", (folder / "." / "a.wod").string()},
+        {"through ..", (folder / ".." / folder.filename() / "a.wod").string()},
+        {"a symbolic link", (folder / "link.wod").string()},
+        {"a linked folder", (folder / "linked" / "a.wod").string()},
+        {"a hard link", (folder / "hard.wod").string()},
+        {"the same path", path},
+    };
+    for (const auto& s : spellings) {
+        SCOPED_TRACE(s.name);
+        TrendArchive trend(g, "A");
+        trend.setChannels({5});
+        EXPECT_TRUE(trend.addFiles({path, s.path}).empty());
+        EXPECT_TRUE(trend.addFiles({s.path}).empty());
+        EXPECT_EQ(trend.files().size(), 1u);
+        EXPECT_EQ(LineCounts(trend), (std::vector<std::int64_t>{6}));
+    }
+    EXPECT_EQ(DistinctFiles({path, spellings[0].path, spellings[2].path, spellings[3].path, folder / "none.wod"}),
+              (std::vector<std::string>{path, folder / "none.wod"}));
 }
 
 } // namespace

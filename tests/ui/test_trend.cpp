@@ -70,6 +70,7 @@ class TestTrend : public QObject {
 private slots:
     void opensOnceFromBothMenusWithTheLoadedFile();
     void filesComeFromTheDialogAFolderOrADropAndRefusedOnesAreNamed();
+    void aFolderGivesItsWodFilesOnlyAndAChangedFileIsNamed();
     void channelsListedAndSameUnitsShareAnAxis();
     void linesAreEnvelopesWithGaps();
     void zoomPanAndReset();
@@ -133,6 +134,53 @@ void TestTrend::filesComeFromTheDialogAFolderOrADropAndRefusedOnesAreNamed() {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject&>(w).event(&drop); // straight to the window, as a drop from the desktop arrives
     QCOMPARE(w.trend().files().size(), 2u);
+}
+
+void TestTrend::aFolderGivesItsWodFilesOnlyAndAChangedFileIsNamed() {
+    Archive a;
+    const QString folder = a.s.path(QStringLiteral("mixed"));
+    QVERIFY(QDir().mkpath(folder));
+    // A WOD file under any name but *.wod is no file of the folder's; a file
+    // given by itself is tried whatever its name.
+    const QStringList names{QStringLiteral("f0.wod"), QStringLiteral("F1.WOD"), QStringLiteral("f2.txt"),
+                            QStringLiteral("f0_ss.txt")};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(QFile::copy(a.paths[i], folder + QLatin1Char('/') + names[i]));
+    QFile text(folder + QStringLiteral("/f0_ss.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("05/24/2001 00:00:00  BUS VOLT  12.5\r\n");
+    text.close();
+    frmTrend w(*a.s.g, a.s.platform);
+    a.s.platform.nextFolder = folder;
+    w.addFolderFromDialog();
+    QCOMPARE(w.trend().files().size(), 2u);
+    w.removeAllFiles();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(folder)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(w).event(&drop);
+    QCOMPARE(w.trend().files().size(), 2u);
+    a.s.platform.nextFiles = {folder + QStringLiteral("/f2.txt")};
+    w.addFilesFromDialog();
+    QCOMPARE(w.trend().files().size(), 3u);
+    QVERIFY(a.s.platform.shown.empty());
+
+    // f0.wod replaced by a file a day later: ticking a channel reads it
+    // again, names it, and the time axis and file list follow.
+    w.setChannelTicked(5, true);
+    WodContent later;
+    later.start = kMay24_2001 + 86400;
+    later.channels = {5, 6};
+    later.records = 30;
+    later.sample = [](int k, int) { return static_cast<std::int16_t>(k); };
+    a.s.wod(QStringLiteral("mixed/f0.wod"), later);
+    w.setChannelTicked(6, true);
+    QCOMPARE(a.s.platform.shown.size(), 1u);
+    QVERIFY(a.s.platform.texts().first().contains(QStringLiteral("has changed")));
+    QVERIFY(a.s.platform.texts().first().contains(folder + QStringLiteral("/f0.wod")));
+    QCOMPARE(w.trend().timeSpan()->second, later.start + 29 * 60);
+    QCOMPARE(w.trend().envelope(1, TrendView{double(later.start), double(later.start + 29 * 60), 1}).columns[0].count,
+             std::int64_t{30});
 }
 
 void TestTrend::channelsListedAndSameUnitsShareAnAxis() {
