@@ -224,7 +224,7 @@ double SamplesHeld(const TrendArchive& trend) {
 // Every channel of the archive ticked, in the window (this process) and in
 // pellwin-cli trend (a process of its own each time), against cat reading
 // the same files, best of three, in the same run.
-int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, const ModGlobal& g,
+int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, ModGlobal& g,
                  const std::string& coefficients, char* argv0) {
     std::vector<std::string> cat{"/bin/cat"};
     cat.insert(cat.end(), paths.begin(), paths.end());
@@ -257,6 +257,7 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
         channels = w.trend().availableChannels();
         for (int channel : channels)
             w.setChannelTicked(channel, true);
+        const double ticked = MsSince(t);
         w.addFiles(rest);
         QApplication::processEvents();
         const double ms = MsSince(t);
@@ -266,7 +267,9 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
         std::printf("== Every channel ticked (%zu channels, %zu files, %.0f million samples)\n", channels.size(),
                     paths.size(), samples / 1e6);
         std::printf("cat of the files (best of 3): %.0f ms\n", catMs);
-        std::printf("window: %.0f ms, %.2f x cat (target at most %.0f x)", ms, ms / catMs, kEveryChannelTarget);
+        std::printf("window: %.0f ms (a file added and every channel ticked %.0f ms, the other files added %.0f ms), "
+                    "%.2f x cat (target at most %.0f x)",
+                    ms, ticked, ms - ticked, ms / catMs, kEveryChannelTarget);
         ok &= Verdict(ms <= kEveryChannelTarget * catMs);
         std::printf("window peak memory: %.1f MB; the trend holds %.1f MB (%.2f bytes a sample); target at most "
                     "%.1f MB",

@@ -33,18 +33,21 @@ Extremes<T> Spread(const T* p, std::size_t n) {
     return m;
 }
 
-// The extremes of a whole block of 16 samples. Level 0 of the summaries of
+// The extremes of a whole block of 32 samples. Level 0 of the summaries of
 // rising and falling lines is most of the loader's arithmetic: written out
 // in SSE2, which every x86-64 processor has, the summaries took 2.5% of a
 // load in place of 6.4% with the plain loop below (bench_trend's loading,
 // profiled).
 Extremes<std::int16_t> BlockExtremes(const std::int16_t* p) {
-    static_assert(kFanOut == 16);
+    static_assert(kFanOut == 32);
 #ifdef __SSE2__
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-    __m128i lo = _mm_min_epi16(a, b);
-    __m128i hi = _mm_max_epi16(a, b);
+    const auto* v = reinterpret_cast<const __m128i*>(p);
+    const __m128i a = _mm_loadu_si128(v);
+    const __m128i b = _mm_loadu_si128(v + 1);
+    const __m128i c = _mm_loadu_si128(v + 2);
+    const __m128i d = _mm_loadu_si128(v + 3);
+    __m128i lo = _mm_min_epi16(_mm_min_epi16(a, b), _mm_min_epi16(c, d));
+    __m128i hi = _mm_max_epi16(_mm_max_epi16(a, b), _mm_max_epi16(c, d));
     // Halve three times: 8 lanes, 4, 2, 1.
     lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
     hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));

@@ -1,5 +1,5 @@
 // The summary of one run of raw samples of a trend line: the extremes of
-// each 16 samples, of each 256, and so on, so that the smallest and the
+// each 32 samples, of each 1024, and so on, so that the smallest and the
 // largest value of any stretch of the run come from a few items instead of
 // every sample. Also the conversion table a line's values come from.
 #pragma once
@@ -14,8 +14,9 @@
 
 namespace pellwin {
 
-// Samples or items summarised by one item of the level above.
-inline constexpr std::int64_t kSummaryFanOut = 16;
+// Samples or items summarised by one item of the level above: 32, so that
+// the summary of a run of raw samples takes an eighth of a byte a sample.
+inline constexpr std::int64_t kSummaryFanOut = 32;
 
 // The engineering value of every raw sample of one channel, indexed by the
 // sample's 16 bits: ConvertSample of each, computed once.
@@ -41,7 +42,7 @@ template <class T>
 struct Extremes {
     T min, max;
 };
-// Level 0 holds the extremes of each 16 items, level 1 of each 256, and so on.
+// Level 0 holds the extremes of each 32 items, level 1 of each 1024, and so on.
 template <class T>
 using ExtremesLevels = std::vector<std::span<const Extremes<T>>>;
 
