@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <utility>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace pellwin {
 
-namespace {
 std::filesystem::path PathFromUtf8(const std::string& path) {
 #ifdef _WIN32
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
@@ -15,7 +19,23 @@ std::filesystem::path PathFromUtf8(const std::string& path) {
     return std::filesystem::path(path);
 #endif
 }
-} // namespace
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
+void SetBinaryMode(std::FILE* stream) {
+#ifdef _WIN32
+    ::_setmode(::_fileno(stream), _O_BINARY);
+#else
+    (void)stream;
+#endif
+}
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
     std::error_code ec;

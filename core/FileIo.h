@@ -3,11 +3,24 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace pellwin {
+
+// Paths travel through the program as UTF-8 text. These turn such a text
+// into the system's path and back: on Windows a path is UTF-16 and a plain
+// std::string would be read in the ANSI code page, losing any letter
+// outside it.
+std::filesystem::path PathFromUtf8(const std::string& path);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// Puts an open stream (standard input or output) into binary mode, so that
+// what is read and written is the bytes themselves. Only Windows has a text
+// mode that would turn LF into CR LF and stop at a Ctrl-Z.
+void SetBinaryMode(std::FILE* stream);
 
 // An open file that closes itself.
 struct FileCloser {

@@ -309,7 +309,7 @@ std::optional<TrendArchive::FileJob> TrendArchive::openFile(const std::string& p
         return std::nullopt;
     }
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(PathFromUtf8(path), ec);
     job.limit = static_cast<std::int64_t>(h.completeRecords(ec ? 0 : size));
     job.file = TrendFile{path, h.startSeconds, h.interval, h.numChannels, h.channels, 0};
     return job;

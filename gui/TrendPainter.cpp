@@ -9,7 +9,9 @@
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
+#ifdef PELLWIN_SVG_PICTURES
 #include <QSvgGenerator>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -481,6 +483,7 @@ QByteArray TrendPictureBytes(const TrendPicture& picture, QSize size, const QStr
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+#ifdef PELLWIN_SVG_PICTURES
     if (format == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -490,5 +493,6 @@ QByteArray TrendPictureBytes(const TrendPicture& picture, QSize size, const QStr
         QPainter p(&svg);
         PaintTrendPicture(p, picture, size);
     }
+#endif
     return bytes;
 }

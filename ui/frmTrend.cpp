@@ -25,7 +25,9 @@
 #include <QPdfWriter>
 #include <QSplitter>
 #include <QStatusBar>
+#ifdef PELLWIN_SVG_PICTURES
 #include <QSvgGenerator>
+#endif
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -599,6 +601,7 @@ QByteArray frmTrend::pictureBytes(const QString& format) const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+#ifdef PELLWIN_SVG_PICTURES
     if (format == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -607,7 +610,10 @@ QByteArray frmTrend::pictureBytes(const QString& format) const {
         svg.setTitle(windowTitle());
         QCPPainter painter(&svg);
         plot_->toPainter(&painter, w, h);
-    } else if (format == QLatin1String("pdf")) {
+        return bytes;
+    }
+#endif
+    if (format == QLatin1String("pdf")) {
         QPdfWriter pdf(&buffer);
         pdf.setResolution(72);
         pdf.setPageSize(QPageSize(QSizeF(w, h), QPageSize::Point));
@@ -637,10 +643,22 @@ void frmTrend::savePictureFromDialog() {
     const QString pdf = QStringLiteral("PDF document (*.pdf)");
     QString path = QStringLiteral("trend.png");
     QString filter = png;
-    if (!platform_.saveFile(QStringLiteral("Save Picture"), png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf,
-                            path, filter, this))
+#ifdef PELLWIN_SVG_PICTURES
+    const QString filters = png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf;
+#else
+    const QString filters = png + QStringLiteral(";;") + pdf;
+#endif
+    if (!platform_.saveFile(QStringLiteral("Save Picture"), filters, path, filter, this))
         return;
     QString format = QFileInfo(path).suffix().toLower();
+#ifndef PELLWIN_SVG_PICTURES
+    if (format == QLatin1String("svg")) {
+        showError(QStringLiteral("This build of Pellwin saves no SVG pictures (it has no Qt SVG). "
+                                 "Save the picture as PNG or PDF."),
+                  QStringLiteral("Save Picture"));
+        return;
+    }
+#endif
     if (format != QLatin1String("png") && format != QLatin1String("svg") && format != QLatin1String("pdf")) {
         format = filter == svg ? QStringLiteral("svg") : filter == pdf ? QStringLiteral("pdf") : QStringLiteral("png");
         path += QLatin1Char('.') + format;

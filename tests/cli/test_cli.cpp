@@ -29,7 +29,7 @@ namespace {
 using namespace fixtures;
 namespace core = pellwin;
 
-const std::string kCli = PELLWIN_CLI_PATH;
+const std::string kCli = CliPath();
 
 // A copy of the tool in `folder`, with its Qt part beside it (when the
 // build makes it a module of its own) unless `withQtPart` is false.

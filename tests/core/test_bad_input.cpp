@@ -13,11 +13,13 @@
 #include <cstring>
 #include <thread>
 
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace pellwin::badinput {
 namespace {
@@ -171,6 +173,7 @@ TEST(BadInputExport, FolderThatCannotHoldTheFileGivesTheMessageAndWritesNothing)
     EXPECT_TRUE(fs::is_empty(dir.file("taken_ss.txt")));
 }
 
+#ifndef _WIN32
 TEST(BadInputExport, FullDiskKeepsTheEarlierExportAndLeavesNoPart) {
     TempDir dir;
     const std::string folder = dir.file("tiny");
@@ -203,6 +206,11 @@ TEST(BadInputExport, FullDiskKeepsTheEarlierExportAndLeavesNoPart) {
     EXPECT_EQ(result, 0) << "10: export did not fail, 11: wrong message, 12: earlier file changed, "
                             "13: leftover files, 14: line buffer not emptied";
 }
+#else
+TEST(BadInputExport, FullDiskKeepsTheEarlierExportAndLeavesNoPart) {
+    GTEST_SKIP() << "a full disk is made with a private tmpfs mount, which needs Linux";
+}
+#endif
 
 } // namespace
 } // namespace pellwin::badinput

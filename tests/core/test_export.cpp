@@ -10,7 +10,9 @@
 #include <csignal>
 #include <sstream>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace pellwin::test {
 namespace {
@@ -259,6 +261,7 @@ TEST(Export, RecordTimes) {
     EXPECT_EQ(lines[14 + 60], "5/24/2001 1:00:00, 31");
 }
 
+#ifndef _WIN32
 // Sets a resource limit for the rest of the scope.
 class LimitFor {
 public:
@@ -276,7 +279,9 @@ private:
     rlimit saved_{};
     bool ok_ = false;
 };
+#endif
 
+#ifndef _WIN32
 TEST(Export, FileThatCannotBeCreatedLeavesAnEarlierOneAlone) {
     // A folder that has gone away since the read.
     {
@@ -310,6 +315,11 @@ TEST(Export, FileThatCannotBeCreatedLeavesAnEarlierOneAlone) {
         EXPECT_EQ(x.g.lineBuffer, "");
     }
 }
+#else
+TEST(Export, FileThatCannotBeCreatedLeavesAnEarlierOneAlone) {
+    GTEST_SKIP() << "a file that cannot be created is made with POSIX resource limits";
+}
+#endif
 
 TEST(Export, FailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
     Exporter x;
