@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 namespace pellwin {
@@ -49,6 +50,16 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return _wfopen(p.c_str(), wmode.c_str());
 #else
     return std::fopen(p.c_str(), mode);
+#endif
+}
+
+bool SeekForward(std::FILE* file, std::int64_t bytes) {
+#ifdef _WIN32
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)))) != FILE_TYPE_DISK)
+        return false;
+    return ::_fseeki64(file, bytes, SEEK_CUR) == 0;
+#else
+    return bytes <= 0x7FFFFFFF && std::fseek(file, static_cast<long>(bytes), SEEK_CUR) == 0;
 #endif
 }
 

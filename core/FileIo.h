@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,12 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // what is read and written is the bytes themselves. Only Windows has a text
 // mode that would turn LF into CR LF and stop at a Ctrl-Z.
 void SetBinaryMode(std::FILE* stream);
+
+// Moves `bytes` forward in `file` without reading them, where the file can
+// seek (a file on a disk); false where it cannot (a pipe, a terminal), and
+// the caller reads the bytes instead. On Windows a seek in a pipe can report
+// success without moving, so only disk files are sought there.
+bool SeekForward(std::FILE* file, std::int64_t bytes);
 
 // An open file that closes itself.
 struct FileCloser {

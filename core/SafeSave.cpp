@@ -169,7 +169,9 @@ std::string SafeSave::TemporaryNameFor(const std::string& finalPath) {
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
         name = name.substr(0, 200) + "~" + hex;
     }
-    const std::string prefix = folder == "/" ? "/" : folder + "/";
+    // In the final file's folder, written with the separator its path uses.
+    const auto slash = LastSeparator(finalPath);
+    const std::string prefix = slash == std::string::npos ? folder + "/" : finalPath.substr(0, slash + 1);
     return prefix + "." + name + kTempSuffix;
 }
 

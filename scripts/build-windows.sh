@@ -95,7 +95,8 @@ cp "$sdk/qcustomplot-mingw/bin/libQCustomPlotQt6.dll" "$pkg/"
 cp "$gcc_dlls/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$pkg/"
 # Debian's libstdc++-6.dll carries its debug information (24 MB; 2 without).
 x86_64-w64-mingw32-strip --strip-debug -o "$pkg/libstdc++-6.dll" "$gcc_dlls/libstdc++-6.dll"
-cp "$sdk/qt6-mingw/plugins/platforms/qwindows.dll" "$pkg/platforms/"
+# windows for the desktop program, minimal for pellwin-cli's pictures.
+cp "$sdk/qt6-mingw/plugins/platforms/qwindows.dll" "$sdk/qt6-mingw/plugins/platforms/qminimal.dll" "$pkg/platforms/"
 cp "$sdk/qt6-mingw/plugins/styles/"*.dll "$pkg/styles/"
 cp "$sdk/qt6-mingw/plugins/imageformats/"*.dll "$pkg/imageformats/"
 cp "$src/samples/rudcoefx" "$pkg/"
@@ -134,4 +135,3 @@ fi
 rm -rf "$out/tests-win64"
 cp -al "$pkg" "$out/tests-win64"
 cp "$bin/core_tests.exe" "$bin/cli_tests.exe" "$bin/pellwin_smoke.exe" "$out/tests-win64/"
-cp "$sdk/qt6-mingw/plugins/platforms/qminimal.dll" "$out/tests-win64/platforms/"

@@ -50,6 +50,9 @@ started=$(date +%s)
 wineboot --init >/dev/null 2>&1
 wineserver -w
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# Copies of pellwin-cli.exe that the tests make elsewhere find the DLLs here.
+WINEPATH="$(winepath -w "$tests")"
+export WINEPATH
 echo "Wine prefix ready in $(($(date +%s) - started)) s"
 
 failed=()
@@ -133,7 +136,8 @@ step "pellwin-cli.exe writes the Linux bytes" cli_compare
 smoke() {
   local dir="$work/smoke/Mesures été ÄÖ" base=rudak-a-sample ok=0
   mkdir -p "$dir" "$work/smoke/linux"
-  win ./pellwin_smoke.exe "$(winepath -w "$src/samples/$base.wod")" "$(winepath -w "$dir")" || ok=1
+  win ./pellwin_smoke.exe "$(winepath -w "$src/samples/$base.wod")" "$(winepath -w "$dir")" \
+    "$(winepath -w "$out/smoke-windows.png")" || ok=1
   cp "$src/samples/$base.wod" "$work/smoke/linux/"
   LC_ALL=C "$linux_cli" --coefficients "$src/samples/rudcoefx" export "$work/smoke/linux/$base.wod" >/dev/null
   LC_ALL=C "$linux_cli" --coefficients "$src/samples/rudcoefx" table "$work/smoke/linux/$base.wod" \
@@ -145,6 +149,7 @@ smoke() {
   return $ok
 }
 step "smoke program" smoke
+echo "The windows as Wine drew them: $out/smoke-windows.png"
 
 # pellwin.exe on its own: its main window appears.
 main_window() {

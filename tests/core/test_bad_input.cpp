@@ -82,7 +82,7 @@ TEST_F(BadInputChangingWod, CutShortAfterTheHeaderKeepsOnlyRecordsThatWereRead) 
     original.write(path);
     // Between the channel table and the first record the file loses all but
     // three records and a half.
-    host.onShow = [&] { ASSERT_EQ(::truncate(path.c_str(), 13 + 4 * 3 + 2), 0); };
+    host.onShow = [&] { fs::resize_file(Native(path), 13 + 4 * 3 + 2); };
     const ReadReport report = ReadWodFile(g, path, host);
     ASSERT_EQ(report.outcome, ReadOutcome::Completed);
     // Whatever the stream had buffered before the cut was read; nothing else.
@@ -105,6 +105,7 @@ TEST_F(BadInputChangingWod, GrownAfterTheHeaderReadsTheRecordsAddedToTheEnd) {
     expectRecordsAsIn(full);
 }
 
+#ifndef _WIN32
 TEST_F(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
     // A pipe has no size to plan with: the reader must grow its store as the
     // bytes arrive and stop at the end of the stream.
@@ -127,6 +128,11 @@ TEST_F(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
     ASSERT_EQ(g.recordCount, 3000);
     expectRecordsAsIn(file);
 }
+#else
+TEST_F(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
+    GTEST_SKIP() << "named pipes are POSIX; pellwin-cli reads a pipe on standard input in its tests on Windows";
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Exports that cannot be written.

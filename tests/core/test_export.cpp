@@ -321,6 +321,7 @@ TEST(Export, FileThatCannotBeCreatedLeavesAnEarlierOneAlone) {
 }
 #endif
 
+#ifndef _WIN32
 TEST(Export, FailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
     Exporter x;
     WodFile file(kMay24, kMay24 + 3000 * 60, 60, {1, 2, 3, 4});
@@ -350,6 +351,11 @@ TEST(Export, FailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(FolderContents(x.dir.path()), (std::vector<std::string>{"pass1.wod", "pass1_ss.txt"}));
     EXPECT_EQ(x.g.lineBuffer, "");
 }
+#else
+TEST(Export, FailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
+    GTEST_SKIP() << "a write that fails part way is made with a POSIX file size limit; the safe save tests inject it instead";
+}
+#endif
 
 } // namespace
 } // namespace pellwin::test

@@ -160,7 +160,7 @@ TEST(TableExport, TimeRanges) {
 #endif
                 std::thread writer([&] {
                     const auto n = ::write(fds[1], file.bytes.data(), static_cast<unsigned>(file.bytes.size()));
-                    EXPECT_EQ(n, static_cast<decltype(n)>(file.bytes.size()));
+                    EXPECT_EQ(static_cast<std::size_t>(n), file.bytes.size());
                     ::close(fds[1]);
                 });
                 std::FILE* in = ::fdopen(fds[0], "rb");

@@ -2,7 +2,7 @@
 // through one WOD file, on the real Qt platform of the system (Windows under
 // Wine, or Linux offscreen), without Qt Test.
 //
-//   pellwin_smoke WODFILE OUTDIR
+//   pellwin_smoke WODFILE OUTDIR [PICTURE.png]
 //
 // It copies WODFILE into OUTDIR (a folder whose name may hold any letters),
 // opens the copy from the main window's menu, moves through its records with
@@ -11,6 +11,8 @@
 // NAME_ss.txt and NAME.csv), opens Help › Help and quits. Every step's check
 // prints one line; the exit status is 0 when all held and 1 otherwise. The
 // files it leaves are compared with the Linux tool's bytes by the caller.
+// With PICTURE.png it also saves a picture of the main window and the WOD
+// data file window as drawn, to see that the text shows in real letters.
 //
 // The coefficient file and the guide are read from beside the program, as
 // the desktop program reads them.
@@ -28,8 +30,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -107,7 +112,19 @@ T* TopLevel() {
     return nullptr;
 }
 
-void Run(const QString& source, const QString& outDir) {
+// The main window above the WOD data file window, as drawn on the screen.
+bool SavePicture(QWidget* top, QWidget* bottom, const QString& path) {
+    const QPixmap a = top->grab(), b = bottom->grab();
+    QPixmap both(std::max(a.width(), b.width()), a.height() + b.height());
+    both.fill(Qt::white);
+    QPainter p(&both);
+    p.drawPixmap(0, 0, a);
+    p.drawPixmap(0, a.height(), b);
+    p.end();
+    return both.save(path, "PNG");
+}
+
+void Run(const QString& source, const QString& outDir, const QString& picture) {
     QDir().mkpath(outDir);
     const QString wod = QDir(outDir).filePath(QFileInfo(source).fileName());
     QFile::remove(wod);
@@ -152,6 +169,9 @@ void Run(const QString& source, const QString& outDir) {
                   .arg(shown));
     }
 
+    if (!picture.isEmpty() && wodWindow)
+        Check(SavePicture(&main, wodWindow, picture), QStringLiteral("the windows' picture is saved as %1").arg(picture));
+
     // Export › Write Comma Delimited File.
     const std::size_t messagesBefore = platform.messages.size();
     Check(Trigger(&main, "mnucommadelim"), QStringLiteral("Export > Write Comma Delimited File"));
@@ -183,12 +203,12 @@ void Run(const QString& source, const QString& outDir) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: pellwin_smoke WODFILE OUTDIR\n");
+    if (args.size() != 3 && args.size() != 4) {
+        std::fprintf(stderr, "usage: pellwin_smoke WODFILE OUTDIR [PICTURE.png]\n");
         return 2;
     }
     QTimer::singleShot(0, [&] {
-        Run(args[1], args[2]);
+        Run(args[1], args[2], args.value(3));
         QCoreApplication::quit();
     });
     app.exec();
