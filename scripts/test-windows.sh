@@ -50,6 +50,8 @@ started=$(date +%s)
 wineboot --init >/dev/null 2>&1
 wineserver -w
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# A program that crashes ends instead of waiting in a crash dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 # Copies of pellwin-cli.exe that the tests make elsewhere find the DLLs here.
 WINEPATH="$(winepath -w "$tests")"
 export WINEPATH
@@ -73,7 +75,8 @@ step() { # NAME COMMAND...: runs a step, notes a failure and goes on
 # The test programs run in their folder (a Z: path), so that the Linux paths
 # compiled into them name the same files.
 cd "$tests"
-win() { wine "$@" 2> >(grep -v -e '^[0-9a-f]*:fixme:' -e '^[0-9a-f]*:err:' >&2); }
+# Every program gets at most 20 minutes: one that hangs fails its step.
+win() { timeout 1200 wine "$@" 2> >(grep -v -e '^[0-9a-f]*:fixme:' -e '^[0-9a-f]*:err:' >&2); }
 
 step "core tests" win ./core_tests.exe --gtest_brief=1
 step "pellwin-cli tests" win ./cli_tests.exe --gtest_brief=1
