@@ -104,7 +104,7 @@ cli_compare() {
       "$(winepath -w "$dir/windows/$base.wod")"
     cmp "$dir/linux/$base.csv" "$dir/windows/$base.csv" || { echo "table of $base differs"; ok=1; }
     # Standard input: a pipe, read in binary mode.
-    if ! cmp "$dir/linux/$base.csv" <(win ./pellwin-cli.exe table --payload "$payload" - <"$sample"); then
+    if ! cmp "$dir/linux/$base.csv" <(cat "$sample" | win ./pellwin-cli.exe table --payload "$payload" -); then
       echo "table of $base from standard input differs"
       ok=1
     fi
