@@ -329,8 +329,7 @@ QByteArray TrendSceneBytes(const TrendScene& scene, const QString& format) {
         svg.setTitle(title);
         QPainter p(&svg);
         PaintTrendScene(p, scene);
-        return bytes;
-    }
+    } else
 #endif
     if (format == QLatin1String("pdf")) {
         QPdfWriter pdf(&buffer);
