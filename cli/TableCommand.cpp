@@ -7,10 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace pellwin::cli {
 
@@ -66,10 +62,6 @@ TableOptions CheckTable(const Arguments& a) {
 }
 
 int RunTable(Context& c, const TableOptions& o) {
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     bool allKept = true;
     TableRequest request = o.request;
     request.inputs = Inputs(o.paths, allKept);
