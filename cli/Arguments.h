@@ -27,6 +27,7 @@ struct OptionRule {
 
 struct Arguments {
     std::optional<std::string> coefficients;
+    std::optional<std::string> limits;
     bool help = false;    // --help or -h, anywhere
     bool version = false; // --version before the command
     std::string command;  // "help" for "pellwin-cli help [CMD]"
@@ -41,7 +42,7 @@ struct Arguments {
     std::vector<std::string> values(std::string_view name) const;
 };
 
-// The options that every command takes: --coefficients FILE.
+// The options that every command takes: --coefficients FILE, --limits FILE.
 const std::vector<OptionRule>& GeneralOptions();
 
 // Splits the command line. `optionsOf` gives the options of a command, or

@@ -52,6 +52,7 @@ Command TableCommand();
 Command ReportCommand();
 Command GraphCommand();
 Command TrendCommand();
+Command CheckCommand();
 
 // The prepare step of a command whose arguments `check` turns into its
 // options (throwing UsageError) and whose work `run` does with them.

@@ -19,6 +19,7 @@ const std::vector<Command>& Commands() {
         ReportCommand(),
         GraphCommand(),
         TrendCommand(),
+        CheckCommand(),
     };
     return commands;
 }

@@ -99,6 +99,12 @@ bool StdioSink::write(std::string_view bytes) {
     return false;
 }
 
+std::string TableTextField(std::string_view text) {
+    std::string field;
+    AppendCsvField(field, Utf8Text(text));
+    return field;
+}
+
 std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel) {
     std::string name = ChannelText(channel);
     const CoeffRec* rec = channel > HighestChannel(payload) ? nullptr : g.coefficient(payload, channel);

@@ -104,6 +104,10 @@ std::string TableValueText(float value);
 // table, as a CSV field (quoted when it needs to be).
 std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel);
 
+// A text of the coefficient file (a description, units) as a CSV field:
+// UTF-8, quoted when it needs to be.
+std::string TableTextField(std::string_view text);
+
 // A time given as ISO 8601: 2001-06-12T06:00:00Z, 2001-06-12T06:00, or
 // 2001-06-12 (a blank may stand for the T; a Z or an offset such as +02:00
 // may follow). A date alone is the start of that day, or its last second

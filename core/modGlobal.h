@@ -8,6 +8,7 @@
 
 #include "Channels.h"
 #include "DateConversion.h"
+#include "Limits.h"
 #include "RecordStore.h"
 
 #include <array>
@@ -33,6 +34,7 @@ struct ModGlobal {
     bool coeffLoaded = false;
     std::array<CoeffRec, kCoefACount> CoefA{};
     std::array<CoeffRec, kCoefBCount> CoefB{};
+    LimitsTable limits;                   // empty without a limits file
 
     bool dataLoaded = false;
     std::string inputFileName;
