@@ -8,6 +8,10 @@
 #include "SafeSave.h"
 #include "TableExport.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace pellwin::cli {
 
 namespace {
@@ -52,7 +56,7 @@ std::optional<LimitsFile> LoadLimitsFile(const Context& c, const CheckOptions& o
         std::string error;
         file = ReadLimitsFile(*o.limits, error);
         if (!file)
-            PrintMessage("error", error + " (--limits)");
+            PrintMessage("error", error);
     } else {
         const std::string folder = ProgramFolder(c.argv0);
         file = FindLimitsFile(folder);
@@ -65,34 +69,73 @@ std::optional<LimitsFile> LoadLimitsFile(const Context& c, const CheckOptions& o
     return file;
 }
 
-// Writes the CSV to the output; false, the reason told, when it fails.
-bool WriteCsv(const std::string& csv, const std::optional<std::string>& output) {
-    if (!output) {
-        Print(csv);
-        return true;
+// Where the CSV goes: standard output, or a file replaced only once the CSV
+// is complete. Rows are passed on in large pieces.
+class CsvOutput {
+public:
+    explicit CsvOutput(const std::optional<std::string>& path) {
+        if (path)
+            save_.emplace(*path);
     }
-    SafeSave save(*output);
-    if (save.open() && save.write(csv) && save.commit())
-        return true;
-    save.discard();
-    PrintMessage("error", "Unable to write the file " + *output + ": " + save.errorText() + "." +
-                              (save.targetReplaced() ? "" : "  Any earlier file of that name was left as it was."));
-    return false;
-}
+    bool open() { return opened_ = !save_ || save_->open(); }
+    void add(const std::string& row) {
+        pending_ += row;
+        if (pending_.size() >= 60 * 1024)
+            flush();
+    }
+    // Writes the rest; false when the output could not be written.
+    bool finish() {
+        flush();
+        if (save_ && ok_)
+            ok_ = save_->commit();
+        if (save_ && !ok_)
+            save_->discard();
+        return ok_;
+    }
+    std::string errorText() const {
+        if (!save_)
+            return std::string("Unable to write the output: ") + std::strerror(errno) + ".";
+        const std::string action = opened_ ? "Unable to write the file " : "Unable to Open file for Output. ";
+        return action + save_->target() + ": " + save_->errorText() + "." +
+               (save_->targetReplaced() ? "" : "  Any earlier file of that name was left as it was.");
+    }
+
+private:
+    void flush() {
+        if (ok_ && !pending_.empty()) {
+            if (save_)
+                ok_ = save_->write(pending_);
+            else
+                ok_ = std::fwrite(pending_.data(), 1, pending_.size(), stdout) == pending_.size();
+        }
+        pending_.clear();
+    }
+    std::optional<SafeSave> save_;
+    std::string pending_;
+    bool opened_ = false;
+    bool ok_ = true;
+};
 
 int RunCheck(Context& c, const CheckOptions& o) {
     const auto limits = LoadLimitsFile(c, o);
     if (!limits)
         return kExitUsage;
-    const CheckReport report = CheckLimits(c.g, limits->table, o.request);
+    CsvOutput out(o.output);
+    if (!out.open())
+        return FileFailed(out.errorText());
+    out.add(CrossingsHeaderRow());
+    bool crossed = false;
+    const CheckReport report = CheckLimits(c.g, limits->table, o.request, [&](const Crossing& crossing) {
+        out.add(CrossingRow(c.g, o.request.payload, crossing));
+        crossed = true;
+    });
     for (const std::string& error : report.errors)
         PrintMessage("error", error);
-    std::string csv = CrossingsHeaderRow();
-    for (const Crossing& crossing : report.crossings)
-        csv += CrossingRow(c.g, o.request.payload, crossing);
-    if (!WriteCsv(csv, o.output) || !report.errors.empty())
+    if (!out.finish())
+        return FileFailed(out.errorText());
+    if (!report.errors.empty())
         return kExitFileFailed;
-    return report.crossings.empty() ? kExitOk : kExitCrossings;
+    return crossed ? kExitCrossings : kExitOk;
 }
 
 } // namespace

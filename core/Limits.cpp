@@ -319,13 +319,18 @@ void PrepareCheck(ChannelCheck& k) {
     k.hi = bestHi;
 }
 
+// Finds the runs, and hands the crossings on in their order (start time,
+// channel, then the order they began in) as soon as no run still to come can
+// sort before them.
 class CrossingFinder {
 public:
-    explicit CrossingFinder(std::vector<ChannelCheck>& checks) : checks_(checks) {}
+    CrossingFinder(std::vector<ChannelCheck>& checks, const CrossingSink& sink) : checks_(checks), sink_(sink) {}
 
     void close(ChannelCheck& k) {
-        if (k.run.state != LimitState::Within && k.run.records >= k.limits.persistence)
+        if (k.run.state != LimitState::Within && k.run.records >= k.limits.persistence) {
             found_.push_back({k.run, k.runOrder});
+            std::push_heap(found_.begin(), found_.end(), Later);
+        }
         k.run.state = LimitState::Within;
     }
 
@@ -349,22 +354,34 @@ public:
         k.lastInterval = interval;
     }
 
-    std::vector<Crossing> finish() {
+    // Hands on the crossings that begin before `seconds`, the time of the
+    // next record to be checked, and before every open run.
+    void release(std::int64_t seconds) {
+        for (const ChannelCheck& k : checks_)
+            if (k.run.state != LimitState::Within)
+                seconds = std::min(seconds, k.run.start);
+        while (!found_.empty() && found_.front().first.start < seconds) {
+            std::pop_heap(found_.begin(), found_.end(), Later);
+            sink_(found_.back().first);
+            found_.pop_back();
+        }
+    }
+
+    void finish() {
         for (ChannelCheck& k : checks_)
             close(k);
-        std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.first.start, a.first.channel, a.second) < std::tie(b.first.start, b.first.channel, b.second);
-        });
-        std::vector<Crossing> out;
-        out.reserve(found_.size());
-        for (const auto& f : found_)
-            out.push_back(f.first);
-        return out;
+        release(INT64_MAX);
     }
 
 private:
+    using Found = std::pair<Crossing, std::uint64_t>;
+    static bool Later(const Found& a, const Found& b) {
+        return std::tie(a.first.start, a.first.channel, a.second) > std::tie(b.first.start, b.first.channel, b.second);
+    }
+
     std::vector<ChannelCheck>& checks_;
-    std::vector<std::pair<Crossing, std::uint64_t>> found_;
+    const CrossingSink& sink_;
+    std::vector<Found> found_;         // a heap, the earliest first
     std::uint64_t order_ = 0;
 };
 
@@ -418,7 +435,8 @@ void PositionExtremes(const std::int16_t* samples, std::int64_t count, int n, st
 
 class Checker {
 public:
-    Checker(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& r) : request_(r), finder_(checks_) {
+    Checker(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& r, const CrossingSink& sink)
+        : request_(r), finder_(checks_, sink) {
         const std::vector<int> channels = r.channels ? *r.channels : limits.channels(r.payload);
         for (const int c : channels) {
             const ChannelLimits* l = limits.find(r.payload, c);
@@ -442,7 +460,7 @@ public:
                     prepared[i] = true;
                 }
         merge();
-        report_.crossings = finder_.finish();
+        finder_.finish();
         return std::move(report_);
     }
 
@@ -541,6 +559,8 @@ private:
                 queue.push({s.timeOf(s.next), static_cast<std::size_t>(&s - sources_.data())});
             else
                 s.file.reset();
+            if (!queue.empty())
+                finder_.release(queue.top().first);
         }
     }
 
@@ -622,8 +642,16 @@ private:
 
 } // namespace
 
+CheckReport CheckLimits(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& request,
+                        const CrossingSink& sink) {
+    return Checker(g, limits, request, sink).run();
+}
+
 CheckReport CheckLimits(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& request) {
-    return Checker(g, limits, request).run();
+    std::vector<Crossing> crossings;
+    CheckReport report = CheckLimits(g, limits, request, [&](const Crossing& c) { crossings.push_back(c); });
+    report.crossings = std::move(crossings);
+    return report;
 }
 
 std::string CrossingsHeaderRow() {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,7 +120,7 @@ struct CheckRequest {
 };
 
 struct CheckReport {
-    std::vector<Crossing> crossings;   // by start time, then channel number
+    std::vector<Crossing> crossings;   // by start time, then channel number (not with a sink)
     std::vector<std::string> errors;   // one for each file that could not be read whole
 };
 
@@ -133,6 +134,11 @@ struct CheckReport {
 // runs shorter than the channel's persistence are left out. The range of
 // the request cuts runs at its edges.
 CheckReport CheckLimits(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& request);
+// The same, handing each crossing to `sink` in that order as soon as it is
+// known, so that the memory needed stays flat however many there are.
+using CrossingSink = std::function<void(const Crossing&)>;
+CheckReport CheckLimits(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& request,
+                        const CrossingSink& sink);
 
 // The crossings as CSV, with the table's conventions (RFC 4180, UTF-8, CR LF,
 // "." always): the header row
