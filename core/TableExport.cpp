@@ -105,7 +105,7 @@ std::string TableTextField(std::string_view text) {
     return field;
 }
 
-std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel) {
+std::string ChannelColumnTitle(const ModGlobal& g, std::string_view payload, int channel) {
     std::string name = ChannelText(channel);
     const CoeffRec* rec = channel > HighestChannel(payload) ? nullptr : g.coefficient(payload, channel);
     if (!rec) {
@@ -115,8 +115,12 @@ std::string TableColumnName(const ModGlobal& g, std::string_view payload, int ch
             name += " " + Utf8Text(rec->Desc);
         name += " [" + Utf8Text(rec->Units) + "]";
     }
+    return name;
+}
+
+std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel) {
     std::string field;
-    AppendCsvField(field, name);
+    AppendCsvField(field, ChannelColumnTitle(g, payload, channel));
     return field;
 }
 
