@@ -15,7 +15,8 @@ channels 0 to 3E) and times, with the page cache warm, in the same run:
   - the same with limits that every channel crosses on each of its peaks
     (the worst case: no block of records can be passed over).
 
-It reports the median of five runs of each, the ratio to cat, and the peak
+It reports the median of five runs of cat and of the usual case (the worst
+case runs once), the ratio to cat, and the peak
 memory of check (pellwin_bench_data --peak-rss). It exits non-zero when the
 usual case takes more than twice as long as cat, or check needs 32 MiB or
 more. Python 3 standard library only.
@@ -86,6 +87,7 @@ def main():
             out.write(limits_text(worst))
         commands[name] = [cli, "--coefficients", coefficients, "--limits", path, "check"] + files
 
+    worst = commands.pop("check, every channel crossing")
     for command in commands.values():  # warm the page cache and the program
         timed(command)
     times = {name: [] for name in commands}
@@ -93,6 +95,8 @@ def main():
         for name, command in commands.items():
             times[name].append(timed(command))
     medians = {name: statistics.median(t) for name, t in times.items()}
+    # The worst case once: it writes millions of rows.
+    medians["check, every channel crossing (1 run)"] = timed(worst)
 
     crossings = subprocess.run(commands["check"], capture_output=True)
     rows = crossings.stdout.decode().count("\n") - 1
@@ -100,7 +104,7 @@ def main():
     print("pellwin-cli check over %d files (%.0f MiB), median of %d runs, page cache warm:" % (len(files), mib, RUNS))
     for name, seconds in medians.items():
         ratio = "" if name == "cat" else "  %.2fx cat" % (seconds / medians["cat"])
-        print("  %-32s %6.3f s%s" % (name, seconds, ratio))
+        print("  %-40s %6.3f s%s" % (name, seconds, ratio))
     print("  crossings reported (usual case): %d" % rows)
 
     peak = subprocess.run([bench_data, "--peak-rss"] + commands["check"], capture_output=True, text=True)

@@ -5,7 +5,7 @@
 #include "FileIo.h"
 #include "TextForms.h"
 #include "TableExport.h"
-#include "Trend.h"
+#include "TrendQuery.h"
 #include "WodHeader.h"
 #include "modGlobal.h"
 

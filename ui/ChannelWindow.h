@@ -3,9 +3,12 @@
 // differ only in the entries of ChannelWindowTable.
 #pragma once
 
+#include "LimitLook.h"
 #include "modGlobal.h"
 
 #include <QMainWindow>
+
+#include <optional>
 
 #include <array>
 #include <string>
@@ -73,7 +76,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Writes a row's value text, drawn with `look` when it lies outside the
+    // channel's limits.
+    void showValue(int row, const QString& text, const std::optional<LimitLook>& look);
+
+private:
     const ChannelWindowKind& kind_;
     const pellwin::ModGlobal& g_;
     std::vector<QLabel*> data_;
+    std::vector<bool> marked_;   // rows drawn outside their limits
 };

@@ -58,6 +58,8 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
 
     DialogHost host(platform_, nullptr);
     commandsAvailable_ = pellwin::StartUp(g_, QDir::toNativeSeparators(programFolder_).toStdString(), host);
+    if (commandsAvailable_)
+        pellwin::LoadLimits(g_, QDir::toNativeSeparators(programFolder_).toStdString(), host);
     if (commandsAvailable_) {
         optRudak_[0]->setChecked(true);
         optMode_[2]->setChecked(true);

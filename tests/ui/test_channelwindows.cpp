@@ -3,7 +3,9 @@
 // and opening and closing through the WOD data file window's boxes.
 #include "UiFixtures.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -67,6 +69,8 @@ private slots:
     void beforeAnyReadTheValuesStayDashes();
     void exitClearsTheBoxAndTickingMakesAFreshWindow();
     void clearingTheBoxHidesAndKeepsTheTexts();
+    void valuesOutsideTheirLimitsShowColourSymbolAndToolTip();
+    void badLimitLinesAreNamedInOneMessageAtStart();
 };
 
 void ChannelWindowsTest::longValuesShowWhole_data() {
@@ -305,6 +309,68 @@ void ChannelWindowsTest::clearingTheBoxHidesAndKeepsTheTexts() {
     QCOMPARE(w->channelWindow(ChannelView::RudakA), a.data());
     QVERIFY(a->isVisible());
     QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("3.5")); // refreshed on showing
+}
+
+void ChannelWindowsTest::valuesOutsideTheirLimitsShowColourSymbolAndToolTip() {
+    // A dark desktop palette: the colours of a value outside its limits
+    // bring their own text colour.
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    {
+        Session s(true, "A 3 - - 50 100\nA 5 7 - 100 200\n");
+        frmWODFile* w = s.readNew(4, {3, 5}); // record 0: 3.5 and 6; record 2: 103.5 and 106
+        ChannelWindow* a = Tick(w, ChannelView::RudakA);
+        QVERIFY(QTest::qWaitForWindowExposed(a));
+        QLabel* three = a->valueLabel(3);
+        QLabel* five = a->valueLabel(5);
+        const QPalette plain = three->palette();
+        QCOMPARE(three->text(), QStringLiteral("3.5"));
+        QCOMPARE(three->toolTip(), QString());
+        QVERIFY(!three->autoFillBackground());
+        QCOMPARE(five->text(), QStringLiteral("6 \u25BC"));
+        QCOMPARE(five->toolTip(), QStringLiteral("below red low 7 V"));
+        QCOMPARE(five->palette().color(QPalette::Window), QColor(200, 30, 30));
+        QCOMPARE(five->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+        Click(w, "cmdFwd10");
+        Click(w, "cmdRev"); // record 2
+        QCOMPARE(three->text(), QStringLiteral("103.5 \u25B2"));
+        QCOMPARE(three->toolTip(), QStringLiteral("above red high 100 V"));
+        QCOMPARE(five->text(), QStringLiteral("106 \u25B2"));
+        QCOMPARE(five->toolTip(), QStringLiteral("above yellow high 100 V"));
+        QCOMPARE(five->palette().color(QPalette::WindowText), QColor(Qt::black));
+        // Drawn on yellow, the whole text in view.
+        const QImage picture = five->grab().toImage();
+        QCOMPARE(picture.pixelColor(1, 1), QColor(255, 213, 0));
+        QVERIFY(five->contentsRect().width() >= five->fontMetrics().horizontalAdvance(five->text()));
+
+        Click(w, "cmdRev");
+        Click(w, "cmdRev"); // record 0: channel 3 within its limits again, as every other value
+        QCOMPARE(three->text(), QStringLiteral("3.5"));
+        QCOMPARE(three->toolTip(), QString());
+        QVERIFY(!three->autoFillBackground());
+        QCOMPARE(three->palette().color(QPalette::WindowText), plain.color(QPalette::WindowText));
+        QCOMPARE(three->palette().color(QPalette::Window), plain.color(QPalette::Window));
+    }
+    QApplication::setPalette(before);
+}
+
+void ChannelWindowsTest::badLimitLinesAreNamedInOneMessageAtStart() {
+    Session s(true, "A 3 - - 50 100\nA 3 - - 1 2\nA 5 x - - -\n");
+    QCOMPARE(int(s.platform.shown.size()), 1);
+    const pellwin::Message& m = s.platform.shown[0].message;
+    QCOMPARE(QString::fromStdString(m.title), QStringLiteral("Limits File"));
+    QVERIFY2(m.text.find("line 2: payload A channel 3 already has its limits on line 1.") != std::string::npos,
+             m.text.c_str());
+    QVERIFY2(m.text.find("line 3: the red-low limit \"x\" is no number") != std::string::npos, m.text.c_str());
+    // The good line is used.
+    ChannelWindow* a = Tick(s.readNew(4, {3}), ChannelView::RudakA);
+    Click(s.wodWindow(), "cmdFwd10");
+    Click(s.wodWindow(), "cmdRev");
+    QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("103.5 \u25B2"));
 }
 
 QTEST_MAIN(ChannelWindowsTest)

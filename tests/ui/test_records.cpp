@@ -8,6 +8,7 @@
 #include "frmRecords.h"
 
 #include <QAccessible>
+#include <QBrush>
 #include <QAccessibleTableInterface>
 #include <QCheckBox>
 #include <QClipboard>
@@ -122,6 +123,7 @@ private slots:
     void aNewFileRefillsTheOpenWindow();
     void aPayloadChangeConvertsAgain();
     void screenReaderNames();
+    void cellsOutsideTheirLimitsLookAsInTheChannelWindows();
 };
 
 void RecordsTest::cleanup() {
@@ -520,6 +522,32 @@ void RecordsTest::screenReaderNames() {
     QCOMPARE(headings[0]->text(QAccessible::Name), u"3 A Chan 3 [V]"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(r->table()->frozenView())->text(QAccessible::Name),
              u"Record numbers and times"_s);
+}
+
+void RecordsTest::cellsOutsideTheirLimitsLookAsInTheChannelWindows() {
+    Session s(true, "A 3 - - 50 100\n");
+    frmWODFile* w = s.readNew(4, {3, 5}); // channel 3: 3.5 in record 0, 103.5 in record 2; channel 5 has no limits
+    Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
+    ChannelWindow* a = w->channelWindow(ChannelView::RudakA);
+    RecordsModel* m = OpenRecords(s)->records();
+    const int three = RecordsModel::kFirstChannelColumn;
+    const int five = three + 1;
+    Click(w, "cmdFwd10");
+    Click(w, "cmdRev"); // record 2 in the channel window
+    const QLabel* label = a->valueLabel(3);
+    const QModelIndex outside = m->index(2, three);
+    QCOMPARE(m->data(outside, Qt::DisplayRole).toString(), label->text());
+    QCOMPARE(label->text(), u"103.5 \u25B2"_s);
+    QCOMPARE(m->data(outside, Qt::ToolTipRole).toString(), label->toolTip());
+    QCOMPARE(m->data(outside, Qt::BackgroundRole).value<QBrush>().color(), label->palette().color(QPalette::Window));
+    QCOMPARE(m->data(outside, Qt::ForegroundRole).value<QBrush>().color(), label->palette().color(QPalette::WindowText));
+    QCOMPARE(m->data(outside, Qt::AccessibleTextRole).toString(), u"103.5, above red high 100 V"_s);
+    // Within limits, and without limits: the table's own look.
+    for (const QModelIndex& plain : {m->index(0, three), m->index(2, five)}) {
+        QCOMPARE(m->data(plain, Qt::DisplayRole).toString(), m->cellText(plain.row(), plain.column()));
+        QVERIFY(!m->data(plain, Qt::BackgroundRole).isValid());
+        QVERIFY(!m->data(plain, Qt::ToolTipRole).isValid());
+    }
 }
 
 QTEST_MAIN(RecordsTest)

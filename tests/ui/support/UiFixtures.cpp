@@ -74,11 +74,16 @@ QString WriteWodFile(const QString& path, const WodContent& content) {
     return path;
 }
 
-Session::Session(bool withCoefficients) {
+Session::Session(bool withCoefficients, const QByteArray& limitsFile) {
     if (!dir.isValid())
         qFatal("no temporary folder");
     if (withCoefficients)
         WriteCoefficientFile(dir.path());
+    if (!limitsFile.isEmpty()) {
+        QFile limits(dir.filePath(QStringLiteral("rudlimits")));
+        if (!limits.open(QIODevice::WriteOnly) || limits.write(limitsFile) != limitsFile.size())
+            qFatal("cannot write the limits file");
+    }
     main = std::make_unique<frmPellwin>(*g, platform, dir.path());
     main->show();
 }

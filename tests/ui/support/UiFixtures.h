@@ -50,8 +50,9 @@ struct Session {
     std::unique_ptr<frmPellwin> main;
     int filesWritten = 0;
 
-    // Starts the program, with or without a coefficient file in its folder.
-    explicit Session(bool withCoefficients = true);
+    // Starts the program, with or without a coefficient file in its folder,
+    // and with `limitsFile` as its rudlimits when it is not empty.
+    explicit Session(bool withCoefficients = true, const QByteArray& limitsFile = {});
     ~Session();
 
     QString path(const QString& name) const { return dir.filePath(name); }
