@@ -24,6 +24,7 @@ more. Python 3 standard library only.
 
 import glob
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -64,12 +65,25 @@ def limits_text(worst):
     return "\n".join(lines) + "\n"
 
 
-def timed(command):
+CPU = {}
+
+
+def cpu_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed(command, name=None):
+    """Wall-clock seconds of one run; its processor seconds (user and
+    system) go to CPU[name]."""
+    cpu = cpu_seconds()
     start = time.perf_counter()
     result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
     if result.returncode not in (0, 3):
         sys.exit("failed (%d): %s\n%s" % (result.returncode, " ".join(command), result.stderr.decode()))
+    if name:
+        CPU.setdefault(name, []).append(cpu_seconds() - cpu)
     return elapsed
 
 
@@ -93,18 +107,21 @@ def main():
     times = {name: [] for name in commands}
     for _ in range(RUNS):
         for name, command in commands.items():
-            times[name].append(timed(command))
+            times[name].append(timed(command, name))
     medians = {name: statistics.median(t) for name, t in times.items()}
     # The worst case once: it writes millions of rows.
-    medians["check, every channel crossing (1 run)"] = timed(worst)
+    worst_name = "check, every channel crossing (1 run)"
+    medians[worst_name] = timed(worst, worst_name)
 
     crossings = subprocess.run(commands["check"], capture_output=True)
     rows = crossings.stdout.decode().count("\n") - 1
 
     print("pellwin-cli check over %d files (%.0f MiB), median of %d runs, page cache warm:" % (len(files), mib, RUNS))
+    cpu = {name: statistics.median(t) for name, t in CPU.items()}
+    print("  %-40s %8s %10s %9s" % ("", "wall", "ratio", "cpu"))
     for name, seconds in medians.items():
-        ratio = "" if name == "cat" else "  %.2fx cat" % (seconds / medians["cat"])
-        print("  %-40s %6.3f s%s" % (name, seconds, ratio))
+        ratio = "" if name == "cat" else "%.2fx cat" % (seconds / medians["cat"])
+        print("  %-40s %6.3f s %10s %7.3f s" % (name, seconds, ratio, cpu[name]))
     print("  crossings reported (usual case): %d" % rows)
 
     peak = subprocess.run([bench_data, "--peak-rss"] + commands["check"], capture_output=True, text=True)

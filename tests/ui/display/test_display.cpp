@@ -158,7 +158,7 @@ void DisplayTest::initTestCase() {
             folder_ = link_;
     }
     const QString samples = QStringLiteral(PELLWIN_SAMPLES_DIR);
-    for (const QString& name : {u"rudcoefx"_s, u"rudak-a-sample.wod"_s})
+    for (const QString& name : {u"rudcoefx"_s, u"rudlimits"_s, u"rudak-a-sample.wod"_s})
         QVERIFY(QFile::copy(QDir(samples).filePath(name), sample(name)));
 
     main_ = std::make_unique<frmPellwin>(*g_, platform_, folder_);
@@ -325,6 +325,13 @@ void DisplayTest::screenshots() {
     ChannelWindow* a = w->channelWindow(ChannelView::RudakA);
     QVERIFY(a);
     QVERIFY(SaveScreenshot(a, u"channel-window.png"_s));
+    // 07:02, where the battery temperature is above its yellow limit and the
+    // panel temperature above its red one.
+    for (int i = 0; i < 100 && a->valueLabel(0x19)->toolTip() != u"above red high 50 DEG C"_s; ++i)
+        XClick(Child<QPushButton>(w, "cmdFwd"));
+    QCOMPARE(a->valueLabel(0x19)->toolTip(), u"above red high 50 DEG C"_s);
+    QCOMPARE(a->valueLabel(0x17)->toolTip(), u"above yellow high 26 DEG C"_s);
+    QVERIFY(SaveScreenshot(a, u"channel-window-limits.png"_s));
     a->close();
 
     Trigger(w, "mnuRecords");
