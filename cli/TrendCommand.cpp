@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kName = "trend";
 
 struct TrendOptions {
-    std::string payload;
+    Payload payload = Payload::A;
     std::vector<int> channels;
     std::optional<std::int64_t> from;
     std::optional<std::int64_t> to;

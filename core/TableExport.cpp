@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::size_t kFlushAt = 60 * 1024;
 
-int HighestChannel(std::string_view payload) {
-    return payload == "B" ? kCoefBCount - 1 : kCoefACount - 1;
-}
-
 // The text as UTF-8: valid UTF-8 stays as it is; a text that is not (a
 // coefficient file saved in a Windows code page) is read as Latin-1.
 std::string Utf8Text(std::string_view text) {
@@ -99,9 +95,9 @@ bool StdioSink::write(std::string_view bytes) {
     return false;
 }
 
-std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel) {
+std::string TableColumnName(const ModGlobal& g, Payload payload, int channel) {
     std::string name = ChannelText(channel);
-    const CoeffRec* rec = channel > HighestChannel(payload) ? nullptr : g.coefficient(payload, channel);
+    const CoeffRec* rec = g.coefficient(payload, channel);
     if (!rec) {
         name = std::string(kInvalidChannelText) + " Error []";
     } else {
@@ -233,7 +229,7 @@ std::string IsoTimeText(std::int64_t seconds) {
     return std::string(text, WriteIsoTime(text, seconds));
 }
 
-std::optional<std::vector<int>> ParseChannelList(std::string_view text, std::string_view payload,
+std::optional<std::vector<int>> ParseChannelList(std::string_view text, Payload payload,
                                                  std::string& error) {
     std::vector<int> channels;
     const int highest = HighestChannel(payload);
@@ -249,7 +245,7 @@ std::optional<std::vector<int>> ParseChannelList(std::string_view text, std::str
             return std::nullopt;
         }
         if (channel > highest) {
-            error = "payload " + std::string(payload) + " has no channel " + std::string(item) +
+            error = "payload " + std::string(PayloadText(payload)) + " has no channel " + std::string(item) +
                     "; its channels are 0 to " + ChannelText(highest);
             return std::nullopt;
         }
@@ -399,7 +395,7 @@ void ResolveSources(const ModGlobal& g, const TableRequest& r, const std::vector
         if (keys[j].channel > highest)
             warnings.push_back("The WOD file " + c.input->path + " holds the channel number " +
                                IntText(keys[j].channel) + " at position " + IntText(static_cast<std::int64_t>(j + 1)) +
-                               ", which Rudak " + r.payload + " does not have; its cells are left empty.");
+                               ", which Rudak " + std::string(PayloadText(r.payload)) + " does not have; its cells are left empty.");
 }
 
 std::string HeaderRow(const ModGlobal& g, const TableRequest& r, const std::vector<ColumnKey>& columns) {
@@ -517,7 +513,7 @@ TableReport WriteTable(const ModGlobal& g, const TableRequest& request, TableSin
     if (request.channels)
         for (const int c : *request.channels)
             if (c < 0 || c > HighestChannel(request.payload)) {
-                report.error = "Rudak " + request.payload + " has no channel " + IntText(c) + ".";
+                report.error = "Rudak " + std::string(PayloadText(request.payload)) + " has no channel " + IntText(c) + ".";
                 return report;
             }
     std::vector<Cursor> cursors;

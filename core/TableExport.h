@@ -64,7 +64,7 @@ struct TableInput {
 
 struct TableRequest {
     std::vector<TableInput> inputs;
-    std::string payload = "A";           // "A" or "B": channel table and conversion
+    Payload payload = Payload::A;        // channel table and conversion
     // Channel numbers of the columns, in column order; no value: every
     // channel position of the files.
     std::optional<std::vector<int>> channels;
@@ -102,7 +102,7 @@ std::string TableValueText(float value);
 
 // The column name of a channel: "HEX DESCRIPTION [UNITS]" from the payload's
 // table, as a CSV field (quoted when it needs to be).
-std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel);
+std::string TableColumnName(const ModGlobal& g, Payload payload, int channel);
 
 // A time given as ISO 8601: 2001-06-12T06:00:00Z, 2001-06-12T06:00, or
 // 2001-06-12 (a blank may stand for the T; a Z or an offset such as +02:00
@@ -116,7 +116,7 @@ std::string IsoTimeText(std::int64_t seconds);
 // Channel numbers from "0,1F,2A" (hexadecimal, as the channel list writes
 // them), each one a channel of the payload's table and none twice. No value
 // and `error` set when the list is not such a list.
-std::optional<std::vector<int>> ParseChannelList(std::string_view text, std::string_view payload,
+std::optional<std::vector<int>> ParseChannelList(std::string_view text, Payload payload,
                                                  std::string& error);
 
 } // namespace pellwin

@@ -271,7 +271,7 @@ std::vector<float> BuildConversionTable(const ResolvedChannel& channel) {
     return table;
 }
 
-TrendArchive::TrendArchive(const ModGlobal& g, std::string payload) : g_(&g), payload_(std::move(payload)) {}
+TrendArchive::TrendArchive(const ModGlobal& g, Payload payload) : g_(&g), payload_(payload) {}
 
 int TrendArchive::positionOf(const TrendFile& file, int channel) {
     for (int j = 0; j < file.numChannels; ++j)
@@ -561,8 +561,8 @@ std::vector<TrendProblem> TrendArchive::readSamples(std::vector<Line*>& lines) {
     return problems;
 }
 
-void TrendArchive::setPayload(std::string payload) {
-    payload_ = std::move(payload);
+void TrendArchive::setPayload(Payload payload) {
+    payload_ = payload;
     for (Line& line : lines_)
         buildSummary(line);
 }

@@ -109,7 +109,7 @@ class TrendArchive {
 public:
     // The coefficient tables of `g` are used for every conversion; `g` must
     // outlive the archive.
-    TrendArchive(const ModGlobal& g, std::string payload);
+    TrendArchive(const ModGlobal& g, Payload payload);
 
     // Adds WOD files. A file that cannot be read, or whose header the reader
     // refuses, is reported and left out; the others are added. A path already
@@ -132,8 +132,8 @@ public:
     const std::vector<int>& channels() const { return channels_; }
 
     // Another payload's coefficient table: the summaries are built anew.
-    void setPayload(std::string payload);
-    const std::string& payload() const { return payload_; }
+    void setPayload(Payload payload);
+    Payload payload() const { return payload_; }
 
     // Time of the first and the last record of all files; nullopt without
     // records.
@@ -195,7 +195,7 @@ private:
     static int positionOf(const TrendFile& file, int channel);
 
     const ModGlobal* g_;
-    std::string payload_;
+    Payload payload_;
     std::vector<TrendFile> files_;
     std::vector<int> channels_;
     std::vector<Line> lines_;          // parallel to channels_

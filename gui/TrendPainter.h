@@ -89,8 +89,8 @@ TrendPicture BuildTrendPicture(const pellwin::TrendArchive& trend, const pellwin
                                const std::vector<std::optional<std::pair<double, double>>>& ranges = {});
 
 // The name of a channel's line, and its units, from the payload's table.
-QString TrendLineName(const pellwin::ModGlobal& g, const std::string& payload, int channel);
-QString TrendUnits(const pellwin::ModGlobal& g, const std::string& payload, int channel);
+QString TrendLineName(const pellwin::ModGlobal& g, pellwin::Payload payload, int channel);
+QString TrendUnits(const pellwin::ModGlobal& g, pellwin::Payload payload, int channel);
 
 // Where the plot area lies in a picture of `size` with `axes` value axes
 // (alternately left and right).

@@ -28,8 +28,8 @@ QString Trimmed(const std::string& text) {
 
 } // namespace
 
-dlgTableExport::dlgTableExport(const pellwin::ModGlobal& g, Platform& platform, std::string payload, QWidget* parent)
-    : QDialog(parent), g_(g), platform_(platform), payload_(std::move(payload)) {
+dlgTableExport::dlgTableExport(const Session& session, Platform& platform, pellwin::Payload payload, QWidget* parent)
+    : QDialog(parent), g_(session.data()), platform_(platform), payload_(payload) {
     setObjectName(QStringLiteral("dlgTableExport"));
     setWindowTitle(QStringLiteral("Export Table"));
     auto* layout = new QVBoxLayout(this);

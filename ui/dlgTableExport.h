@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "Session.h"
 #include "TableExport.h"
 #include "modGlobal.h"
 
@@ -19,8 +20,8 @@ class QPushButton;
 class dlgTableExport : public QDialog {
     Q_OBJECT
 public:
-    // For the WOD file loaded in `g`, converted with `payload` ("A" or "B").
-    dlgTableExport(const pellwin::ModGlobal& g, Platform& platform, std::string payload, QWidget* parent = nullptr);
+    // For the WOD file loaded in the session, converted with `payload`.
+    dlgTableExport(const Session& session, Platform& platform, pellwin::Payload payload, QWidget* parent = nullptr);
 
 private:
     // The table the controls describe: every position while all are ticked,
@@ -38,7 +39,7 @@ private:
 
     const pellwin::ModGlobal& g_;
     Platform& platform_;
-    std::string payload_;
+    pellwin::Payload payload_;
     QDateTime first_, last_; // of the whole file
     QListWidget* lstChannels_ = nullptr;
     QDateTimeEdit* dtFrom_ = nullptr;

@@ -37,7 +37,7 @@ QPushButton* MakeButton(const QString& text, const char* name, QWidget* parent) 
 
 } // namespace
 
-frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMainWindow(parent), g_(g) {
+frmCoeffView::frmCoeffView(const Session& session, QWidget* parent) : QMainWindow(parent), g_(session.data()) {
     setObjectName(QStringLiteral("frmCoeffView"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Rudak Coefficients"));
@@ -46,9 +46,9 @@ frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMain
     AddMenuItem(file, QStringLiteral("&Exit"), QStringLiteral("mnuCloseForm"), this, &QWidget::close);
     QMenu* view = AddMenu(menuBar(), QStringLiteral("&View"), QStringLiteral("mnuView"));
     AddMenuItem(view, QStringLiteral("Rudak&A"), QStringLiteral("mnuRudakAView"), this,
-                [this] { ShowCoefficientReport("A"); });
+                [this] { ShowCoefficientReport(pellwin::Payload::A); });
     AddMenuItem(view, QStringLiteral("Rudak&B"), QStringLiteral("mnuRudakBView"), this,
-                [this] { ShowCoefficientReport("B"); });
+                [this] { ShowCoefficientReport(pellwin::Payload::B); });
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -89,17 +89,16 @@ frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMain
     setCentralWidget(central);
     resize(900, 560);
 
-    connect(cmdRudakA, &QPushButton::clicked, this, [this] { ShowCoefficientReport("A"); });
-    connect(cmdRudakB, &QPushButton::clicked, this, [this] { ShowCoefficientReport("B"); });
+    connect(cmdRudakA, &QPushButton::clicked, this, [this] { ShowCoefficientReport(pellwin::Payload::A); });
+    connect(cmdRudakB, &QPushButton::clicked, this, [this] { ShowCoefficientReport(pellwin::Payload::B); });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
 
-    ShowCoefficientReport("A");
+    ShowCoefficientReport(pellwin::Payload::A);
 }
 
-void frmCoeffView::ShowCoefficientReport(const std::string& payload) {
-    lblRudakCoeff_->setText(payload == "B" ? QStringLiteral("Rudak B") : QStringLiteral("Rudak A"));
-    const std::string text = pellwin::CoefficientReportText(g_, payload == "B" ? "B" : "A",
-                                                            SystemSeparators().decimalPoint);
+void frmCoeffView::ShowCoefficientReport(pellwin::Payload payload) {
+    lblRudakCoeff_->setText(QStringLiteral("Rudak ") + QLatin1String(pellwin::PayloadText(payload)));
+    const std::string text = pellwin::CoefficientReportText(g_, payload, SystemSeparators().decimalPoint);
     // The report's lines end in CR LF; the text box wants plain line breaks.
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -134,7 +134,7 @@ void GraphBox::paintEvent(QPaintEvent*) {
 
 // ---- frmGraph ----
 
-frmGraph::frmGraph(pellwin::ModGlobal& g, Platform& platform) : g_(g), platform_(platform) {
+frmGraph::frmGraph(const pellwin::ModGlobal& g, Platform& platform) : g_(g), platform_(platform) {
     setObjectName(QStringLiteral("frmGraph"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Rudak WOD Graph"));
@@ -273,13 +273,14 @@ int frmGraph::valueLabelWidthNeeded() const {
     return width;
 }
 
-frmGraph* frmGraph::create(pellwin::ModGlobal& g, Platform& platform, QWidget* opener) {
-    if (!g.dataLoaded) {
+frmGraph* frmGraph::create(const Session& session, Platform& platform, QWidget* opener) {
+    if (!session.data().dataLoaded) {
         platform.message(pellwin::NoDataLoadedMessage(), opener);
         return nullptr;
     }
-    auto* window = new frmGraph(g, platform);
+    auto* window = new frmGraph(session.data(), platform);
     window->fillLists();
+    connect(&session, &Session::fileLoaded, window, &frmGraph::refillLists);
     return window;
 }
 

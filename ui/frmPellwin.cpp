@@ -47,8 +47,8 @@ private:
 } // namespace
 
 frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), g_(g), platform_(platform), programFolder_(programFolder), model_(g) {
-    windows_.model = &model_;
+    : QMainWindow(parent), session_(g), g_(session_.data()), platform_(platform), programFolder_(programFolder) {
+    windows_.session = &session_;
     setObjectName(QStringLiteral("frmPellwin"));
     setWindowTitle(QStringLiteral("Pellwin - ver 1.00"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -91,7 +91,7 @@ void frmPellwin::buildMenus() {
     mnuCoeff_ = AddMenuItem(view, QStringLiteral("&Coefficients"), QStringLiteral("mnuCoeff"), this,
                             &frmPellwin::showCoefficients);
     mnuTrend_ = AddMenuItem(view, QStringLiteral("&Trend…"), QStringLiteral("mnuTrend"), this,
-                            [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
+                            [this] { frmTrend::showWindow(session_, platform_, windows_.trend); });
 
     QMenu* help = AddMenu(menuBar(), QStringLiteral("&Help"), QStringLiteral("helpmenu"));
     AddMenuItem(help, QStringLiteral("&Help"), QStringLiteral("mnuHelp"), this, &frmPellwin::showHelp);
@@ -176,9 +176,9 @@ QGroupBox* frmPellwin::buildPayloadFrame(QWidget* central) {
 
 void frmPellwin::payloadChosen() {
     if (optRudak_[0]->isChecked())
-        model_.setPayload("A");
+        session_.setPayload(pellwin::Payload::A);
     if (optRudak_[1]->isChecked())
-        model_.setPayload("B");
+        session_.setPayload(pellwin::Payload::B);
 }
 
 void frmPellwin::openFile() {
@@ -205,7 +205,7 @@ void frmPellwin::setOpenDialog() {
 }
 
 void frmPellwin::readDialogFile() {
-    frmWODFile* wod = frmWODFile::ensure(g_, platform_, windows_);
+    frmWODFile* wod = frmWODFile::ensure(session_, platform_, windows_);
     drop_->watch(wod);
     wod->readFile(g_.cdDataFile.fileName, this);
 }
@@ -231,7 +231,8 @@ void frmPellwin::exportTable() {
         return;
     }
     // Modal for the whole program: no other file is read while it is open.
-    auto* dialog = new dlgTableExport(g_, platform_, optRudak_[1]->isChecked() ? "B" : "A", this);
+    auto* dialog = new dlgTableExport(session_, platform_, optRudak_[1]->isChecked() ? pellwin::Payload::B : pellwin::Payload::A,
+                                      this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
@@ -241,7 +242,7 @@ void frmPellwin::showCoefficients() {
     if (!commandsAvailable_)
         return;
     if (!windows_.coeffView) {
-        windows_.coeffView = new frmCoeffView(g_, nullptr);
+        windows_.coeffView = new frmCoeffView(session_, nullptr);
         windows_.coeffView->setAttribute(Qt::WA_DeleteOnClose);
     }
     windows_.coeffView->show();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "Session.h"
 #include "frmWODFile.h"
 #include "modGlobal.h"
 
@@ -31,6 +32,8 @@ public:
     bool commandsAvailable() const { return commandsAvailable_; }
 
     ProgramWindows& windows() { return windows_; }
+    // The one session of the program, which every window watches.
+    Session& session() { return session_; }
     frmWODFile* wodWindow() const { return windows_.wod; }
 
     // The user guide shipped beside the program, opened when the help file
@@ -63,11 +66,11 @@ private:
     void setOpenDialog();
     void readDialogFile();
 
+    Session session_;
     pellwin::ModGlobal& g_;
     Platform& platform_;
     QString programFolder_;
     bool commandsAvailable_ = false;
-    FileModel model_;
     ProgramWindows windows_;
     WodFileDrop* drop_ = nullptr;
 

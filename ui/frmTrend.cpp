@@ -158,8 +158,10 @@ QVector<QCPGraphData> TrendGraphData(const TrendArchive& trend, const TrendEnvel
 
 // ---- the window ----
 
-frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
-    : QMainWindow(parent), g_(g), platform_(platform), trend_(g, g.selectedPayload.empty() ? "A" : g.selectedPayload) {
+frmTrend::frmTrend(const Session& session, Platform& platform, QWidget* parent)
+    : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform),
+      trend_(g_, session.payload()) {
+    connect(&session_, &Session::payloadChanged, this, &frmTrend::syncPayload);
     setWindowTitle(QStringLiteral("Rudak WOD Trend"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
@@ -233,9 +235,10 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     resetView();
 }
 
-frmTrend* frmTrend::showWindow(ModGlobal& g, Platform& platform, QPointer<frmTrend>& slot) {
+frmTrend* frmTrend::showWindow(const Session& session, Platform& platform, QPointer<frmTrend>& slot) {
+    const ModGlobal& g = session.data();
     if (!slot) {
-        slot = new frmTrend(g, platform, nullptr);
+        slot = new frmTrend(session, platform, nullptr);
         slot->setAttribute(Qt::WA_DeleteOnClose);
         if (g.dataLoaded && !g.inputFileName.empty())
             slot->addFiles({QString::fromStdString(g.inputFileName)});
@@ -272,7 +275,6 @@ void frmTrend::buildMenus() {
 // ---- files ----
 
 void frmTrend::addFiles(const QStringList& paths) {
-    syncPayload();
     std::vector<std::string> list;
     for (const QString& p : paths)
         list.push_back(p.toStdString());
@@ -383,7 +385,6 @@ void frmTrend::showTicks() {
 }
 
 void frmTrend::setChannelTicked(int channel, bool ticked) {
-    syncPayload();
     std::vector<int> channels = trend_.channels();
     const auto at = std::find(channels.begin(), channels.end(), channel);
     if (ticked == (at != channels.end()))
@@ -401,7 +402,7 @@ void frmTrend::setChannelTicked(int channel, bool ticked) {
 }
 
 void frmTrend::syncPayload() {
-    const std::string payload = g_.selectedPayload.empty() ? "A" : g_.selectedPayload;
+    const Payload payload = session_.payload();
     if (payload == trend_.payload())
         return;
     trend_.setPayload(payload);
@@ -413,12 +414,6 @@ void frmTrend::syncPayload() {
     trend_.setChannels(kept);
     fillChannelList();
     rebuildLines();
-}
-
-void frmTrend::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        syncPayload();
 }
 
 // ---- lines and axes ----

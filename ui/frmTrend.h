@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "Session.h"
 #include "Trend.h"
 #include "modGlobal.h"
 
@@ -55,11 +56,13 @@ QVector<QCPGraphData> TrendGraphData(const pellwin::TrendArchive& trend, const p
 class frmTrend : public QMainWindow {
     Q_OBJECT
 public:
-    frmTrend(pellwin::ModGlobal& g, Platform& platform, QWidget* parent = nullptr);
+    // Follows the session's payload: another payload's table relabels the
+    // channels at once.
+    frmTrend(const Session& session, Platform& platform, QWidget* parent = nullptr);
 
     // Shows the one Trend window of `slot`, creating it (with the file
     // loaded in the WOD window) when there is none; destroyed on close.
-    static frmTrend* showWindow(pellwin::ModGlobal& g, Platform& platform, QPointer<frmTrend>& slot);
+    static frmTrend* showWindow(const Session& session, Platform& platform, QPointer<frmTrend>& slot);
 
     // Files: each one read, the refused ones named in one message.
     void addFiles(const QStringList& paths);
@@ -111,7 +114,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -138,7 +140,8 @@ private:
     void showError(const QString& text, const QString& title);
     QString channelUnits(int channel) const;
 
-    pellwin::ModGlobal& g_;
+    const Session& session_;
+    const pellwin::ModGlobal& g_;
     Platform& platform_;
     pellwin::TrendArchive trend_;
     TrendPlot* plot_ = nullptr;

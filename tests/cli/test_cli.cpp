@@ -307,7 +307,7 @@ TEST_F(Cli, ReportPrintsTheCoefficientReportExactly) {
         const Outcome r = cli({"report", payload});
         EXPECT_EQ(r.status, 0) << r.err;
         // Standard output gets the line ends of the system: LF here.
-        EXPECT_EQ(r.out, LfLineEnds(core::CoefficientReportText(*g, payload)));
+        EXPECT_EQ(r.out, LfLineEnds(core::CoefficientReportText(*g, *core::ParsePayload(payload))));
         EXPECT_FALSE(Contains(r.out, "\r"));
         EXPECT_TRUE(Contains(r.out, std::string(payload[0] == 'A' ? "A canlan 62" : "B canlan 41")));
     }
@@ -450,7 +450,7 @@ TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
     WriteFile(dir / "rudcoefx.txt", CoefficientFileText());
     const Outcome found = RunProgram(copy, {"report", "B"});
     EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(found.out, LfLineEnds(core::CoefficientReportText(*CoreTables(dir / "rudcoefx.txt"), "B")));
+    EXPECT_EQ(found.out, LfLineEnds(core::CoefficientReportText(*CoreTables(dir / "rudcoefx.txt"), core::Payload::B)));
 }
 
 // ---------------------------------------------------------------- graph
@@ -575,7 +575,7 @@ TEST_F(CliTable, WritesWhatTheCoreWritesToStandardOutputOrAFileAndReadsStandardI
     ranged.from = kMay24 + 60;
     ranged.to = kMay24 + 150;
     core::TableRequest payloadB;
-    payloadB.payload = "B";
+    payloadB.payload = core::Payload::B;
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -879,7 +879,7 @@ TEST_F(CliTrend, PrintsEachChannelsMinimumMaximumAndCountOverTheRange) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         core::TableRequest request;
-        request.payload = t.payload;
+        request.payload = *core::ParsePayload(t.payload);
         request.channels = t.channels;
         request.from = t.from;
         request.to = t.to;

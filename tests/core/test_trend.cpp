@@ -28,7 +28,7 @@ WodFile MakeWod(std::int32_t start, std::uint16_t interval, std::vector<std::uin
 
 // The same column sums worked out record by record from the files' bytes
 // with ConvertChannel, for comparison with the summary.
-std::vector<TrendColumn> BruteForce(const ModGlobal& g, const std::string& payload,
+std::vector<TrendColumn> BruteForce(const ModGlobal& g, Payload payload,
                                     const std::vector<std::string>& paths, int channel, const TrendView& v) {
     std::vector<TrendColumn> out(static_cast<std::size_t>(v.columns));
     for (const std::string& path : paths) {
@@ -123,7 +123,7 @@ TEST_F(TrendTest, FilesTakeTheirPlaceByStartTimeWhateverOrderTheyComeIn) {
     const std::string late = add("a-late.wod", MakeWod(kMay24 + 7200, 60, {5}, 10, value(300)));
     const std::string early = add("z-early.wod", MakeWod(kMay24, 60, {5}, 10, value(100)));
     const std::string middle = add("m-middle.wod", MakeWod(kMay24 + 3600, 60, {5}, 10, value(200)));
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     EXPECT_TRUE(trend.addFiles({late, early}).empty());
     EXPECT_TRUE(trend.addFiles({middle, early}).empty()); // a path already there is not added again
@@ -143,7 +143,7 @@ TEST_F(TrendTest, FilesTakeTheirPlaceByStartTimeWhateverOrderTheyComeIn) {
     for (std::size_t i = 1; i < cols.size(); ++i)
         EXPECT_LT(cols[i - 1].second.firstSeconds, cols[i].second.firstSeconds);
     float v = 0;
-    ConvertChannel(g, "A", "5", 200 + 3, 0, v);
+    ConvertChannel(g, Payload::A, "5", 200 + 3, 0, v);
     EXPECT_EQ(cols[13].second.min, v);
     EXPECT_EQ(cols[13].second.firstSeconds, kMay24 + 3600 + 3 * 60);
 }
@@ -159,7 +159,7 @@ TEST_F(TrendTest, RecordsFurtherApartThanThreeIntervalsLeaveAGap) {
         const std::string a = d.file("a.wod"), b = d.file("b.wod");
         MakeWod(kMay24, 30, {5}, 5, [](int k, int) { return k; }).write(a);
         MakeWod(kMay24 + 4 * 30 + c.gapIntervals * 30, 30, {5}, 5, [](int k, int) { return k; }).write(b);
-        TrendArchive trend(g, "A");
+        TrendArchive trend(g, Payload::A);
         trend.setChannels({5});
         trend.addFiles({a, b});
         const auto span = trend.timeSpan();
@@ -175,12 +175,12 @@ TEST_F(TrendTest, OverlappingFilesAreBothDrawnAsTheyAre) {
     // Two files over the same hour at different intervals and levels.
     const std::string a = add("a.wod", MakeWod(kMay24, 60, {5}, 60, [](int, int) { return 100; }));
     const std::string b = add("b.wod", MakeWod(kMay24 + 30, 120, {5}, 30, [](int, int) { return 900; }));
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     trend.addFiles({a, b});
     float low = 0, high = 0;
-    ConvertChannel(g, "A", "5", 100, 0, low);
-    ConvertChannel(g, "A", "5", 900 & 0xFF, 900 >> 8, high);
+    ConvertChannel(g, Payload::A, "5", 100, 0, low);
+    ConvertChannel(g, Payload::A, "5", 900 & 0xFF, 900 >> 8, high);
     const TrendView whole{static_cast<double>(kMay24), static_cast<double>(kMay24 + 3600), 6};
     const TrendEnvelope e = trend.envelope(0, whole);
     for (const TrendColumn& col : e.columns) {
@@ -205,7 +205,7 @@ TEST_F(TrendTest, RefusedFilesAreNamedWithTheReaderReasonAndTheRestAreRead) {
     const std::string missing = dir.file("missing.wod");
     const std::string folder = dir.path().string();
 
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     const auto problems = trend.addFiles({shortFile, good, zeroInterval, missing, cutTable, folder});
     ASSERT_EQ(problems.size(), 5u);
@@ -231,7 +231,7 @@ TEST_F(TrendTest, AChannelMissingInAFileHasNoDataThere) {
     const std::string a = add("a.wod", MakeWod(kMay24, 60, {5, 7}, 4, sample));
     const std::string b = add("b.wod", MakeWod(kMay24 + 240, 60, {7, 200}, 4, sample));
     const std::string c = add("c.wod", MakeWod(kMay24 + 480, 60, {200, 5}, 4, sample));
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.addFiles({a, b, c});
     EXPECT_EQ(trend.availableChannels(), (std::vector<int>{5, 7}));
     trend.setChannels({5, 7}); // read after the files were added
@@ -248,11 +248,11 @@ TEST_F(TrendTest, AChannelMissingInAFileHasNoDataThere) {
     EXPECT_EQ(seven.back().first, 7);
     // Samples of position 2 in file c (10 + k) are channel 5's there.
     float v = 0;
-    ConvertChannel(g, "A", "5", 10 + 2, 0, v);
+    ConvertChannel(g, Payload::A, "5", 10 + 2, 0, v);
     EXPECT_EQ(trend.valueAt(0, kMay24 + 480 + 120)->value, v);
     // Another payload converts the same samples with its own table.
-    trend.setPayload("B");
-    ConvertChannel(g, "B", "5", 10 + 2, 0, v);
+    trend.setPayload(Payload::B);
+    ConvertChannel(g, Payload::B, "5", 10 + 2, 0, v);
     EXPECT_EQ(trend.valueAt(0, kMay24 + 480 + 120)->value, v);
 }
 
@@ -279,7 +279,7 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
             w.write(path);
             paths.push_back(path);
         }
-        TrendArchive trend(g, "A");
+        TrendArchive trend(g, Payload::A);
         trend.setChannels({0x30});
         trend.addFiles(paths);
         // 7 converts linearly (0.5 x + 7) and 8 falls: their summaries take
@@ -300,7 +300,7 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
             }
         }
         // Payload B converts 5 linearly: its summary changes kind.
-        trend.setPayload("B");
+        trend.setPayload(Payload::B);
         const TrendView whole{static_cast<double>(span->first), static_cast<double>(span->second), 97};
         for (std::size_t line = 0; line < 4; ++line)
             ExpectBruteForceColumns(trend, paths, line, whole);
@@ -323,7 +323,7 @@ TEST_F(TrendTest, ALargeArchiveIsReadOnTwoThreadsWithEveryFileInItsPlace) {
         add("c.wod", MakeWod(kMay24 + 2 * records * 60 + 3600, 60, full, records, sample)),
         add("a.wod", MakeWod(kMay24, 60, full, records, sample)),
         add("b.wod", MakeWod(kMay24 + records * 60, 60, without7, records, sample))};
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     EXPECT_TRUE(trend.addFiles(paths).empty());
     EXPECT_TRUE(trend.setChannels({5, 0x30, 7}).empty());
@@ -348,7 +348,7 @@ TEST_F(TrendTest, ValueAtATimeIsTheConvertedSampleOfTheNearestRecord) {
     const auto sample = [](int k, int j) { return (k * 7919 + j * 104729) % 65536 - 32768; };
     const std::string a = add("a.wod", MakeWod(kMay24, 10, {0x30, 5}, 50, sample));
     const std::string b = add("b.wod", MakeWod(kMay24 + 1000, 10, {5}, 50, sample));
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5, 0x30});
     trend.addFiles({a, b});
     const std::string bytes = ReadFile(a);
@@ -360,7 +360,7 @@ TEST_F(TrendTest, ValueAtATimeIsTheConvertedSampleOfTheNearestRecord) {
             for (int j : {0, 1}) {
                 const std::size_t at = 11 + 2 + static_cast<std::size_t>(k) * 4 + 2u * static_cast<std::size_t>(j);
                 float v = 0;
-                ConvertChannel(g, "A", j == 0 ? "30" : "5", static_cast<std::uint8_t>(bytes[at]),
+                ConvertChannel(g, Payload::A, j == 0 ? "30" : "5", static_cast<std::uint8_t>(bytes[at]),
                                static_cast<std::uint8_t>(bytes[at + 1]), v);
                 const auto got = trend.valueAt(j == 0 ? 1 : 0, t);
                 ASSERT_TRUE(got) << t;
@@ -379,7 +379,7 @@ TEST_F(TrendTest, ValueAtATimeIsTheConvertedSampleOfTheNearestRecord) {
 
 TEST_F(TrendTest, EnvelopeNamesTheNearestRecordsOutsideTheView) {
     const std::string a = add("a.wod", MakeWod(kMay24, 60, {5}, 100, [](int k, int) { return k; }));
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     trend.addFiles({a});
     const TrendEnvelope e = trend.envelope(0, TrendView{kMay24 + 610.0, kMay24 + 1190.0, 5});

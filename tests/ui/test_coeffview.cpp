@@ -46,7 +46,7 @@ std::unique_ptr<ModGlobal> MakeTables() {
     return g;
 }
 
-QString Shown(const ModGlobal& g, const char* payload) {
+QString Shown(const ModGlobal& g, Payload payload) {
     return QString::fromStdString(CoefficientReportText(g, payload)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
@@ -58,11 +58,12 @@ class CoeffViewTest : public QObject {
 private slots:
     void opensOnPayloadA() {
         auto g = MakeTables();
-        frmCoeffView w(*g);
+        const Session session(*g);
+        frmCoeffView w(session);
         QCOMPARE(w.windowTitle(), QStringLiteral("Rudak Coefficients"));
         QCOMPARE(Child<QLabel>(&w, QStringLiteral("lblRudakCoeff"))->text(), QStringLiteral("Rudak A"));
         auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
-        QCOMPARE(txt->toPlainText(), Shown(*g, "A"));
+        QCOMPARE(txt->toPlainText(), Shown(*g, Payload::A));
         QVERIFY(!txt->toPlainText().contains(QLatin1Char('\r')));
         QCOMPARE(txt->toPlainText().count(QLatin1Char('\n')), 70);
         QCOMPARE(txt->document()->blockCount(), 71); // 70 lines and the empty one after the last break
@@ -70,11 +71,12 @@ private slots:
 
     void buttonsAndMenuSwitchBetweenThePayloads() {
         auto g = MakeTables();
-        frmCoeffView w(*g);
+        const Session session(*g);
+        frmCoeffView w(session);
         auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
         auto* label = Child<QLabel>(&w, QStringLiteral("lblRudakCoeff"));
-        const QString a = Shown(*g, "A");
-        const QString b = Shown(*g, "B");
+        const QString a = Shown(*g, Payload::A);
+        const QString b = Shown(*g, Payload::B);
         QVERIFY(a != b);
 
         QTest::mouseClick(Child<QPushButton>(&w, QStringLiteral("cmdRudakB")), Qt::LeftButton);
@@ -94,7 +96,8 @@ private slots:
 
     void menusAndButtonsCarryTheirTexts() {
         auto g = MakeTables();
-        frmCoeffView w(*g);
+        const Session session(*g);
+        frmCoeffView w(session);
         QCOMPARE(Child<QPushButton>(&w, QStringLiteral("cmdRudakA"))->text(), QStringLiteral("Rudak A"));
         QCOMPARE(Child<QPushButton>(&w, QStringLiteral("cmdRudakB"))->text(), QStringLiteral("Rudak B"));
         QCOMPARE(Child<QPushButton>(&w, QStringLiteral("cmdExit"))->text(), QStringLiteral("Exit"));
@@ -105,7 +108,8 @@ private slots:
 
     void textBoxIsReadOnlyUnwrappedAndFixedPitch() {
         auto g = MakeTables();
-        frmCoeffView w(*g);
+        const Session session(*g);
+        frmCoeffView w(session);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
@@ -131,7 +135,8 @@ private slots:
     void exitButtonAndMenuCloseTheWindow() {
         auto g = MakeTables();
         for (const char* how : {"cmdExit", "mnuCloseForm"}) {
-            QPointer<frmCoeffView> w = new frmCoeffView(*g);
+            const Session session(*g);
+            QPointer<frmCoeffView> w = new frmCoeffView(session);
             w->show();
             if (QString::fromLatin1(how) == QStringLiteral("cmdExit"))
                 QTest::mouseClick(Child<QPushButton>(w, QStringLiteral("cmdExit")), Qt::LeftButton);

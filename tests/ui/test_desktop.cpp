@@ -93,7 +93,7 @@ void DesktopTest::qtOptionsStayQts() {
 }
 
 void DesktopTest::fileNamedAtStartIsReadAsOpenFileReadsIt() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3, 5};
     content.records = 7;
@@ -126,7 +126,7 @@ void DesktopTest::fileNamedAtStartIsReadAsOpenFileReadsIt() {
 }
 
 void DesktopTest::fileNamedAtStartAsksTheSameQuestions() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3};
     content.records = 4;
@@ -152,7 +152,7 @@ void DesktopTest::fileNamedAtStartAsksTheSameQuestions() {
 }
 
 void DesktopTest::fileNamedAtStartWithoutCoefficientsReadsNothing() {
-    Session s(false);
+    Program s(false);
     WodContent content;
     content.channels = {3};
     content.records = 4;
@@ -184,7 +184,7 @@ std::pair<bool, bool> DragAndDrop(QWidget* target, const QList<QUrl>& urls) {
 } // namespace
 
 void DesktopTest::dropOfAWodFileOntoEitherWindowReadsIt() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3};
     content.records = 5;
@@ -211,7 +211,7 @@ void DesktopTest::dropOfAWodFileOntoEitherWindowReadsIt() {
 }
 
 void DesktopTest::dropOfOtherFilesIsRefused() {
-    Session s;
+    Program s;
     const QList<QList<QUrl>> refused = {
         {QUrl::fromLocalFile(s.path(u"export_ss.txt"_s))},
         {QUrl(u"https://example.org/pass.wod"_s)},
@@ -224,7 +224,7 @@ void DesktopTest::dropOfOtherFilesIsRefused() {
     QVERIFY(!s.wodWindow());
 
     // Without coefficients no window takes a file.
-    Session bare(false);
+    Program bare(false);
     WodContent content;
     content.channels = {3};
     content.records = 2;

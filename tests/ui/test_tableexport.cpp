@@ -38,7 +38,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
         qFatal("cannot write %s", qPrintable(path));
 }
 
-dlgTableExport* OpenDialog(Session& s) {
+dlgTableExport* OpenDialog(Program& s) {
     Trigger(s.main.get(), "mnuTableExport");
     return s.main->findChild<dlgTableExport*>(QStringLiteral("dlgTableExport"));
 }
@@ -62,7 +62,7 @@ private slots:
 };
 
 void TableExportTest::menuItemFollowsTheExportAndNeedsAFile() {
-    Session s;
+    Program s;
     const QList<QAction*> items = Child<QMenu>(s.main.get(), "Export")->actions();
     QCOMPARE(items.size(), 2);
     QCOMPARE(items[0]->text(), QStringLiteral("&Write Comma Delimited File"));
@@ -76,12 +76,12 @@ void TableExportTest::menuItemFollowsTheExportAndNeedsAFile() {
     QCOMPARE(s.platform.shown[0].message.title, std::string("No Data Available"));
 
     // No coefficient file: not available, like the export.
-    Session without(false);
+    Program without(false);
     QVERIFY(!Child<QAction>(without.main.get(), "mnuTableExport")->isEnabled());
 }
 
 void TableExportTest::everyChannelAndTheWholeFileByDefault() {
-    Session s;
+    Program s;
     s.readNew(5, {3, 200, 0x30}); // 200: kept as the marker after the question
     const std::size_t messagesBefore = s.platform.shown.size();
     dlgTableExport* dlg = OpenDialog(s);
@@ -140,7 +140,7 @@ void TableExportTest::chosenChannelsAndTimes() {
     QFETCH(int, fromRecord);
     QFETCH(int, toRecord);
     QFETCH(QByteArray, table);
-    Session s;
+    Program s;
     s.readNew(4, {3, 5, 0x10});
     if (payloadB)
         QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_1"), Qt::LeftButton);
@@ -159,7 +159,7 @@ void TableExportTest::chosenChannelsAndTimes() {
 }
 
 void TableExportTest::cancelWritesNothing() {
-    Session s;
+    Program s;
     s.readNew(3, {3});
     dlgTableExport* dlg = OpenDialog(s);
     QVERIFY(dlg);
@@ -193,7 +193,7 @@ void TableExportTest::failuresKeepTheEarlierFileAndSayWhy_data() {
 void TableExportTest::failuresKeepTheEarlierFileAndSayWhy() {
     QFETCH(QString, failure);
     QFETCH(QString, says);
-    Session s;
+    Program s;
     s.readNew(3, {3});
     dlgTableExport* dlg = OpenDialog(s);
     QVERIFY(dlg);

@@ -92,7 +92,7 @@ private slots:
 };
 
 void WodWindowTest::readFillsTheHeader() {
-    Session s;
+    Program s;
     WodContent content;
     content.start = kMay24_2001;
     content.stop = kMay24_2001 + 120;
@@ -159,7 +159,7 @@ void WodWindowTest::moves() {
     QFETCH(int, from);
     QFETCH(Move, move);
     QFETCH(int, expected);
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(records);
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     if (from >= 0) {
@@ -182,7 +182,7 @@ void WodWindowTest::moves() {
 void WodWindowTest::movesWithoutRecordsShowNoRecord() {
     // A file whose records are cut short holds no complete record: every
     // move lands on index 0, converts nothing and shows no record number.
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(WodContent{.start = kTenOClock, .stop = kTenOClock + 600, .channels = {3}});
     QCOMPARE(s.g->recordCount, std::int16_t(0));
     QVERIFY(s.g->dataLoaded);
@@ -203,7 +203,7 @@ void WodWindowTest::movesWithoutRecordsShowNoRecord() {
 }
 
 void WodWindowTest::scrollBarCountsOnlyCompletedChanges() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(25);
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     QCOMPARE(scroll->singleStep(), 1);
@@ -231,7 +231,7 @@ void WodWindowTest::scrollBarCountsOnlyCompletedChanges() {
 }
 
 void WodWindowTest::shorterFileAfterLongerOne() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(20);
     Click(w, "cmdEnd");
     QCOMPARE(int(s.g->currentRecord), 19);
@@ -253,7 +253,7 @@ void WodWindowTest::shorterFileAfterLongerOne() {
 }
 
 void WodWindowTest::timeLabelOfARecord() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(WodContent{.start = kTenOClock, .interval = 60, .channels = {3}, .records = 10});
     // Nothing was loaded when the window first showed: no time yet.
     QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("Time Value"));
@@ -292,7 +292,7 @@ void WodWindowTest::generalDateText() {
 void WodWindowTest::activationFromAnotherProgramWindowGoesToTheFirstRecord() {
     // Offscreen, activating a window through Qt delivers the same
     // WindowActivate event and focus-window change as a desktop does.
-    Session s;
+    Program s;
     s.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
     frmWODFile* w = s.readNew(25);
@@ -381,7 +381,7 @@ void WodWindowTest::showActivationIsStateNotTiming() {
 }
 
 void WodWindowTest::readRestoresAMinimisedWindow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(5);
     w->showMinimized();
     QVERIFY(w->isMinimized());
@@ -406,7 +406,7 @@ void WodWindowTest::keysMoveAsTheButtons_data() {
 void WodWindowTest::keysMoveAsTheButtons() {
     QFETCH(QList<int>, keys);
     QFETCH(QString, pos);
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(25);
     QVERIFY(QTest::qWaitForWindowActive(w));
     // The keys work wherever the focus is in the window, the scroll bar too.
@@ -430,7 +430,7 @@ void DoAccessibleAction(QWidget* control, const QString& action) {
 void WodWindowTest::accessibilityActionsRunTheClickEvents() {
     // What a screen reader does to a button or a check box runs the same
     // event as a click.
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(25);
     DoAccessibleAction(Child<QPushButton>(w, "cmdRev"), QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(LabelText(w, "lblPos"), QStringLiteral("25"));
@@ -441,7 +441,7 @@ void WodWindowTest::accessibilityActionsRunTheClickEvents() {
 }
 
 void WodWindowTest::longPathIsElidedWithTheWholePathAsToolTip() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3};
     content.records = 2;
@@ -460,7 +460,7 @@ void WodWindowTest::longPathIsElidedWithTheWholePathAsToolTip() {
 }
 
 void WodWindowTest::hundredChannelListScrolls() {
-    Session s;
+    Program s;
     std::vector<std::uint8_t> channels;
     for (int c = 0; c < 100; ++c)
         channels.push_back(static_cast<std::uint8_t>(c % 47));
@@ -476,15 +476,15 @@ void WodWindowTest::hundredChannelListScrolls() {
 }
 
 void WodWindowTest::graphMessageOpensOverThisWindow() {
-    Session s;
-    frmWODFile* w = frmWODFile::ensure(*s.g, s.platform, s.main->windows());
+    Program s;
+    frmWODFile* w = frmWODFile::ensure(s.session(), s.platform, s.main->windows());
     Trigger(w, "View");
     QCOMPARE(s.platform.shown.size(), std::size_t(1));
     QCOMPARE(s.platform.shown[0].parent, w);
 }
 
 void WodWindowTest::runningCountIsThrottledButEndsOnTheTotal() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3, 5};
     content.records = 10001;
@@ -508,7 +508,7 @@ void WodWindowTest::runningCountIsThrottledButEndsOnTheTotal() {
 }
 
 void WodWindowTest::declinedReadHidesTheWindow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(6, {3, 5});
     QVERIFY(w->isVisible());
     bool visibleAtQuestion = false;
@@ -528,7 +528,7 @@ void WodWindowTest::declinedReadHidesTheWindow() {
 }
 
 void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(5, {3, 50});
     Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
     Child<QCheckBox>(w, "chkViewRudakB")->setChecked(true);
@@ -560,7 +560,7 @@ void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
 }
 
 void WodWindowTest::exitClosesChannelWindowsAndGraph() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(5, {3, 50});
     std::vector<QPointer<ChannelWindow>> channels;
     for (const char* box : {"chkViewRudakA", "chkViewRudakACanLan", "chkViewRudakB", "chkViewRudakBCanLan"})
@@ -583,7 +583,7 @@ void WodWindowTest::exitClosesChannelWindowsAndGraph() {
 }
 
 void WodWindowTest::viewGraphIsOneWindow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(5);
     Trigger(w, "View");
     QPointer<frmGraph> first = s.main->windows().graph;

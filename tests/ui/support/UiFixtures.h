@@ -43,7 +43,7 @@ struct WodContent {
 QString WriteWodFile(const QString& path, const WodContent& content);
 
 // The program as started from a folder, driven through a scripted platform.
-struct Session {
+struct Program {
     QTemporaryDir dir;
     std::unique_ptr<pellwin::ModGlobal> g = std::make_unique<pellwin::ModGlobal>();
     ScriptedPlatform platform;
@@ -51,8 +51,8 @@ struct Session {
     int filesWritten = 0;
 
     // Starts the program, with or without a coefficient file in its folder.
-    explicit Session(bool withCoefficients = true);
-    ~Session();
+    explicit Program(bool withCoefficients = true);
+    ~Program();
 
     QString path(const QString& name) const { return dir.filePath(name); }
     QString wod(const QString& name, const WodContent& content) { return WriteWodFile(path(name), content); }
@@ -65,6 +65,8 @@ struct Session {
     // Writes a file of `content` under a fresh name and reads it.
     frmWODFile* readNew(const WodContent& content);
     frmWODFile* wodWindow() const { return main->wodWindow(); }
+    // The program's one session, which the windows watch.
+    Session& session() const { return main->session(); }
 };
 
 // A named child of a window; fails the test program when missing, since
