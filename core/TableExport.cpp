@@ -95,7 +95,7 @@ bool StdioSink::write(std::string_view bytes) {
     return false;
 }
 
-std::string TableColumnName(const ModGlobal& g, Payload payload, int channel) {
+std::string ChannelColumnTitle(const ModGlobal& g, std::optional<Payload> payload, int channel) {
     std::string name = ChannelText(channel);
     const CoeffRec* rec = g.coefficient(payload, channel);
     if (!rec) {
@@ -105,8 +105,12 @@ std::string TableColumnName(const ModGlobal& g, Payload payload, int channel) {
             name += " " + Utf8Text(rec->Desc);
         name += " [" + Utf8Text(rec->Units) + "]";
     }
+    return name;
+}
+
+std::string TableColumnName(const ModGlobal& g, Payload payload, int channel) {
     std::string field;
-    AppendCsvField(field, name);
+    AppendCsvField(field, ChannelColumnTitle(g, payload, channel));
     return field;
 }
 
