@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -111,6 +112,7 @@ private slots:
     void returnFromAnotherProgramDoesNotMove();
     void longValueShowsWholeInAChannelWindow();
     void hundredChannelListReadsToTheEnd();
+    void coefficientReportShowsWholeAtItsDefaultSize();
     void screenshots();
     void cleanupTestCase();
 
@@ -265,6 +267,21 @@ void DisplayTest::hundredChannelListReadsToTheEnd() {
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
     QTest::qWait(100);
     QCOMPARE(list->y() + list->height(), box->viewport()->height());
+}
+
+void DisplayTest::coefficientReportShowsWholeAtItsDefaultSize() {
+    Trigger(main_.get(), "mnuCoeff");
+    QMainWindow* report = main_->windows().coeffView;
+    QVERIFY(report && QTest::qWaitForWindowExposed(report));
+    auto* txt = Child<QPlainTextEdit>(report, "txtCoeff");
+    for (const char* payload : {"cmdRudakB", "cmdRudakA"}) {
+        XClick(Child<QPushButton>(report, payload));
+        QTest::qWait(100);
+        QVERIFY2(txt->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(u"%1: %2 px more than the box shows"_s.arg(QLatin1String(payload))
+                                .arg(txt->horizontalScrollBar()->maximum())));
+    }
+    report->close();
 }
 
 void DisplayTest::screenshots() {
