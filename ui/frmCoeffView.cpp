@@ -88,6 +88,7 @@ frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMain
 
     txtCoeff_ = new QPlainTextEdit(central);
     txtCoeff_->setObjectName(QStringLiteral("txtCoeff"));
+    txtCoeff_->setAccessibleName(QStringLiteral("Coefficient report"));
     txtCoeff_->setReadOnly(true); // can be selected and copied, not changed
     txtCoeff_->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtCoeff_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

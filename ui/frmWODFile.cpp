@@ -284,6 +284,7 @@ QWidget* frmWODFile::buildNavigation(QWidget* central) {
 
     hscroll_ = new QScrollBar(Qt::Horizontal, nav);
     hscroll_->setObjectName(QStringLiteral("hscroll"));
+    hscroll_->setAccessibleName(QStringLiteral("Record"));
     hscroll_->setRange(0, 32767);
     hscroll_->setValue(0);
     hscroll_->setSingleStep(1);
