@@ -172,10 +172,12 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     sideLayout->addWidget(new QLabel(QStringLiteral("Files"), side));
     files_ = new QListWidget(side);
     files_->setObjectName(QStringLiteral("lstFiles"));
+    files_->setAccessibleName(QStringLiteral("Files"));
     sideLayout->addWidget(files_, 1);
     sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), side));
     channels_ = new QTreeWidget(side);
     channels_->setObjectName(QStringLiteral("lstChannels"));
+    channels_->setAccessibleName(QStringLiteral("Channels"));
     channels_->setHeaderLabels({QStringLiteral("Chan"), QStringLiteral("Description"), QStringLiteral("Units")});
     channels_->setRootIsDecorated(false);
     channels_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -697,6 +699,11 @@ bool frmTrend::exportVisibleData(const QString& path) {
 }
 
 void frmTrend::exportVisibleDataFromDialog() {
+    // Nothing ticked is said before the save dialog asks for a name.
+    if (trend_.channels().empty()) {
+        showError(QStringLiteral("Tick at least one channel to export."), QStringLiteral("Export Visible Data"));
+        return;
+    }
     QString path = QStringLiteral("trend.csv");
     QString filter = QStringLiteral("CSV table (*.csv)");
     if (platform_.saveFile(QStringLiteral("Export Visible Data"), filter, path, filter, this))
