@@ -12,6 +12,7 @@
 // (subject_ms, baseline_ms) and their quotient (ratio) beside the target.
 // The fastest run is the figure least disturbed by other work on the machine.
 #include "BenchData.h"
+#include "BenchTiming.h"
 
 #include "Coefficients.h"
 #include "Export.h"
@@ -44,23 +45,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-class QuietHost : public pellwin::Host {
-public:
-    void notify(const pellwin::Message&) override { ++questions; }
-    bool acceptChannelMismatch(const pellwin::ChannelMismatch&) override {
-        ++questions;
-        return true;
-    }
-    bool acceptRecordCount(const pellwin::RecordCountMismatch&) override {
-        ++questions;
-        return true;
-    }
-    void setLabel(pellwin::WodLabel, const std::string&) override {}
-    void setCount(pellwin::WodLabel, int) override {}
-    int questions = 0;
-};
+using namespace benchtiming;
 
 // The files in a temporary folder and the tables read from them, made once.
 struct Data {
@@ -100,57 +85,6 @@ struct Data {
 Data& TheData() {
     static Data data;
     return data;
-}
-
-template <class F>
-double Seconds(F&& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// The fastest of the benchmark's runs of `run`; `untimed` runs before each,
-// outside the time.
-template <class F, class G>
-double BestTime(benchmark::State& state, F&& run, G&& untimed) {
-    double best = std::numeric_limits<double>::infinity();
-    for (auto _ : state) {
-        untimed();
-        best = std::min(best, Seconds(run));
-    }
-    return best;
-}
-
-template <class F>
-double BestTime(benchmark::State& state, F&& run) {
-    return BestTime(state, run, [] {});
-}
-
-// Times `baseline` as often as the subject ran (three times at least) and
-// reports its fastest run beside the subject's.
-template <class F>
-void ReportPair(benchmark::State& state, double subjectBest, F&& baseline, double target) {
-    double best = std::numeric_limits<double>::infinity();
-    for (std::int64_t i = 0; i < std::max<std::int64_t>(state.iterations(), 3); ++i)
-        best = std::min(best, Seconds(baseline));
-    const double ratio = subjectBest / best;
-    state.counters["subject_ms"] = subjectBest * 1e3;
-    state.counters["baseline_ms"] = best * 1e3;
-    state.counters["ratio"] = ratio;
-    state.counters["target_ratio"] = target;
-    state.counters["met"] = ratio <= target ? 1 : 0;
-}
-
-// Reports the subject's fastest run beside a target time.
-void ReportTarget(benchmark::State& state, double best, double targetMs) {
-    state.counters["best_ms"] = best * 1e3;
-    state.counters["target_ms"] = targetMs;
-    state.counters["met"] = best * 1e3 < targetMs ? 1 : 0;
-}
-
-// The bytes a run handles, for the benchmark's bytes per second.
-void SetBytesPerRun(benchmark::State& state, std::size_t bytes) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
 
 // ------------------------------------------------------------------ reading
@@ -348,14 +282,4 @@ BENCHMARK(BM_RenderGraphImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchtiming::RunBenchmarks<QGuiApplication>(argc, argv); }

@@ -8,6 +8,7 @@
 #include "TableExport.h"
 #include "TextForms.h"
 #include "Trend.h"
+#include "ViewFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,31 +23,48 @@ constexpr std::string_view kName = "trend";
 
 struct TrendOptions {
     std::string payload;
+    bool payloadGiven = false;
     std::vector<int> channels;
+    std::string channelText; // --channel values, read once the payload is known
     std::optional<std::int64_t> from;
     std::optional<std::int64_t> to;
     std::optional<std::string> picture;
     std::string format; // "png" or "svg"
     int width = 1000;
     int height = 500;
+    bool sizeGiven = false;
     std::vector<std::string> files;
+    std::optional<std::string> view; // a saved view whose settings the options above override
+    std::optional<TimeZoneChoice> timeZone;
+    std::optional<std::pair<double, double>> viewRange; // the view's time range, when no --from or --to
 };
 
 UsageError TrendUsage(std::string text) {
     return UsageError{std::move(text), std::string(kName)};
 }
 
+// The channels of --channel for the payload; `error` set when they are none.
+std::optional<std::vector<int>> ChannelsFor(const std::string& list, const std::string& payload, std::string& error) {
+    const auto channels = ParseChannelList(list, payload, error);
+    if (!channels)
+        error = "--channel: " + error;
+    return channels;
+}
+
 void CheckChannels(TrendOptions& o, const Arguments& a) {
     const std::vector<std::string> values = a.values("--channel");
-    if (values.empty())
+    if (values.empty() && !o.view)
         throw TrendUsage("trend needs at least one --channel HEX");
-    std::string list;
     for (const std::string& v : values)
-        list += (list.empty() ? "" : ",") + v;
+        o.channelText += (o.channelText.empty() ? "" : ",") + v;
+    // With a view and no --payload the payload is the view's: the channels
+    // are checked against it when the view has been read.
+    if (values.empty() || (o.view && !o.payloadGiven))
+        return;
     std::string error;
-    const auto channels = ParseChannelList(list, o.payload, error);
+    const auto channels = ChannelsFor(o.channelText, o.payload, error);
     if (!channels)
-        throw TrendUsage("--channel: " + error);
+        throw TrendUsage(error);
     o.channels = *channels;
 }
 
@@ -61,20 +79,31 @@ void CheckPicture(TrendOptions& o, const Arguments& a) {
         o.picture = png ? *png : *svg;
         o.format = png ? "png" : "svg";
     }
-    if (const auto size = a.value("--size"))
+    if (const auto size = a.value("--size")) {
         std::tie(o.width, o.height) = CheckSizeOption(*size, kName);
+        o.sizeGiven = true;
+    }
 }
 
 TrendOptions CheckTrend(const Arguments& a) {
     TrendOptions o;
     o.payload = CheckPayload(a, kName);
+    o.payloadGiven = a.has("--payload");
+    o.view = a.value("--view");
+    if (o.view && o.view->empty())
+        throw TrendUsage("--view needs a file name");
+    if (const auto zone = a.value("--time-zone")) {
+        o.timeZone = ParseTimeZoneKey(*zone);
+        if (!o.timeZone)
+            throw TrendUsage("--time-zone wants UTC or Local; got \"" + *zone + "\"");
+    }
     CheckChannels(o, a);
     o.from = CheckTimeOption(a, "--from", false, kName);
     o.to = CheckTimeOption(a, "--to", true, kName);
     if (o.from && o.to && *o.to < *o.from)
         throw TrendUsage("--to is before --from");
     CheckPicture(o, a);
-    o.files = WodFiles(a, kName);
+    o.files = o.view ? a.operands : WodFiles(a, kName);
     return o;
 }
 
@@ -107,6 +136,8 @@ bool WritePicture(const ModGlobal& g, const TrendArchive& trend, const TrendOpti
 // misses the records is empty, never reversed.
 std::pair<double, double> ChosenRange(const TrendOptions& o,
                                       const std::optional<std::pair<std::int64_t, std::int64_t>>& span) {
+    if (o.viewRange)
+        return *o.viewRange;
     double from = o.from ? static_cast<double>(*o.from) : span ? static_cast<double>(span->first) : 0.0;
     double to = o.to ? static_cast<double>(*o.to) : span ? static_cast<double>(span->second) : from;
     if (!o.from)
@@ -116,7 +147,65 @@ std::pair<double, double> ChosenRange(const TrendOptions& o,
     return {from, to};
 }
 
-int RunTrend(Context& c, const TrendOptions& o) {
+// The options with a view's settings where the command line gives none; the
+// view's missing files named in one message. No value when the view cannot
+// be used (the reason told) and `status` the exit status.
+std::optional<TrendOptions> WithView(const ModGlobal& g, TrendOptions o, bool& missing, int& status) {
+    const ViewReading read = ReadViewFile(*o.view);
+    if (!read.view) {
+        PrintMessage("error", read.error);
+        status = kExitFileFailed;
+        return std::nullopt;
+    }
+    const SavedView& v = *read.view;
+    if (!o.payloadGiven)
+        o.payload = v.payload;
+    if (!o.channelText.empty()) {
+        std::string error;
+        const auto channels = ChannelsFor(o.channelText, o.payload, error);
+        if (!channels) {
+            PrintMessage("usage error", error);
+            status = kExitUsage;
+            return std::nullopt;
+        }
+        o.channels = *channels;
+    } else {
+        // A channel the payload's table lacks (a view edited by hand) is
+        // passed over, as the Trend window passes it over.
+        for (int channel : v.channels)
+            if (g.coefficient(o.payload, channel))
+                o.channels.push_back(channel);
+    }
+    if (o.files.empty()) {
+        const std::vector<std::string> gone = MissingViewPaths(v);
+        if (!gone.empty()) {
+            PrintMessage("error", MissingViewPathsText(*o.view, gone));
+            missing = true;
+        }
+        for (std::string& f : ViewWodFiles(v))
+            if (std::find(gone.begin(), gone.end(), f) == gone.end())
+                o.files.push_back(std::move(f));
+    }
+    // --from or --to replaces the view's time range as a whole.
+    if (!o.from && !o.to)
+        o.viewRange = v.timeRange;
+    if (!o.timeZone)
+        o.timeZone = v.timeZone;
+    if (!o.sizeGiven && v.windowSize)
+        std::tie(o.width, o.height) = *v.windowSize;
+    return o;
+}
+
+int RunTrend(Context& c, const TrendOptions& given) {
+    bool missing = false;
+    TrendOptions o = given;
+    if (given.view) {
+        int status = kExitOk;
+        auto merged = WithView(c.g, given, missing, status);
+        if (!merged)
+            return status;
+        o = std::move(*merged);
+    }
     TrendArchive trend(c.g, o.payload);
     trend.setChannels(o.channels);
     const auto problems = trend.addFiles(o.files);
@@ -127,7 +216,7 @@ int RunTrend(Context& c, const TrendOptions& o) {
     std::fflush(stdout);
     if (o.picture && !WritePicture(c.g, trend, o, from, std::max(to, from + 1.0), c.argv0))
         return kExitFileFailed;
-    return problems.empty() ? kExitOk : kExitFileFailed;
+    return problems.empty() && !missing ? kExitOk : kExitFileFailed;
 }
 
 } // namespace
@@ -135,7 +224,8 @@ int RunTrend(Context& c, const TrendOptions& o) {
 Command TrendCommand() {
     return {.name = kName,
             .usage = "trend [--payload A|B] --channel HEX ... [--from TIME] [--to TIME]\n"
-                     "[--png FILE | --svg FILE] [--size WxH] WODFILE...",
+                     "[--png FILE | --svg FILE] [--size WxH] [--time-zone UTC|Local] WODFILE...\n"
+                     "trend --view FILE [OPTIONS] [WODFILE...]",
             .help = R"(Puts the WOD files on one time axis, as the Trend window does, and prints one
 row per channel over the chosen time range:
   HEX<TAB>description<TAB>units<TAB>minimum<TAB>maximum<TAB>samples
@@ -154,6 +244,15 @@ Options:
   --png FILE       Also draw the Trend window's picture of the range as PNG,
   --svg FILE       or as SVG.
   --size WxH       The picture's size in pixels; default 1000x500.
+  --time-zone UTC|Local
+                   The zone of the picture's time labels; default UTC.
+  --view FILE      Take the files, folders, channels, payload, time range,
+                   time zone and size of a view saved by the Trend window
+                   (NAME.pellwin-view). WOD files, --channel, --payload,
+                   --from/--to (which replace the view's range), --time-zone
+                   and --size given on the command line override the view's.
+                   A file of the view that is gone is named on stderr and
+                   left out (exit status 1); the others are used.
 )",
             .options = {PayloadOption(),
                         {"--channel", "", true, true},
@@ -161,7 +260,9 @@ Options:
                         {"--to", "", true, false},
                         {"--png", "", true, false},
                         {"--svg", "", true, false},
-                        {"--size", "", true, false}},
+                        {"--size", "", true, false},
+                        {"--time-zone", "", true, false},
+                        {"--view", "", true, false}},
             .prepare = Prepare<CheckTrend, RunTrend>,
             .usesSystemLocale = false};
 }

@@ -99,7 +99,7 @@ bool StdioSink::write(std::string_view bytes) {
     return false;
 }
 
-std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel) {
+std::string ChannelColumnTitle(const ModGlobal& g, std::string_view payload, int channel) {
     std::string name = ChannelText(channel);
     const CoeffRec* rec = channel > HighestChannel(payload) ? nullptr : g.coefficient(payload, channel);
     if (!rec) {
@@ -109,8 +109,12 @@ std::string TableColumnName(const ModGlobal& g, std::string_view payload, int ch
             name += " " + Utf8Text(rec->Desc);
         name += " [" + Utf8Text(rec->Units) + "]";
     }
+    return name;
+}
+
+std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel) {
     std::string field;
-    AppendCsvField(field, name);
+    AppendCsvField(field, ChannelColumnTitle(g, payload, channel));
     return field;
 }
 

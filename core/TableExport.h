@@ -100,8 +100,13 @@ TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, cons
 // back as the same single-precision number, never "-0".
 std::string TableValueText(float value);
 
-// The column name of a channel: "HEX DESCRIPTION [UNITS]" from the payload's
-// table, as a CSV field (quoted when it needs to be).
+// The title of a channel's column: "HEX DESCRIPTION [UNITS]" from the
+// payload's table, as UTF-8 text; "63 Error []" for a channel the table does
+// not hold. The Records window heads its columns with it too.
+std::string ChannelColumnTitle(const ModGlobal& g, std::string_view payload, int channel);
+
+// The column name of a channel: its title as a CSV field (quoted when it
+// needs to be).
 std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel);
 
 // A time given as ISO 8601: 2001-06-12T06:00:00Z, 2001-06-12T06:00, or

@@ -101,6 +101,14 @@ def main():
     write(os.path.join(coeff, "comma"), ("\n".join(with_comma) + "\nextra line\n").encode())
     odd = ["\t\"quoted\"", "", "   ", "\t 3    Tabbed         1e999     -1e-999   .5.5e+", "F" * 300]
     write(os.path.join(coeff, "odd-items"), ("\n".join(odd)).encode())
+    views = os.path.join(HERE, "corpus", "fuzz_viewfile")
+    write(os.path.join(views, "full"), (
+        '{"version": 1, "payload": "B", "files": ["a.wod", "/x/b.wod"], "folders": ["."],\n'
+        ' "channels": ["17", "2F"], "timeZone": "Local",\n'
+        ' "timeRange": {"from": "2001-06-12T06:00:00.250Z", "to": "2001-06-13T06:00:00+02:00"},\n'
+        ' "valueAxes": [{"units": "V", "from": -1, "to": 2.5e3}], "showLimits": false,\n'
+        ' "window": {"width": 800, "height": 600}, "later": [null, true, "\\u00e9"]}\n').encode())
+    write(os.path.join(views, "newer"), b'{"version": 2}')
 
 
 if __name__ == "__main__":

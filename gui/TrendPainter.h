@@ -1,34 +1,21 @@
-// The trend picture: the lines of many WOD files over a stretch of time,
-// drawn from the trend's per-pixel-column minima and maxima with one value
-// axis per units, UTC time labels and a legend. Shared by the Trend window's
-// saved and copied pictures and pellwin-cli trend; needs Qt Gui only.
+// Draws the trend scene (TrendScene): into the Trend window's plot, into a
+// PNG, SVG or PDF picture, and for pellwin-cli trend. Every picture of the
+// same scene is drawn by the same code, so the window's saved picture and
+// the tool's are the same pixels. Needs Qt Gui only.
 #pragma once
 
-#include "Trend.h"
-#include "modGlobal.h"
+#include "TrendScene.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QLineF>
-#include <QRect>
 #include <QPointF>
-#include <QSize>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
-#include <optional>
-#include <string>
-#include <vector>
-
 class QPainter;
-
-// The points that draw one line from its envelope: per column with records
-// its minimum and maximum at the time of the column's records, a NaN point
-// where the line breaks (records further apart than the gap limit), and the
-// nearest records outside the view at either end when the line runs on to
-// them. x is seconds since 1970, y the engineering value.
-QVector<QPointF> TrendEnvelopePoints(const pellwin::TrendArchive& trend, const pellwin::TrendEnvelope& envelope);
 
 // How a line through pixel points (NaN where it breaks) is drawn: each
 // vertical stretch (two points in one pixel column: a column's minimum and
@@ -47,59 +34,13 @@ TrendStrokes TrendLineStrokes(const QVector<QPointF>& points);
 // dense lines. Other devices (SVG, PDF) get rectangles and lines.
 void DrawTrendStrokes(QPainter& painter, const TrendStrokes& strokes, const QColor& color);
 
-// The lowest and highest value of the columns that hold records, or no value.
-std::optional<std::pair<double, double>> TrendValueSpan(const pellwin::TrendEnvelope& envelope);
+// The parts of the scene under the lines (background, grid, axes, ticks,
+// labels, guides) and above them (the legend), and the whole scene.
+void PaintTrendSceneFrame(QPainter& painter, const TrendScene& scene);
+void PaintTrendSceneLegend(QPainter& painter, const TrendScene& scene);
+void PaintTrendScene(QPainter& painter, const TrendScene& scene);
 
-// A value range with a margin of 5 % (at least 1 for a single value).
-std::pair<double, double> TrendFittedRange(double lowest, double highest);
-
-// Colour of line i, in ticking order; they repeat after ten lines.
-QColor TrendLineColor(std::size_t i);
-
-// A time axis label at t (seconds since 1970) for ticks `step` seconds
-// apart: whole days as the date, whole minutes or seconds with the date
-// under them; always UTC.
-QString TrendTimeLabel(double t, double step);
-
-struct TrendPictureAxis {
-    QString units;
-    double lower = 0.0;
-    double upper = 1.0;
-};
-
-struct TrendPictureLine {
-    QString name;          // "17 BATT TEMP [DEG C]"
-    QColor color;
-    int axis = 0;          // index into axes
-    QVector<QPointF> points;
-};
-
-struct TrendPicture {
-    double from = 0.0;     // seconds since 1970, UTC
-    double to = 1.0;
-    std::vector<TrendPictureAxis> axes;
-    std::vector<TrendPictureLine> lines;
-};
-
-// The picture of the archive's chosen channels over [from, to] at `size`:
-// one axis per units (in the order the lines first use them), each fitted
-// to its lines' visible values unless `ranges` gives it a range.
-TrendPicture BuildTrendPicture(const pellwin::TrendArchive& trend, const pellwin::ModGlobal& g, double from,
-                               double to, QSize size,
-                               const std::vector<std::optional<std::pair<double, double>>>& ranges = {});
-
-// The name of a channel's line, and its units, from the payload's table.
-QString TrendLineName(const pellwin::ModGlobal& g, const std::string& payload, int channel);
-QString TrendUnits(const pellwin::ModGlobal& g, const std::string& payload, int channel);
-
-// Where the plot area lies in a picture of `size` with `axes` value axes
-// (alternately left and right).
-QRectF TrendPlotRect(QSize size, std::size_t axes);
-
-// Draws the picture into a device of `size`.
-void PaintTrendPicture(QPainter& painter, const TrendPicture& picture, QSize size);
-
-// The picture as PNG or SVG bytes ("png", "svg"); empty for another
-// format. Needs a QGuiApplication for the texts.
-QByteArray TrendPictureBytes(const TrendPicture& picture, QSize size, const QString& format);
-QImage RenderTrendImage(const TrendPicture& picture, QSize size);
+// The scene as an image of its size, and as PNG, SVG or PDF bytes ("png",
+// "svg", "pdf"; empty for another format).
+QImage RenderTrendScene(const TrendScene& scene);
+QByteArray TrendSceneBytes(const TrendScene& scene, const QString& format);

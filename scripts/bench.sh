@@ -11,10 +11,14 @@ memory_target_kib=$((32 * 1024))
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLWIN_BUILD_TESTS=OFF \
       -DPELLWIN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pellwin_bench pellwin_bench_data pellwin-cli
+cmake --build "$build" -j"$(nproc)" --target pellwin_bench bench_records pellwin_bench_data pellwin-cli
 
 echo "== Speed (fastest run of each; ratio = subject / baseline measured in the same process)"
 QT_QPA_PLATFORM=offscreen "$build/bin/pellwin_bench" "$@"
+
+echo
+echo "== The Records window (fastest run of each; offscreen)"
+QT_QPA_PLATFORM=offscreen "$build/bin/bench_records" 2>/dev/null
 
 echo
 echo "== Peak memory of pellwin-cli export on the full-capacity file"

@@ -114,9 +114,12 @@ void ChannelWindow::showData() {
             continue;
         float v = 0.0f;
         pellwin::ConvertChannel(g, kind_.payload, chan, g.Records.low(k, i), g.Records.high(k, i), v);
-        data_[static_cast<std::size_t>(c - kind_.lo)]->setText(
-            QString::fromStdString(pellwin::GeneralNumberText(v, 7, decimalPoint)));
+        data_[static_cast<std::size_t>(c - kind_.lo)]->setText(ChannelValueText(v, decimalPoint));
     }
+}
+
+QString ChannelValueText(float value, const std::string& decimalPoint) {
+    return QString::fromStdString(pellwin::GeneralNumberText(value, 7, decimalPoint));
 }
 
 void ChannelWindow::closeEvent(QCloseEvent* event) {

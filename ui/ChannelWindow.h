@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -40,6 +41,10 @@ inline constexpr std::array<ChannelWindowKind, 4> ChannelWindowTable{{
 inline const ChannelWindowKind& KindOf(ChannelView view) {
     return ChannelWindowTable[static_cast<std::size_t>(view)];
 }
+
+// A converted value as the channel windows show it: the general number text
+// of the single-precision value, with `decimalPoint` (the locale's).
+QString ChannelValueText(float value, const std::string& decimalPoint);
 
 class ChannelWindow : public QMainWindow {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTime;
 class QWidget;
 
 class Platform {
@@ -53,6 +54,13 @@ public:
     virtual bool saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
                           QWidget* parent) {
         (void)title, (void)filters, (void)path, (void)chosenFilter, (void)parent;
+        return false;
+    }
+    // A date and time asked of the user, `value` holding the starting one
+    // and, on OK, the answer. The file's times carry no zone: the value is
+    // in UTC and shown as it is. False on a cancel.
+    virtual bool askDateTime(const QString& title, const QString& prompt, QDateTime& value, QWidget* parent) {
+        (void)title, (void)prompt, (void)value, (void)parent;
         return false;
     }
     // Shows the HTML user guide at `path` in the program's own guide window

@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "frmRecords.h"
 #include "frmTrend.h"
 #include "frmWODFile.h"
 
@@ -8,6 +9,7 @@ void ProgramWindows::destroyAll() {
         delete w.data();
     delete graph.data();
     delete trend.data();
+    delete records.data();
     delete wod.data();
     delete coeffView.data();
     delete about.data();

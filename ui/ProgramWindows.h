@@ -13,6 +13,7 @@
 class FileModel;
 class frmWODFile;
 class frmTrend;
+class frmRecords;
 
 // The main window holds the set; the WOD data file window reaches
 // the channel windows and the graph through it, since they outlive it.
@@ -21,6 +22,7 @@ struct ProgramWindows {
     std::array<QPointer<ChannelWindow>, 4> channels;
     QPointer<frmGraph> graph;
     QPointer<frmTrend> trend;
+    QPointer<frmRecords> records;
     QPointer<QMainWindow> coeffView;
     QPointer<QMainWindow> about;
     // The model of the open file that the windows watch; the main window

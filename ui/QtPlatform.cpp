@@ -2,13 +2,18 @@
 
 #include "frmGuide.h"
 
+#include <QDateTimeEdit>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -145,6 +150,30 @@ bool QtPlatform::saveFile(const QString& title, const QString& filters, QString&
         return false;
     path = chosen;
     chosenFilter = filter;
+    return true;
+}
+
+bool QtPlatform::askDateTime(const QString& title, const QString& prompt, QDateTime& value, QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgDateTime"));
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* caption = new QLabel(prompt, &dialog);
+    auto* edit = new QDateTimeEdit(&dialog);
+    edit->setObjectName(QStringLiteral("dtValue"));
+    edit->setTimeSpec(Qt::UTC);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    edit->setDateTime(value);
+    caption->setBuddy(edit);
+    layout->addWidget(caption);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = edit->dateTime();
     return true;
 }
 

@@ -21,6 +21,7 @@ public:
     bool chooseFolder(const QString& title, QString& folder, QWidget* parent) override;
     bool saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
                   QWidget* parent) override;
+    bool askDateTime(const QString& title, const QString& prompt, QDateTime& value, QWidget* parent) override;
     bool showGuide(const QString& path, QWidget* parent) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "dlgTableExport.h"
 #include "frmAbout.h"
 #include "frmCoeffView.h"
+#include "frmRecords.h"
 #include "frmTrend.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
                            static_cast<QWidget*>(optMode_[2]), static_cast<QWidget*>(cmdOpenFile_),
                            static_cast<QWidget*>(cmdWriteFile_)})
             w->setEnabled(false);
-        for (QAction* a : {mnuOpenFile_, mnucommadelim_, mnuTableExport_, mnuCoeff_, mnuTrend_})
+        for (QAction* a : {mnuOpenFile_, mnucommadelim_, mnuTableExport_, mnuCoeff_, mnuTrend_, mnuRecords_})
             a->setEnabled(false);
     }
 }
@@ -93,6 +94,8 @@ void frmPellwin::buildMenus() {
                             &frmPellwin::showCoefficients);
     mnuTrend_ = AddMenuItem(view, QStringLiteral("&Trend…"), QStringLiteral("mnuTrend"), this,
                             [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
+    mnuRecords_ = AddMenuItem(view, QStringLiteral("&Records…"), QStringLiteral("mnuRecords"), this,
+                              [this] { frmRecords::showWindow(g_, platform_, windows_, this); });
 
     QMenu* help = AddMenu(menuBar(), QStringLiteral("&Help"), QStringLiteral("helpmenu"));
     AddMenuItem(help, QStringLiteral("&Help"), QStringLiteral("mnuHelp"), this, &frmPellwin::showHelp);

@@ -87,4 +87,5 @@ private:
     QAction* mnuTableExport_ = nullptr;
     QAction* mnuCoeff_ = nullptr;
     QAction* mnuTrend_ = nullptr;
+    QAction* mnuRecords_ = nullptr;
 };

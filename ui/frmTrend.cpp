@@ -2,10 +2,11 @@
 
 #include "MenuItems.h"
 #include "PictureFile.h"
-#include "SafeSave.h"
 #include "TableExport.h"
 #include "TextForms.h"
+#include "TrendMouse.h"
 #include "TrendPainter.h"
+#include "TrendSceneLayer.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -37,28 +38,6 @@ using namespace pellwin;
 
 namespace {
 
-// Dates and times in UTC, labelled in whole seconds, minutes, hours or days
-// as the tick step calls for.
-class TrendTimeTicker : public QCPAxisTickerDateTime {
-public:
-    TrendTimeTicker() { setDateTimeSpec(Qt::UTC); }
-
-protected:
-    double getTickStep(const QCPRange& range) override {
-        step_ = QCPAxisTickerDateTime::getTickStep(range);
-        return step_;
-    }
-    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override {
-        (void)locale;
-        (void)formatChar;
-        (void)precision;
-        return TrendTimeLabel(tick, step_);
-    }
-
-private:
-    double step_ = 86400.0;
-};
-
 QString TimeText(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000.0)), Qt::UTC)
                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
@@ -81,80 +60,16 @@ protected:
     }
 };
 
-} // namespace
-
-// ---- TrendPlot ----
-
-TrendPlot::TrendPlot(QWidget* parent) : QCustomPlot(parent) {
-    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    axisRect()->setRangeDrag(Qt::Horizontal);
-    axisRect()->setRangeZoom(Qt::Horizontal);
-    axisRect()->setRangeZoomFactor(0.85);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    // A replot asks for a paint instead of painting at once, so that a burst
-    // of changes (a drag, the wheel, a range and then its axes) is shown by
-    // one paint of the newest picture.
-    setPlottingHint(QCP::phImmediateRefresh, false);
-    connect(selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect&, QMouseEvent*) {
-        for (QCPAxis* axis : axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight))
-            emit valueRangeSetByHand(axis);
-    });
-}
-
-void TrendPlot::mousePressEvent(QMouseEvent* event) {
-    rubberBand_ = event->modifiers() & Qt::ShiftModifier;
-    setSelectionRectMode(rubberBand_ ? QCP::srmZoom : QCP::srmNone);
-    QCustomPlot::mousePressEvent(event);
-}
-
-void TrendPlot::mouseReleaseEvent(QMouseEvent* event) {
-    QCustomPlot::mouseReleaseEvent(event);
-    setSelectionRectMode(QCP::srmNone);
-    rubberBand_ = false;
-}
-
-void TrendPlot::mouseMoveEvent(QMouseEvent* event) {
-    QCustomPlot::mouseMoveEvent(event);
-    if (axisRect()->rect().contains(event->pos()))
-        emit hovered(xAxis->pixelToCoord(event->position().x()));
-    else
-        emit left();
-}
-
-void TrendPlot::mouseDoubleClickEvent(QMouseEvent* event) {
-    QCustomPlot::mouseDoubleClickEvent(event);
-    emit resetRequested();
-}
-
-void TrendPlot::wheelEvent(QWheelEvent* event) {
-    // Over a value axis the wheel zooms that axis alone, around the cursor.
-    if (auto* axis = qobject_cast<QCPAxis*>(layerableAt(event->position(), false));
-        axis && axis->orientation() == Qt::Vertical) {
-        const double steps = event->angleDelta().y() / 120.0;
-        axis->scaleRange(std::pow(0.85, steps), axis->pixelToCoord(event->position().y()));
-        emit valueRangeSetByHand(axis);
-        replot();
-        return;
-    }
-    QCustomPlot::wheelEvent(event);
-}
-
-void TrendPlot::leaveEvent(QEvent* event) {
-    QCustomPlot::leaveEvent(event);
-    emit left();
-}
-
-// ---- envelope points ----
-
-QVector<QCPGraphData> TrendGraphData(const TrendArchive& trend, const TrendEnvelope& envelope) {
-    const QVector<QPointF> points = TrendEnvelopePoints(trend, envelope);
+// The points of a scene's line as QCustomPlot's data.
+QVector<QCPGraphData> GraphData(const QVector<QPointF>& points) {
     QVector<QCPGraphData> data;
     data.reserve(points.size());
     for (const QPointF& p : points)
         data.append(QCPGraphData(p.x(), p.y()));
     return data;
 }
+
+} // namespace
 
 // ---- the window ----
 
@@ -187,14 +102,28 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
             setChannelTicked(item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
     });
 
-    plot_ = new TrendPlot(splitter);
+    plot_ = new QCustomPlot(splitter);
     plot_->setObjectName(QStringLiteral("plotTrend"));
-    plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TrendTimeTicker));
-    plot_->xAxis->setLabel(QStringLiteral("Time (UTC)"));
-    plot_->legend->setVisible(true);
-    plot_->legend->setFont(QFont(font().family(), 8));
-    plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
-    plot_->yAxis->setVisible(false);
+    plot_->setFocusPolicy(Qt::StrongFocus);
+    // A replot asks for a paint instead of painting at once, so that a burst
+    // of changes (a drag, the wheel, a range and then its axes) is shown by
+    // one paint of the newest picture.
+    plot_->setPlottingHint(QCP::phImmediateRefresh, false);
+    // The scene draws the axes, ticks and legend; the plot's axes only hold
+    // the ranges, over the scene's plot area.
+    plot_->axisRect()->setAutoMargins(QCP::msNone);
+    for (QCPAxis* axis : plot_->axisRect()->axes()) {
+        axis->setVisible(false);
+        axis->grid()->setVisible(false);
+    }
+    plot_->legend->setVisible(false);
+    new TrendSceneLayer(plot_, QStringLiteral("grid"), scene_, TrendSceneLayer::Part::Frame);
+    new TrendSceneLayer(plot_, QStringLiteral("legend"), scene_, TrendSceneLayer::Part::Legend);
+    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot_->axisRect()->setRangeDrag(Qt::Horizontal);
+    plot_->axisRect()->setRangeZoom(Qt::Horizontal);
+    plot_->axisRect()->setRangeZoomFactor(0.85);
+    plot_->installEventFilter(this);
     crossHair_ = new QCPItemStraightLine(plot_);
     crossHair_->setPen(QPen(QColor(120, 120, 120), 0, Qt::DashLine));
     crossHair_->setVisible(false);
@@ -206,22 +135,28 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     crossHairLabel_->setBrush(QColor(255, 255, 255, 220));
     crossHairLabel_->setPadding(QMargins(4, 2, 4, 2));
     crossHairLabel_->setVisible(false);
-    crossHair_->setLayer(QStringLiteral("legend")); // above the lines
-    crossHairLabel_->setLayer(QStringLiteral("legend"));
+    crossHair_->setLayer(QStringLiteral("overlay")); // above the lines and the legend
+    crossHairLabel_->setLayer(QStringLiteral("overlay"));
     connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { refresh(); });
-    // The plot's width decides the number of columns: a new layout of another
-    // width takes the data anew before it is drawn.
-    connect(plot_, &QCustomPlot::afterLayout, this, [this] {
-        if (plot_->axisRect()->width() != columns_)
-            updateData();
+    connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this] { resetView(); });
+    auto* pointer = new TrendPointer(plot_);
+    connect(pointer, &TrendPointer::moved, this, &frmTrend::showCrossHair);
+    connect(pointer, &TrendPointer::left, this, &frmTrend::hideCrossHair);
+    auto* box = new TrendBoxZoom(plot_);
+    connect(box, &TrendBoxZoom::zoomed, this, [this] {
+        for (Axis& a : axes_)
+            a.manual = true;
+        refresh();
     });
-    connect(plot_, &TrendPlot::resetRequested, this, &frmTrend::resetView);
-    connect(plot_, &TrendPlot::hovered, this, &frmTrend::showCrossHair);
-    connect(plot_, &TrendPlot::left, this, &frmTrend::hideCrossHair);
-    connect(plot_, &TrendPlot::valueRangeSetByHand, this, [this](QCPAxis* axis) {
+    auto* wheel = new TrendAxisWheel(plot_, [this](QPointF at) -> QCPAxis* {
+        const int i = scene_.axisAt(at);
+        return i >= 0 && i < valueAxisCount() ? valueAxis(i) : nullptr;
+    });
+    connect(wheel, &TrendAxisWheel::zoomed, this, [this](QCPAxis* axis) {
         for (Axis& a : axes_)
             if (a.axis == axis)
                 a.manual = true;
+        refresh();
     });
     splitter->addWidget(side);
     splitter->addWidget(plot_);
@@ -442,8 +377,8 @@ void frmTrend::rebuildLines() {
             QCPAxis* axis = axes_.empty() ? plot_->yAxis
                                           : plot_->axisRect()->addAxis(axes_.size() % 2 ? QCPAxis::atRight
                                                                                         : QCPAxis::atLeft);
-            axis->setVisible(true);
-            axis->setLabel(units.isEmpty() ? QStringLiteral("(no units)") : units);
+            axis->setVisible(false);
+            axis->grid()->setVisible(false);
             // An axis whose range the user set keeps it while its units stay.
             const auto kept = std::find_if(oldAxes.begin(), oldAxes.end(), [&](const Axis& a) {
                 return a.units == units && a.manual;
@@ -461,8 +396,6 @@ void frmTrend::rebuildLines() {
         graph->setAntialiased(false);
         lines_.push_back(Line{channels[i], graph, axisIndex});
     }
-    if (axes_.empty())
-        plot_->yAxis->setVisible(false);
     refresh();
 }
 
@@ -470,34 +403,40 @@ void frmTrend::refresh() {
     if (refreshing_)
         return;
     refreshing_ = true;
-    updateData();
+    updateScene();
     plot_->replot();
     refreshing_ = false;
 }
 
-void frmTrend::updateData() {
+TrendScene frmTrend::sceneAt(QSize size) const {
+    TrendSceneRequest request;
     const QCPRange x = plot_->xAxis->range();
-    columns_ = std::max(1, plot_->axisRect()->width());
-    const TrendView view{x.lower, x.upper, columns_};
-    std::vector<std::optional<std::pair<double, double>>> spans(axes_.size());
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const TrendEnvelope envelope = trend_.envelope(i, view);
-        lines_[i].graph->data()->set(TrendGraphData(trend_, envelope), true);
-        auto& span = spans[static_cast<std::size_t>(lines_[i].axis)];
-        if (const auto s = TrendValueSpan(envelope))
-            span = span ? std::make_pair(std::min(span->first, s->first), std::max(span->second, s->second)) : *s;
-    }
-    for (std::size_t a = 0; a < axes_.size(); ++a) {
-        if (axes_[a].manual || !spans[a])
-            continue;
-        const auto [lower, upper] = TrendFittedRange(spans[a]->first, spans[a]->second);
-        axes_[a].axis->setRange(lower, upper);
-    }
+    request.from = x.lower;
+    request.to = x.upper;
+    request.size = size;
+    for (const Axis& a : axes_)
+        request.ranges.push_back(a.manual ? std::optional(std::make_pair(a.axis->range().lower, a.axis->range().upper))
+                                          : std::nullopt);
+    return BuildTrendScene(trend_, g_, request);
 }
 
-void frmTrend::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    refresh();
+void frmTrend::updateScene() {
+    scene_ = sceneAt(plot_->size());
+    const QRectF& area = scene_.plot;
+    plot_->axisRect()->setMargins(QMargins(static_cast<int>(area.left()), static_cast<int>(area.top()),
+                                           static_cast<int>(scene_.size.width() - area.right()),
+                                           static_cast<int>(scene_.size.height() - area.bottom())));
+    for (std::size_t a = 0; a < axes_.size() && a < scene_.axes.size(); ++a)
+        axes_[a].axis->setRange(scene_.axes[a].lower, scene_.axes[a].upper);
+    for (std::size_t i = 0; i < lines_.size() && i < scene_.lines.size(); ++i)
+        lines_[i].graph->data()->set(GraphData(scene_.lines[i].points), true);
+}
+
+bool frmTrend::eventFilter(QObject* watched, QEvent* event) {
+    // A new size of the plot is a new scene.
+    if (watched == plot_ && event->type() == QEvent::Resize)
+        refresh();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- the view ----
@@ -594,33 +533,7 @@ QString frmTrend::statusText() const {
 // ---- output ----
 
 QByteArray frmTrend::pictureBytes(const QString& format) const {
-    const int w = plot_->width();
-    const int h = plot_->height();
-    if (format == QLatin1String("png"))
-        return PngBytes(plot_->toPixmap(w, h).toImage());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (format == QLatin1String("svg")) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(QSize(w, h));
-        svg.setViewBox(QRect(0, 0, w, h));
-        svg.setTitle(windowTitle());
-        QCPPainter painter(&svg);
-        plot_->toPainter(&painter, w, h);
-    } else if (format == QLatin1String("pdf")) {
-        QPdfWriter pdf(&buffer);
-        pdf.setResolution(72);
-        pdf.setPageSize(QPageSize(QSizeF(w, h), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(windowTitle());
-        QCPPainter painter(&pdf);
-        painter.setMode(QCPPainter::pmVectorized);
-        painter.setMode(QCPPainter::pmNoCaching);
-        plot_->toPainter(&painter, w, h);
-    }
-    return bytes;
+    return TrendSceneBytes(sceneAt(plot_->size()), format);
 }
 
 bool frmTrend::savePicture(const QString& path, const QString& format) {
@@ -651,23 +564,8 @@ void frmTrend::savePictureFromDialog() {
 }
 
 void frmTrend::copyPicture() {
-    QApplication::clipboard()->setImage(plot_->toPixmap(plot_->width(), plot_->height()).toImage());
+    QApplication::clipboard()->setImage(RenderTrendScene(sceneAt(plot_->size())));
 }
-
-namespace {
-
-// The table's bytes into one safe save.
-class SafeSaveSink : public TableSink {
-public:
-    explicit SafeSaveSink(SafeSave& save) : save_(save) {}
-    bool write(std::string_view bytes) override { return save_.write(bytes); }
-    std::string errorText() const override { return save_.errorText(); }
-
-private:
-    SafeSave& save_;
-};
-
-} // namespace
 
 bool frmTrend::exportVisibleData(const QString& path) {
     const QCPRange x = plot_->xAxis->range();
@@ -678,19 +576,13 @@ bool frmTrend::exportVisibleData(const QString& path) {
     request.channels = trend_.channels();
     request.from = static_cast<std::int64_t>(std::ceil(x.lower));
     request.to = static_cast<std::int64_t>(std::floor(x.upper));
-    SafeSave save(path.toStdString());
     QString error;
-    if (request.channels->empty())
+    if (request.channels->empty()) {
         error = QStringLiteral("Tick at least one channel to export.");
-    else if (!save.open())
-        error = QString::fromStdString(save.errorText());
-    if (error.isEmpty()) {
-        SafeSaveSink sink(save);
-        const TableReport report = WriteTable(g_, request, sink);
+    } else {
+        const TableReport report = WriteTableFile(g_, request, path.toStdString());
         if (!report.written)
             error = QString::fromStdString(report.error);
-        else if (!save.commit())
-            error = QString::fromStdString(save.errorText());
     }
     if (!error.isEmpty())
         showError(QStringLiteral("Unable to export the visible data to %1: %2").arg(path, error),

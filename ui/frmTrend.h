@@ -5,6 +5,7 @@
 
 #include "Platform.h"
 #include "Trend.h"
+#include "TrendScene.h"
 #include "modGlobal.h"
 
 #include <QMainWindow>
@@ -20,37 +21,6 @@ class QLabel;
 class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// The plot: QCustomPlot with the trend's mouse handling. Dragging pans the
-// time axis and the wheel zooms it around the cursor; with Shift held a drag
-// draws a rubber band and zooms to it; the wheel over a value axis zooms
-// that axis alone. Double-click asks for the whole range again.
-class TrendPlot : public QCustomPlot {
-    Q_OBJECT
-public:
-    explicit TrendPlot(QWidget* parent = nullptr);
-
-signals:
-    void resetRequested();
-    void hovered(double seconds);
-    void left();
-    // The user changed a value axis's range (wheel over the axis, rubber band).
-    void valueRangeSetByHand(QCPAxis* axis);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool rubberBand_ = false;
-};
-
-// The plot's data of one line: TrendEnvelopePoints as QCustomPlot's points.
-QVector<QCPGraphData> TrendGraphData(const pellwin::TrendArchive& trend, const pellwin::TrendEnvelope& envelope);
 
 class frmTrend : public QMainWindow {
     Q_OBJECT
@@ -104,7 +74,11 @@ public:
     // The picture of the plot as saved, at the plot's size.
     QByteArray pictureBytes(const QString& format) const;
 
-    TrendPlot* plot() const { return plot_; }
+    QCustomPlot* plot() const { return plot_; }
+    // What the plot shows now, and the same at another size (the saved and
+    // copied pictures).
+    const TrendScene& scene() const { return scene_; }
+    TrendScene sceneAt(QSize size) const;
     const pellwin::TrendArchive& trend() const { return trend_; }
 
 protected:
@@ -112,7 +86,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Axis {
@@ -121,6 +95,8 @@ private:
         bool manual = false;
         QCPRange range;  // kept while the axes are rebuilt
     };
+    // The plot's value axes as the scene orders them, and the ranges that
+    // the user set by hand.
     struct Line {
         int channel = 0;
         QCPGraph* graph = nullptr;
@@ -131,8 +107,8 @@ private:
     void fillChannelList();
     void showTicks(); // the ticks of the list as the chosen channels
     void rebuildLines();
-    void refresh();    // data for the visible range, then a replot
-    void updateData(); // each line's envelope at the plot's width; value axes fitted
+    void refresh();     // the scene for the visible range, then a replot
+    void updateScene(); // the scene at the plot's size, handed to the plot's axes and lines
     void syncPayload();
     void showProblems(const std::vector<pellwin::TrendProblem>& problems);
     void showError(const QString& text, const QString& title);
@@ -141,7 +117,8 @@ private:
     pellwin::ModGlobal& g_;
     Platform& platform_;
     pellwin::TrendArchive trend_;
-    TrendPlot* plot_ = nullptr;
+    QCustomPlot* plot_ = nullptr;
+    TrendScene scene_;
     QListWidget* files_ = nullptr;
     QTreeWidget* channels_ = nullptr;
     QLabel* status_ = nullptr;
@@ -150,6 +127,5 @@ private:
     std::vector<Axis> axes_;
     std::vector<Line> lines_;
     bool refreshing_ = false;
-    int columns_ = 0; // the plot width the lines were last made for
     bool fillingList_ = false;
 };

@@ -4,6 +4,7 @@
 #include "SystemLocale.h"
 #include "TextForms.h"
 #include "frmGraph.h"
+#include "frmRecords.h"
 #include "frmTrend.h"
 
 #include <QCheckBox>
@@ -144,6 +145,8 @@ void frmWODFile::buildWindow() {
     AddMenuItem(graph, QStringLiteral("&View Graph"), QStringLiteral("View"), this, &frmWODFile::viewGraph);
     AddMenuItem(graph, QStringLiteral("&Trend…"), QStringLiteral("mnuTrend"), this,
                 [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
+    AddMenuItem(graph, QStringLiteral("&Records…"), QStringLiteral("mnuRecords"), this,
+                [this] { frmRecords::showWindow(g_, platform_, windows_, this); });
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));

@@ -45,9 +45,11 @@ std::string WriteGraphPng(const GraphModel& model, int width, int height, const 
 std::string WriteTrendPicture(const ModGlobal& g, const TrendArchive& trend, double from, double to, int width,
                               int height, const std::string& format, const std::string& path, char* argv0) {
     PictureApplication app(argv0);
-    const QSize size(width, height);
-    const TrendPicture picture = BuildTrendPicture(trend, g, from, to, size);
-    const QByteArray bytes = TrendPictureBytes(picture, size, QString::fromStdString(format));
+    TrendSceneRequest request;
+    request.from = from;
+    request.to = to;
+    request.size = QSize(width, height);
+    const QByteArray bytes = TrendSceneBytes(BuildTrendScene(trend, g, request), QString::fromStdString(format));
     const SaveResult saved = SavePicture(path, bytes);
     return saved.ok ? std::string() : "Unable to write the picture " + path + ": " + saved.reason + ".";
 }

@@ -10,6 +10,7 @@
 #include "Graph.h"
 #include "SystemLocale.h"
 #include "TableExport.h"
+#include "ViewFile.h"
 #include "WodReader.h"
 
 #include <QImage>
@@ -845,6 +846,21 @@ protected:
         b = wod("b.wod", {.start = kMay24 + 3750, .stop = stop, .channels = {47, 1}, .records = Records(2, 4, 11)});
         c = wod("c.wod", {.start = kMay24 + 86400, .stop = stop, .channels = {1, 5}, .records = Records(2, 3, 13)});
     }
+    // The tool run with `args` succeeds and prints the rows the core's table
+    // of `files` gives for the payload, channels and range.
+    void expectRows(const std::vector<std::string>& args, const std::vector<std::string>& files,
+                    const std::string& payload, const std::vector<int>& channels, std::optional<std::int64_t> from,
+                    std::optional<std::int64_t> to) {
+        const Outcome r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        core::TableRequest request;
+        request.payload = payload;
+        request.channels = channels;
+        request.from = from;
+        request.to = to;
+        EXPECT_EQ(r.out, RowsFromTable(coef, files, request));
+    }
     std::string a, b, c;
 };
 
@@ -875,15 +891,7 @@ TEST_F(CliTrend, PrintsEachChannelsMinimumMaximumAndCountOverTheRange) {
         std::vector<std::string> args = {"trend"};
         args.insert(args.end(), t.options.begin(), t.options.end());
         args.insert(args.end(), {c, b, a});
-        const Outcome r = cli(args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
-        core::TableRequest request;
-        request.payload = t.payload;
-        request.channels = t.channels;
-        request.from = t.from;
-        request.to = t.to;
-        EXPECT_EQ(r.out, RowsFromTable(coef, {a, b, c}, request));
+        expectRows(args, {a, b, c}, t.payload, t.channels, t.from, t.to);
     }
 }
 
@@ -939,6 +947,106 @@ TEST_F(CliTrend, WritesAPngOrSvgPictureAndKeepsTheEarlierFileWhenTheSaveFails) {
         }
     }
     expectFailedPictureSaveKeepsTheEarlier({"trend", "--channel", "5"}, a);
+}
+
+// A view saved by the Trend window: its files (one by one and a folder of
+// them), channels, payload and range, each overridden by the command line.
+TEST_F(CliTrend, ViewGivesTheFilesChannelsAndRangeAndTheCommandLineOverridesThem) {
+    fs::create_directory(dir / "passes");
+    const std::string b2 = dir / "passes/b.wod";
+    const std::string c2 = dir / "passes/c.WOD";
+    fs::copy_file(b, b2);
+    fs::copy_file(c, c2);
+    WriteFile(dir / "passes/notes.txt", "not a WOD file, and not taken for one");
+    core::SavedView v;
+    v.files = {a};
+    v.folders = {dir / "passes"};
+    v.channels = {5, 0x2F};
+    v.timeRange = std::make_pair(kMay24 + 3719.5, kMay24 + 3870.25);
+    const std::string view = dir / "year.pellwin-view";
+    ASSERT_TRUE(core::SaveViewFile(view, v).ok);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> files;
+        std::string payload;
+        std::vector<int> channels;
+        std::optional<std::int64_t> from, to;
+    } cases[] = {
+        {"the view as saved", {}, {a, b2, c2}, "A", {5, 0x2F}, kMay24 + 3720, kMay24 + 3870},
+        {"channels", {"--channel", "1"}, {a, b2, c2}, "A", {1}, kMay24 + 3720, kMay24 + 3870},
+        {"payload and channels", {"--payload", "B", "--channel", "5"}, {a, b2, c2}, "B", {5}, kMay24 + 3720,
+         kMay24 + 3870},
+        {"files", {a}, {a}, "A", {5, 0x2F}, kMay24 + 3720, kMay24 + 3870},
+        {"--from replaces the range", {"--from", "2001-05-24T01:04:00Z"}, {a, b2, c2}, "A", {5, 0x2F},
+         kMay24 + 3840, {}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        std::vector<std::string> args = {"trend", "--view", view};
+        args.insert(args.end(), t.options.begin(), t.options.end());
+        expectRows(args, t.files, t.payload, t.channels, t.from, t.to);
+    }
+
+    // The view's payload decides which table the channels belong to.
+    v.payload = "B";
+    v.channels = {0x2A, 5};
+    ASSERT_TRUE(core::SaveViewFile(view, v).ok);
+    const Outcome onB = cli({"trend", "--view", view, "--channel", "2A"});
+    EXPECT_EQ(onB.status, 2);
+    EXPECT_TRUE(Contains(onB.err, "payload B has no channel 2A")) << onB.err;
+    core::TableRequest request;
+    request.payload = "B";
+    request.channels = std::vector<int>{5}; // 2A is no channel of B: passed over
+    request.from = kMay24 + 3720;
+    request.to = kMay24 + 3870;
+    EXPECT_EQ(cli({"trend", "--view", view}).out, RowsFromTable(coef, {a, b2, c2}, request));
+}
+
+TEST_F(CliTrend, AViewWithMissingFilesNamesThemOnceAndUsesTheRest) {
+    core::SavedView v;
+    v.files = {a, dir / "gone.wod"};
+    v.folders = {dir / "gone folder"};
+    v.channels = {5};
+    v.windowSize = std::make_pair(640, 360);
+    const std::string view = dir / "v.pellwin-view";
+    ASSERT_TRUE(core::SaveViewFile(view, v).ok);
+    const Outcome r = cli({"trend", "--view", view, "--png", dir / "v.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("pellwin-cli: error: These files of the view " + view +
+                                  " are missing and were left out:\n\n" + dir / "gone.wod" + "\n" + dir /
+                                  "gone folder\n"))
+        << r.err;
+    EXPECT_FALSE(Contains(r.err, "Unable to open")) << r.err;
+    core::TableRequest request;
+    request.channels = std::vector<int>{5};
+    EXPECT_EQ(r.out, RowsFromTable(coef, {a}, request));
+    // The picture takes the size of the window the view was saved from.
+    EXPECT_EQ(QImage(QString::fromStdString(dir / "v.png")).size(), QSize(640, 360));
+}
+
+TEST_F(CliTrend, AViewThatIsNoneOrNewerIsRefusedNamingTheFile) {
+    struct Case {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"{\"version\": 7, \"files\": []}", "was saved by a newer Pellwin"},
+        {"not a view", "is not a Pellwin view"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.text);
+        WriteFile(dir / "bad.pellwin-view", t.text);
+        const Outcome r = cli({"trend", "--view", dir / "bad.pellwin-view", a});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(Contains(r.err, "pellwin-cli: error: ")) << r.err;
+        EXPECT_TRUE(Contains(r.err, dir / "bad.pellwin-view")) << r.err;
+        EXPECT_TRUE(Contains(r.err, t.says)) << r.err;
+    }
+    const Outcome none = cli({"trend", "--view", dir / "none.pellwin-view"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(Contains(none.err, "Unable to open the view " + dir / "none.pellwin-view")) << none.err;
 }
 
 } // namespace

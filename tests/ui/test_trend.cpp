@@ -10,12 +10,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -75,6 +77,7 @@ private slots:
     void zoomPanAndReset();
     void crossHairShowsEachLinesValueAtThatTime();
     void picturesAreSavedSafelyInThreeFormats();
+    void savedPictureIsTheCliPicturePixelForPixel();
     void exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels();
     void payloadChangeRelabelsTheChannels();
     void graphWindowPictureMenu();
@@ -154,7 +157,7 @@ void TestTrend::channelsListedAndSameUnitsShareAnAxis() {
     QCOMPARE(w.lineAxis(0), 0);
     QCOMPARE(w.lineAxis(1), 0);
     QCOMPARE(w.lineAxis(2), 1);
-    QCOMPARE(w.plot()->legend->itemCount(), 3);
+    QCOMPARE(w.scene().legend.size(), 3u);
     QVERIFY(w.lineGraph(2)->name().contains(QStringLiteral("A Chan 48")));
     QCOMPARE(ChannelItem(&w, QStringLiteral("6"))->checkState(0), Qt::Checked);
     w.setChannelTicked(6, false);
@@ -274,6 +277,40 @@ void TestTrend::picturesAreSavedSafelyInThreeFormats() {
     QVERIFY(!QFile::exists(nowhere));
     w.copyPicture();
     QCOMPARE(QApplication::clipboard()->image().size(), w.plot()->size());
+}
+
+// The window's Save Picture and pellwin-cli trend --png of the same files,
+// channels, range and size.
+void TestTrend::savedPictureIsTheCliPicturePixelForPixel() {
+    Archive a;
+    auto trend = OpenTrend(a, {5, 0x30, 6}, QSize(820, 470));
+    frmTrend& w = *trend;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const std::int64_t from = kMay24_2001 + 1200, to = kMay24_2001 + 7500;
+    w.setTimeRange(static_cast<double>(from), static_cast<double>(to));
+    const QString saved = a.s.path(QStringLiteral("window.png"));
+    a.s.platform.nextSavePath = saved;
+    w.savePictureFromDialog();
+
+    const QString drawn = a.s.path(QStringLiteral("cli.png"));
+    auto iso = [](std::int64_t t) {
+        return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    };
+    QProcess cli;
+    cli.start(QString::fromUtf8(PELLWIN_CLI_EXE),
+              QStringList{QStringLiteral("--coefficients"), a.s.path(QStringLiteral("rudcoefx")), QStringLiteral("trend"),
+                          QStringLiteral("--channel"), QStringLiteral("5"), QStringLiteral("--channel"),
+                          QStringLiteral("30"), QStringLiteral("--channel"), QStringLiteral("6"),
+                          QStringLiteral("--from"), iso(from), QStringLiteral("--to"), iso(to), QStringLiteral("--png"),
+                          drawn, QStringLiteral("--size"),
+                          QStringLiteral("%1x%2").arg(w.plot()->width()).arg(w.plot()->height())} +
+                  a.paths);
+    QVERIFY(cli.waitForFinished(60000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    const QImage fromWindow(saved), fromCli(drawn);
+    QCOMPARE(fromWindow.size(), w.plot()->size());
+    QCOMPARE(fromWindow.convertToFormat(QImage::Format_RGB32), fromCli.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestTrend::exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels() {

@@ -8,7 +8,9 @@
 // documentation, window frames included.
 #include "UiFixtures.h"
 #include "QtPlatform.h"
+#include "FrozenColumnsTable.h"
 #include "frmPellwin.h"
+#include "frmRecords.h"
 #include "frmTrend.h"
 
 #include <QApplication>
@@ -49,16 +51,29 @@ QString Run(const QString& program, const QStringList& arguments) {
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-// A left click on a control, sent through the X server as the user's mouse
-// would: at its middle, or on the box of a check box.
+// A left click at a point of the screen, sent through the X server as the
+// user's mouse would.
+void XClickAt(const QPoint& at) {
+    Run(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()),
+                       u"click"_s, u"1"_s});
+    QTest::qWait(kSettleMs);
+}
+
+// A left click on a control: at its middle, or on the box of a check box.
 void XClick(QWidget* control) {
     QPoint local = control->rect().center();
     if (qobject_cast<QCheckBox*>(control))
         local.setX(std::min(10, local.x()));
-    const QPoint at = control->mapToGlobal(local);
-    Run(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()),
-                       u"click"_s, u"1"_s});
-    QTest::qWait(kSettleMs);
+    XClickAt(control->mapToGlobal(local));
+}
+
+// A left click on a cell of the Records window's table.
+void XClickCell(frmRecords* r, int row, int column) {
+    FrozenColumnsTable* t = r->table();
+    const QModelIndex index = r->records()->index(row, column);
+    t->scrollTo(index);
+    QTest::qWait(100);
+    XClickAt(t->viewport()->mapToGlobal(t->visualRect(index).center()));
 }
 
 // Activates an X window through the window manager, as a click on its
@@ -113,6 +128,7 @@ private slots:
     void longValueShowsWholeInAChannelWindow();
     void hundredChannelListReadsToTheEnd();
     void coefficientReportShowsWholeAtItsDefaultSize();
+    void aClickedRecordsRowIsTheWodWindowsRecord();
     void screenshots();
     void cleanupTestCase();
 
@@ -284,6 +300,35 @@ void DisplayTest::coefficientReportShowsWholeAtItsDefaultSize() {
     report->close();
 }
 
+void DisplayTest::aClickedRecordsRowIsTheWodWindowsRecord() {
+    frmWODFile* w = openThroughDialog(sample(u"rudak-a-sample.wod"_s));
+    QVERIFY(w);
+    Trigger(w, "mnuRecords");
+    frmRecords* r = main_->windows().records;
+    QVERIFY(r && QTest::qWaitForWindowActive(r));
+    r->QWidget::move(w->frameGeometry().right() + 20, w->frameGeometry().top());
+    QTest::qWait(kSettleMs);
+
+    XClickCell(r, 7, RecordsModel::kFirstChannelColumn);
+    QCOMPARE(LabelText(w, "lblPos"), u"8"_s);
+    QCOMPARE(LabelText(w, "lblTime"), r->records()->cellText(7, RecordsModel::kTimeColumn));
+    // A click on the time column chooses the whole row.
+    XClickCell(r, 12, RecordsModel::kTimeColumn);
+    QCOMPARE(LabelText(w, "lblPos"), u"13"_s);
+    QVERIFY(r->table()->selectionModel()->isRowSelected(12, {}));
+
+    // A return to the WOD window goes to the first record, and the table
+    // with it; Back to Record brings the row back.
+    XClick(Child<QLabel>(w, "lblTime"));
+    QCOMPARE(LabelText(w, "lblPos"), u"1"_s);
+    QCOMPARE(r->table()->currentIndex().row(), 0);
+    XActivate(IdOf(r));
+    Run(u"xdotool"_s, {u"key"_s, u"--clearmodifiers"_s, u"alt+Left"_s});
+    QTest::qWait(kSettleMs);
+    QCOMPARE(LabelText(w, "lblPos"), u"13"_s);
+    r->close();
+}
+
 void DisplayTest::screenshots() {
     if (qEnvironmentVariableIsEmpty("PELLWIN_SCREENSHOT_DIR"))
         QSKIP("PELLWIN_SCREENSHOT_DIR is not set");
@@ -298,6 +343,15 @@ void DisplayTest::screenshots() {
     QVERIFY(a);
     QVERIFY(SaveScreenshot(a, u"channel-window.png"_s));
     a->close();
+
+    Trigger(w, "mnuRecords");
+    frmRecords* records = main_->windows().records;
+    QVERIFY(records);
+    records->QWidget::move(40, 40);
+    records->resize(900, 420);
+    XClickCell(records, 11, RecordsModel::kFirstChannelColumn + 3);
+    QVERIFY(SaveScreenshot(records, u"records-window.png"_s));
+    records->close();
 
     Trigger(w, "View");
     QWidget* graph = nullptr;

@@ -53,6 +53,15 @@ bool ScriptedPlatform::saveFile(const QString& title, const QString&, QString& p
     return true;
 }
 
+bool ScriptedPlatform::askDateTime(const QString& title, const QString&, QDateTime& value, QWidget*) {
+    dialogTitles << title;
+    dateTimesOffered << value;
+    if (!nextDateTime)
+        return false;
+    value = *nextDateTime;
+    return true;
+}
+
 bool ScriptedPlatform::showGuide(const QString& path, QWidget*) {
     guidesTried << path;
     return openable.contains(path);

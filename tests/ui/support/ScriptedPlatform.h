@@ -6,6 +6,8 @@
 #include "AnswerScript.h"
 #include "Platform.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -65,6 +67,11 @@ public:
     // The path each save dialog started at.
     QStringList savePathsOffered;
 
+    // The answer of the next date-time questions; no value = the user
+    // cancels. The value each question started at is recorded.
+    std::optional<QDateTime> nextDateTime;
+    QList<QDateTime> dateTimesOffered;
+
     pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
     bool openFile(pellwin::FileDialogSettings& settings, QWidget* parent) override;
     bool openDocument(const QString& path) override;
@@ -72,6 +79,7 @@ public:
     bool chooseFolder(const QString& title, QString& folder, QWidget* parent) override;
     bool saveFile(const QString& title, const QString& filters, QString& path, QString& chosenFilter,
                   QWidget* parent) override;
+    bool askDateTime(const QString& title, const QString& prompt, QDateTime& value, QWidget* parent) override;
     bool showGuide(const QString& path, QWidget* parent) override;
 
     // Texts of the boxes shown so far.

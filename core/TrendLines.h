@@ -1,0 +1,62 @@
+// What a trend holds: its files as their headers describe them, and for each
+// line (a channel chosen for drawing) the raw samples of every file that
+// holds its channel, with their summaries. The loader fills these; the
+// queries read them.
+#pragma once
+
+#include "SampleBlock.h"
+#include "TrendSummary.h"
+#include "modGlobal.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pellwin {
+
+// One WOD file of the trend, as its header describes it.
+struct TrendFile {
+    std::string path;
+    std::int64_t startSeconds = 0;     // time of record 0, seconds since 1970
+    int interval = 1;                  // seconds from one record to the next
+    int numChannels = 0;
+    std::array<std::uint8_t, kMaxChannels> channels{}; // channel byte of each position
+    std::int64_t recordCount = 0;      // complete records when the file was added
+    std::int64_t lastSeconds() const { return startSeconds + (recordCount - 1) * interval; }
+    // The position of `channel` in the file's records (from 0), -1 when the
+    // file does not hold it.
+    int positionOf(int channel) const {
+        for (int j = 0; j < numChannels; ++j)
+            if (channels[static_cast<std::size_t>(j)] == channel)
+                return j;
+        return -1;
+    }
+};
+
+// A file that was left out, and why.
+struct TrendProblem {
+    std::string path;
+    std::string reason;
+};
+
+// One line's samples from one file, and their summary.
+struct TrendRun {
+    std::size_t file = 0;                // index into the trend's files
+    std::span<const std::int16_t> raw;   // in one of the line's sample blocks
+    RunSummary summary;
+};
+
+struct TrendLine {
+    int channel = 0;
+    LineConversion conversion;
+    std::vector<TrendRun> runs;          // in file order; only files holding the channel
+    // Where the runs' samples and summaries are: a block for each batch of
+    // files read, so that a line's memory comes in a few large pieces, and
+    // the summaries built anew for another payload's table of another shape.
+    std::vector<SampleBlock> blocks;
+    std::vector<SampleBlock> summaryBlocks;
+};
+
+} // namespace pellwin

@@ -1,0 +1,227 @@
+#include "TrendLoader.h"
+
+#include "FileIo.h"
+#include "WodHeader.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+namespace pellwin {
+
+namespace {
+
+constexpr std::size_t kReadBlock = 1u << 20; // bytes read from a file at a time
+
+// Where each chosen channel's samples of one file go: the channel's position
+// in the record (from 0) and room for the file's samples.
+struct Gather {
+    std::size_t position;
+    std::int16_t* samples;
+};
+
+struct ReadResult {
+    std::int64_t records = 0; // complete records read
+    bool failed = false;      // a read error stopped the reading
+};
+
+// Reads up to `limit` records of an open file, positioned after its channel
+// table, into the gathered positions' room. Every read asks for whole
+// records, so a short read is the end of the file or an error.
+ReadResult ReadRecords(std::FILE* f, const WodHeader& h, std::int64_t limit, const std::vector<Gather>& gather,
+                       std::vector<std::uint8_t>& buffer) {
+    const std::size_t rb = h.recordBytes();
+    if (rb == 0 || limit <= 0)
+        return {};
+    buffer.resize(std::max<std::size_t>(1, kReadBlock / rb) * rb);
+    std::size_t count = 0;
+    const auto wanted = static_cast<std::size_t>(limit);
+    while (count < wanted) {
+        const std::size_t want = std::min(buffer.size(), (wanted - count) * rb);
+        const std::size_t got = std::fread(buffer.data(), 1, want, f);
+        const std::size_t records = got / rb;
+        // Record by record, every gathered position at once: each record is
+        // touched once while it is still in the cache.
+        const std::uint8_t* p = buffer.data();
+        for (std::size_t k = count; k < count + records; ++k, p += rb)
+            for (const Gather& gt : gather) {
+                const std::uint8_t* at = p + 2 * gt.position;
+                gt.samples[k] = static_cast<std::int16_t>(RawSample(at[0], at[1]));
+            }
+        count += records;
+        if (got < want)
+            break;
+    }
+    return {static_cast<std::int64_t>(count), std::ferror(f) != 0};
+}
+
+std::string OpenProblem(const std::string& path) {
+    return "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + ".";
+}
+
+std::string ReadProblem(const std::string& path) {
+    return "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
+}
+
+} // namespace
+
+struct TrendLoader::Job {
+    Result result;
+    File stream;                    // a new file: open, after its channel table
+    WodHeader header;
+    std::int64_t limit = 0;         // records to read at most
+    std::vector<Gather> gather;     // parallel to result.runs
+    std::vector<Carver> summaryRoom;
+    ReadResult read;
+};
+
+TrendLoader::TrendLoader(std::vector<TrendLine*> lines) : lines_(std::move(lines)) {}
+TrendLoader::~TrendLoader() = default;
+
+std::size_t TrendLoader::size() const { return jobs_.size(); }
+
+bool TrendLoader::addNew(const std::string& path, std::vector<TrendProblem>& problems) {
+    Job job;
+    job.stream.reset(OpenFile(path, "rb"));
+    if (!job.stream) {
+        problems.push_back({path, OpenProblem(path)});
+        return false;
+    }
+    WodHeader& h = job.header;
+    if (std::string error = ReadWodHeader(job.stream.get(), path, h); !error.empty()) {
+        problems.push_back({path, std::move(error)});
+        return false;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    job.limit = static_cast<std::int64_t>(h.completeRecords(ec ? 0 : size));
+    job.result.file = TrendFile{path, h.startSeconds, h.interval, h.numChannels, h.channels, 0};
+    jobs_.push_back(std::move(job));
+    return true;
+}
+
+void TrendLoader::addKnown(const TrendFile& file, std::size_t index) {
+    Job& job = jobs_.emplace_back();
+    job.result.file = file;
+    job.result.index = index;
+    job.result.known = true;
+    job.limit = file.recordCount;
+}
+
+namespace {
+
+// Reads the records of one job into its room and summarises them.
+template <class Job>
+void RunJob(Job& job, const std::vector<TrendLine*>& lines, std::vector<std::uint8_t>& buffer) {
+    auto& result = job.result;
+    const std::string& path = result.file.path;
+    if (result.known) {
+        job.stream.reset(OpenFile(path, "rb"));
+        result.error = job.stream ? ReadWodHeader(job.stream.get(), path, job.header) : OpenProblem(path);
+        if (result.error.empty() &&
+            (job.header.numChannels != result.file.numChannels || job.header.channels != result.file.channels))
+            result.error = "The file " + path + " has changed since it was added: its channel table differs.";
+        if (!result.error.empty()) {
+            result.runs.clear();
+            return;
+        }
+    }
+    job.read = ReadRecords(job.stream.get(), job.header, job.limit, job.gather, buffer);
+    job.stream.reset();
+    if (job.read.failed)
+        result.error = ReadProblem(path);
+    if (job.read.failed && !result.known) {
+        result.runs.clear(); // the file is left out
+        return;
+    }
+    // Records read before a read error are kept.
+    const auto records = static_cast<std::size_t>(job.read.records);
+    for (std::size_t r = 0; r < result.runs.size(); ++r) {
+        TrendRun& run = result.runs[r].second;
+        run.raw = {job.gather[r].samples, records};
+        run.summary.build(run.raw, lines[result.runs[r].first]->conversion, job.summaryRoom[r]);
+    }
+}
+
+} // namespace
+
+std::vector<TrendLoader::Result> TrendLoader::read() {
+    // Room: a block for each line holding the samples and summaries of all
+    // the files that hold its channel.
+    std::vector<SampleBlock> blocks;
+    for (const TrendLine* line : lines_) {
+        std::size_t bytes = 0;
+        for (const Job& job : jobs_)
+            if (job.result.file.positionOf(line->channel) >= 0) {
+                const auto n = static_cast<std::size_t>(job.limit);
+                bytes += Carver::bytesFor<std::int16_t>(n) +
+                         Carver::bytesForCarve(RunSummary::bytesFor(line->conversion.shape, n));
+            }
+        blocks.emplace_back(bytes);
+    }
+    for (Job& job : jobs_)
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (const int pos = job.result.file.positionOf(lines_[i]->channel); pos >= 0) {
+                const auto n = static_cast<std::size_t>(job.limit);
+                Carver& pieces = blocks[i].pieces();
+                job.result.runs.push_back({i, TrendRun{job.result.index, {}, {}}});
+                job.gather.push_back({static_cast<std::size_t>(pos), pieces.take<std::int16_t>(n).data()});
+                job.summaryRoom.push_back(pieces.carve(RunSummary::bytesFor(lines_[i]->conversion.shape, n)));
+            }
+
+    // Two threads each read about half the bytes, when there is enough to
+    // read for it to pay: the copying from the system's cache and the
+    // picking of the samples then run side by side.
+    constexpr std::uintmax_t kSplitBytes = std::uintmax_t{8} << 20;
+    const auto bytes = [](const Job& job) {
+        return static_cast<std::uintmax_t>(job.limit) * static_cast<std::uintmax_t>(job.result.file.numChannels) * 2;
+    };
+    std::uintmax_t total = 0;
+    for (const Job& job : jobs_)
+        total += bytes(job);
+    std::size_t split = 0;
+    for (std::uintmax_t firstHalf = 0; total >= kSplitBytes && split < jobs_.size() && 2 * firstHalf < total; ++split)
+        firstHalf += bytes(jobs_[split]);
+    auto run = [&](std::size_t from, std::size_t to) {
+        std::vector<std::uint8_t> buffer;
+        for (std::size_t j = from; j < to; ++j)
+            RunJob(jobs_[j], lines_, buffer);
+    };
+    std::exception_ptr failure;
+    std::thread other;
+    if (split > 0)
+        other = std::thread([&] {
+            try {
+                run(0, split);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    try {
+        run(split, jobs_.size());
+    } catch (...) {
+        if (other.joinable())
+            other.join();
+        throw;
+    }
+    if (other.joinable())
+        other.join();
+    if (failure)
+        std::rethrow_exception(failure);
+
+    std::vector<Result> results;
+    results.reserve(jobs_.size());
+    for (Job& job : jobs_) {
+        job.result.file.recordCount = job.read.records;
+        results.push_back(std::move(job.result));
+    }
+    jobs_.clear();
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (blocks[i].size())
+            lines_[i]->blocks.push_back(std::move(blocks[i]));
+    return results;
+}
+
+} // namespace pellwin

@@ -1,0 +1,133 @@
+#include "TrendQuery.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellwin {
+
+namespace {
+
+// First record of a file at or after time t (record count when none).
+std::int64_t FirstAtOrAfter(std::int64_t start, int interval, std::int64_t count, double t) {
+    if (static_cast<double>(start) >= t)
+        return 0;
+    auto k = static_cast<std::int64_t>(std::ceil((t - static_cast<double>(start)) / interval));
+    k = std::clamp<std::int64_t>(k, 0, count);
+    while (k > 0 && static_cast<double>(start + (k - 1) * interval) >= t)
+        --k;
+    while (k < count && static_cast<double>(start + k * interval) < t)
+        ++k;
+    return k;
+}
+
+// First record of a file after time t.
+std::int64_t FirstAfter(std::int64_t start, int interval, std::int64_t count, double t) {
+    std::int64_t k = FirstAtOrAfter(start, interval, count, t);
+    while (k < count && static_cast<double>(start + k * interval) <= t)
+        ++k;
+    return k;
+}
+
+// The column of a view that holds time t, which lies inside the view.
+int ColumnOf(const TrendView& v, double t) {
+    if (!(v.to > v.from))
+        return v.columns - 1;
+    auto c = static_cast<int>(std::floor((t - v.from) / (v.to - v.from) * v.columns));
+    c = std::clamp(c, 0, v.columns - 1);
+    while (c > 0 && v.columnEdge(c) > t)
+        --c;
+    while (c + 1 < v.columns && v.columnEdge(c + 1) <= t)
+        ++c;
+    return c;
+}
+
+void Merge(TrendColumn& col, float lo, float hi, std::int64_t n, std::int64_t first, std::int64_t last, int interval) {
+    if (col.count == 0) {
+        col = TrendColumn{n, lo, hi, first, last, interval};
+        return;
+    }
+    col.count += n;
+    col.min = std::min(col.min, lo);
+    col.max = std::max(col.max, hi);
+    col.firstSeconds = std::min(col.firstSeconds, first);
+    col.lastSeconds = std::max(col.lastSeconds, last);
+    col.interval = std::max(col.interval, interval);
+}
+
+void AddRunColumns(const TrendFile& f, const TrendLine& line, const TrendRun& run, const TrendView& view,
+                   TrendEnvelope& out) {
+    const auto count = static_cast<std::int64_t>(run.raw.size());
+    const std::int64_t first = FirstAtOrAfter(f.startSeconds, f.interval, count, view.from);
+    const std::int64_t stop = FirstAfter(f.startSeconds, f.interval, count, view.to);
+    auto sampleAt = [&](std::int64_t k) {
+        return TrendSample{f.startSeconds + k * f.interval, line.conversion(run.raw[static_cast<std::size_t>(k)]),
+                           run.file, k};
+    };
+    if (first > 0 && (!out.before || sampleAt(first - 1).seconds > out.before->seconds))
+        out.before = sampleAt(first - 1);
+    if (stop < count && (!out.after || sampleAt(stop).seconds < out.after->seconds))
+        out.after = sampleAt(stop);
+    for (std::int64_t k = first; k < stop;) {
+        const double t = static_cast<double>(f.startSeconds + k * f.interval);
+        const int c = ColumnOf(view, t);
+        const std::int64_t end =
+            c + 1 >= view.columns ? stop
+                                  : std::min(stop, FirstAtOrAfter(f.startSeconds, f.interval, count, view.columnEdge(c + 1)));
+        const Extremes<float> m = run.summary.range(run.raw, line.conversion, k, end);
+        Merge(out.columns[static_cast<std::size_t>(c)], m.min, m.max, end - k, f.startSeconds + k * f.interval,
+              f.startSeconds + (end - 1) * f.interval, f.interval);
+        k = end;
+    }
+}
+
+} // namespace
+
+bool TrendColumnsJoin(const TrendColumn& a, const TrendColumn& b) {
+    const std::int64_t interval = std::max(a.interval, b.interval);
+    return b.firstSeconds - a.lastSeconds <= kTrendGapIntervals * interval;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpanOf(const std::vector<TrendFile>& files) {
+    std::optional<std::pair<std::int64_t, std::int64_t>> span;
+    for (const TrendFile& f : files) {
+        if (f.recordCount == 0)
+            continue;
+        if (!span)
+            span = std::make_pair(f.startSeconds, f.lastSeconds());
+        span->first = std::min(span->first, f.startSeconds);
+        span->second = std::max(span->second, f.lastSeconds());
+    }
+    return span;
+}
+
+TrendEnvelope EnvelopeOf(const std::vector<TrendFile>& files, const TrendLine& line, const TrendView& view) {
+    TrendEnvelope out;
+    if (view.columns < 1 || !(view.to >= view.from))
+        return out;
+    out.columns.resize(static_cast<std::size_t>(view.columns));
+    for (const TrendRun& run : line.runs)
+        AddRunColumns(files[run.file], line, run, view, out);
+    return out;
+}
+
+std::optional<TrendSample> NearestSample(const std::vector<TrendFile>& files, const TrendLine& line, double seconds) {
+    std::optional<TrendSample> best;
+    double bestDistance = 0.0;
+    for (const TrendRun& run : line.runs) {
+        const TrendFile& f = files[run.file];
+        const auto count = static_cast<std::int64_t>(run.raw.size());
+        if (count == 0)
+            continue;
+        const double pos = (seconds - static_cast<double>(f.startSeconds)) / f.interval;
+        const auto k = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::llround(pos)), 0, count - 1);
+        const double distance = std::fabs(static_cast<double>(f.startSeconds + k * f.interval) - seconds);
+        if (distance > f.interval / 2.0 || (best && distance >= bestDistance))
+            continue;
+        best = TrendSample{f.startSeconds + k * f.interval, line.conversion(run.raw[static_cast<std::size_t>(k)]),
+                           run.file, k};
+        bestDistance = distance;
+    }
+    return best;
+}
+
+} // namespace pellwin

@@ -1,0 +1,201 @@
+#include "TrendSummary.h"
+
+#include <algorithm>
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace pellwin {
+
+namespace {
+
+constexpr std::int64_t kFanOut = kSummaryFanOut;
+
+template <class T>
+void Widen(Extremes<T>& m, T v) {
+    m.min = std::min(m.min, v);
+    m.max = std::max(m.max, v);
+}
+
+template <class T>
+void Widen(Extremes<T>& m, const Extremes<T>& x) {
+    m.min = std::min(m.min, x.min);
+    m.max = std::max(m.max, x.max);
+}
+
+template <class T>
+Extremes<T> Spread(const T* p, std::size_t n) {
+    Extremes<T> m{p[0], p[0]};
+    for (std::size_t k = 1; k < n; ++k)
+        Widen(m, p[k]);
+    return m;
+}
+
+// The extremes of a whole block of 16 samples. Level 0 of the summaries of
+// rising and falling lines is most of the loader's arithmetic: written out
+// in SSE2, which every x86-64 processor has, the summaries took 2.5% of a
+// load in place of 6.4% with the plain loop below (bench_trend's loading,
+// profiled).
+Extremes<std::int16_t> BlockExtremes(const std::int16_t* p) {
+    static_assert(kFanOut == 16);
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    __m128i lo = _mm_min_epi16(a, b);
+    __m128i hi = _mm_max_epi16(a, b);
+    // Halve three times: 8 lanes, 4, 2, 1.
+    lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+    hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+    lo = _mm_min_epi16(lo, _mm_shufflelo_epi16(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+    hi = _mm_max_epi16(hi, _mm_shufflelo_epi16(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+    return {static_cast<std::int16_t>(_mm_cvtsi128_si32(lo)), static_cast<std::int16_t>(_mm_cvtsi128_si32(hi))};
+#else
+    return Spread(p, kFanOut);
+#endif
+}
+
+// The sizes of the levels of a summary of n items: level 0 holds the
+// extremes of each kFanOut items, each level above those of kFanOut items of
+// the one below, up to a level of fewer than 2 * kFanOut items. A run of
+// fewer than 2 * kFanOut items has no summary.
+template <class Visit>
+void ForEachLevelSize(std::size_t n, Visit visit) {
+    if (n < 2 * kFanOut)
+        return;
+    std::size_t size = n;
+    do {
+        size = (size + kFanOut - 1) / kFanOut;
+        visit(size);
+    } while (size >= 2 * kFanOut);
+}
+
+// Bytes of room that holds the summary of n items of type T.
+template <class T>
+std::size_t LevelBytes(std::size_t n) {
+    std::size_t bytes = 0;
+    ForEachLevelSize(n, [&](std::size_t size) { bytes += Carver::bytesFor<Extremes<T>>(size); });
+    return bytes;
+}
+
+// The summary of n items, taken from `room`: leaf(from, to) gives the
+// extremes of items [from, to).
+template <class T, class Leaf>
+ExtremesLevels<T> BuildLevels(std::size_t n, Carver& room, Leaf leaf) {
+    ExtremesLevels<T> levels;
+    ForEachLevelSize(n, [&](std::size_t size) {
+        const std::span<Extremes<T>> level = room.take<Extremes<T>>(size);
+        if (levels.empty()) {
+            for (std::size_t b = 0; b < size; ++b)
+                level[b] = leaf(b * kFanOut, std::min(n, (b + 1) * kFanOut));
+        } else {
+            const std::span<const Extremes<T>> below = levels.back();
+            for (std::size_t b = 0; b < size; ++b) {
+                const std::size_t end = std::min(below.size(), (b + 1) * kFanOut);
+                level[b] = below[b * kFanOut];
+                for (std::size_t k = b * kFanOut + 1; k < end; ++k)
+                    Widen(level[b], below[k]);
+            }
+        }
+        levels.push_back(level);
+    });
+    return levels;
+}
+
+// The extremes of items [lo, hi) (lo < hi) of a run whose item k is item(k),
+// from its summary: at each level the loose ends are taken one by one and the
+// whole blocks between them handed to the level above.
+template <class T, class Item>
+Extremes<T> Climb(const ExtremesLevels<T>& levels, std::int64_t lo, std::int64_t hi, Item item) {
+    const T first = item(lo);
+    Extremes<T> m{first, first};
+    auto take = [&](std::size_t level, std::int64_t k) {
+        if (level == 0)
+            Widen(m, item(k));
+        else
+            Widen(m, levels[level - 1][static_cast<std::size_t>(k)]);
+    };
+    for (std::size_t level = 0;; ++level) {
+        const std::int64_t loUp = (lo + kFanOut - 1) / kFanOut;
+        const std::int64_t hiUp = hi / kFanOut;
+        if (level == levels.size() || hiUp - loUp < 1) {
+            for (std::int64_t k = lo; k < hi; ++k)
+                take(level, k);
+            return m;
+        }
+        for (std::int64_t k = lo; k < loUp * kFanOut; ++k)
+            take(level, k);
+        for (std::int64_t k = hiUp * kFanOut; k < hi; ++k)
+            take(level, k);
+        lo = loUp;
+        hi = hiUp;
+    }
+}
+
+} // namespace
+
+TableShape ShapeOf(const std::vector<float>& table) {
+    bool rising = true;
+    bool falling = true;
+    for (int x = -32768; x < 32767 && (rising || falling); ++x) {
+        const float a = table[static_cast<std::uint16_t>(x)];
+        const float b = table[static_cast<std::uint16_t>(x + 1)];
+        rising = rising && a <= b;
+        falling = falling && a >= b;
+    }
+    return rising ? TableShape::Rising : falling ? TableShape::Falling : TableShape::Other;
+}
+
+std::vector<float> BuildConversionTable(const ResolvedChannel& channel) {
+    std::vector<float> table(65536);
+    for (int x = -32768; x <= 32767; ++x)
+        table[static_cast<std::uint16_t>(x)] = ConvertSample(channel, x);
+    return table;
+}
+
+LineConversion::LineConversion(const ResolvedChannel& channel)
+    : table(BuildConversionTable(channel)), shape(ShapeOf(table)) {}
+
+std::size_t RunSummary::bytesFor(TableShape shape, std::size_t samples) {
+    return shape == TableShape::Other ? LevelBytes<float>(samples) : LevelBytes<std::int16_t>(samples);
+}
+
+void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& conversion, Carver& room) {
+    const std::int16_t* p = raw.data();
+    const std::size_t n = raw.size();
+    sampleLevels_.clear();
+    valueLevels_.clear();
+    if (conversion.shape != TableShape::Other) {
+        sampleLevels_ = BuildLevels<std::int16_t>(n, room, [&](std::size_t from, std::size_t to) {
+            return to - from == kFanOut ? BlockExtremes(p + from) : Spread<std::int16_t>(p + from, to - from);
+        });
+        return;
+    }
+    valueLevels_ = BuildLevels<float>(n, room, [&](std::size_t from, std::size_t to) {
+        Extremes<float> m{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+        for (std::size_t k = from; k < to; ++k)
+            Widen(m, conversion(p[k]));
+        return m;
+    });
+}
+
+Extremes<float> RunSummary::range(std::span<const std::int16_t> raw, const LineConversion& conversion,
+                                  std::int64_t lo, std::int64_t hi) const {
+    const std::int16_t* p = raw.data();
+    if (conversion.shape == TableShape::Other)
+        return Climb(valueLevels_, lo, hi, [&](std::int64_t k) { return conversion(p[static_cast<std::size_t>(k)]); });
+    const Extremes<std::int16_t> s =
+        Climb(sampleLevels_, lo, hi, [&](std::int64_t k) { return p[static_cast<std::size_t>(k)]; });
+    const float atMin = conversion(s.min);
+    const float atMax = conversion(s.max);
+    return conversion.shape == TableShape::Rising ? Extremes<float>{atMin, atMax} : Extremes<float>{atMax, atMin};
+}
+
+std::size_t RunSummary::ownBytes() const {
+    return (sampleLevels_.capacity() + valueLevels_.capacity()) * sizeof(std::span<int>);
+}
+
+} // namespace pellwin

@@ -1,0 +1,76 @@
+// The summary of one run of raw samples of a trend line: the extremes of
+// each 16 samples, of each 256, and so on, so that the smallest and the
+// largest value of any stretch of the run come from a few items instead of
+// every sample. Also the conversion table a line's values come from.
+#pragma once
+
+#include "Conversion.h"
+#include "SampleBlock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace pellwin {
+
+// Samples or items summarised by one item of the level above.
+inline constexpr std::int64_t kSummaryFanOut = 16;
+
+// The engineering value of every raw sample of one channel, indexed by the
+// sample's 16 bits: ConvertSample of each, computed once.
+std::vector<float> BuildConversionTable(const ResolvedChannel& channel);
+// How a conversion table runs as the raw sample grows from -32768 to 32767.
+// When it never falls (or never rises), the extreme samples of a stretch give
+// its extreme values, so that a summary of the raw samples serves every
+// table of either shape.
+enum class TableShape { Rising, Falling, Other };
+TableShape ShapeOf(const std::vector<float>& table);
+
+// A line's conversion: the table and its shape.
+struct LineConversion {
+    std::vector<float> table;
+    TableShape shape = TableShape::Other;
+    explicit LineConversion(const ResolvedChannel& channel);
+    LineConversion() = default;
+    float operator()(std::int16_t raw) const { return table[static_cast<std::uint16_t>(raw)]; }
+};
+
+// The smallest and the largest of a stretch of raw samples or values.
+template <class T>
+struct Extremes {
+    T min, max;
+};
+// Level 0 holds the extremes of each 16 items, level 1 of each 256, and so on.
+template <class T>
+using ExtremesLevels = std::vector<std::span<const Extremes<T>>>;
+
+// The summary of one run of raw samples. For a conversion that rises or
+// falls throughout it keeps the extreme raw samples, converted when asked
+// (two table lookups a stretch); for any other it keeps the extreme values.
+// Its levels live in memory that the caller hands out (a Carver over a
+// SampleBlock) and keeps as long as the summary.
+class RunSummary {
+public:
+    // Bytes a summary of `samples` samples for a conversion of `shape` takes
+    // from its room, counted as Carver::bytesFor counts them.
+    static std::size_t bytesFor(TableShape shape, std::size_t samples);
+
+    // Builds the summary of `raw` for `conversion` in `room`, which has
+    // bytesFor(conversion.shape, raw.size()) bytes.
+    void build(std::span<const std::int16_t> raw, const LineConversion& conversion, Carver& room);
+
+    // The extremes of the values of samples [lo, hi) (lo < hi) of `raw`, the
+    // samples the summary was built from.
+    Extremes<float> range(std::span<const std::int16_t> raw, const LineConversion& conversion, std::int64_t lo,
+                          std::int64_t hi) const;
+
+    // Bytes held outside the room (the list of levels).
+    std::size_t ownBytes() const;
+
+private:
+    ExtremesLevels<std::int16_t> sampleLevels_;
+    ExtremesLevels<float> valueLevels_;
+};
+
+} // namespace pellwin

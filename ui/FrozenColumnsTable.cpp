@@ -1,0 +1,115 @@
+#include "FrozenColumnsTable.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+FrozenColumnsTable::FrozenColumnsTable(int frozenColumns, QWidget* parent)
+    : QTableView(parent), frozenColumns_(frozenColumns), frozen_(new QTableView(this)) {
+    // Sideways by pixels, so that a column can stop right beside the
+    // frozen ones.
+    setHorizontalScrollMode(ScrollPerPixel);
+    frozen_->setObjectName(QStringLiteral("frozenColumns"));
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->verticalHeader()->hide();
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setWordWrap(false);
+    viewport()->stackUnder(frozen_);
+    frozen_->show();
+
+    // Widths and heights follow each other, whichever header the user drags.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column < frozenColumns_) {
+            frozen_->setColumnWidth(column, size);
+            placeFrozenView();
+        }
+    });
+    connect(frozen_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) {
+                if (column < frozenColumns_)
+                    setColumnWidth(column, size);
+            });
+    // One vertical position for both.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    // A click on the frozen columns leaves the keys with the table.
+    connect(frozen_, &QAbstractItemView::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
+}
+
+void FrozenColumnsTable::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* old = this->model())
+        disconnect(old, nullptr, this, nullptr);
+    QTableView::setModel(model);
+    frozen_->setModel(model);
+    frozen_->setSelectionModel(selectionModel());
+    if (model) {
+        connect(model, &QAbstractItemModel::modelReset, this, &FrozenColumnsTable::matchColumns);
+        connect(model, &QAbstractItemModel::columnsInserted, this, &FrozenColumnsTable::matchColumns);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, &FrozenColumnsTable::matchColumns);
+    }
+    matchColumns();
+}
+
+void FrozenColumnsTable::matchColumns() {
+    const int n = model() ? model()->columnCount() : 0;
+    for (int c = 0; c < n; ++c) {
+        frozen_->setColumnHidden(c, c >= frozenColumns_ || isColumnHidden(c));
+        if (c < frozenColumns_)
+            frozen_->setColumnWidth(c, columnWidth(c));
+    }
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    frozen_->setVerticalScrollMode(verticalScrollMode());
+    placeFrozenView();
+}
+
+void FrozenColumnsTable::setColumnShown(int column, bool shown) {
+    setColumnHidden(column, !shown);
+    frozen_->setColumnHidden(column, column >= frozenColumns_ || !shown);
+    placeFrozenView();
+}
+
+int FrozenColumnsTable::frozenWidth() const {
+    int width = 0;
+    for (int c = 0; c < frozenColumns_; ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    return width;
+}
+
+void FrozenColumnsTable::placeFrozenView() {
+    const QRect area = viewport()->geometry();
+    const int headerHeight = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+    frozen_->horizontalHeader()->setFixedHeight(headerHeight);
+    frozen_->setGeometry(area.x(), area.y() - headerHeight, frozenWidth(), area.height() + headerHeight);
+    frozen_->setVisible(frozenWidth() > 0);
+}
+
+void FrozenColumnsTable::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    placeFrozenView();
+}
+
+void FrozenColumnsTable::updateGeometries() {
+    QTableView::updateGeometries();
+    placeFrozenView();
+}
+
+void FrozenColumnsTable::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid())
+        return;
+    QScrollBar* across = horizontalScrollBar();
+    if (index.column() < frozenColumns_) {
+        // Always in view sideways: only the rows move.
+        const int kept = across->value();
+        QTableView::scrollTo(index, hint);
+        across->setValue(kept);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+    // Not beneath the frozen columns.
+    const int left = visualRect(index).left();
+    const int edge = frozenWidth();
+    if (left < edge)
+        across->setValue(across->value() - (edge - left));
+}
