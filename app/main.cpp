@@ -25,7 +25,11 @@ int main(int argc, char* argv[]) {
     }
     // Every window carries the program's icon, and the desktop groups them
     // under the program's desktop entry.
+#ifdef _WIN32
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pellwin.ico")));
+#else
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pellwin.svg")));
+#endif
     QGuiApplication::setDesktopFileName(QStringLiteral("pellwin"));
 
     auto g = std::make_unique<pellwin::ModGlobal>();

@@ -75,6 +75,10 @@ void CheckPicture(TrendOptions& o, const Arguments& a) {
         throw TrendUsage("give --png or --svg, not both");
     if ((png && png->empty()) || (svg && svg->empty()))
         throw TrendUsage(std::string(png ? "--png" : "--svg") + " needs a file name");
+#ifndef PELLWIN_SVG_PICTURES
+    if (svg)
+        throw TrendUsage("--svg: this build of pellwin-cli draws no SVG pictures (it has no Qt SVG); use --png");
+#endif
     if (png || svg) {
         o.picture = png ? *png : *svg;
         o.format = png ? "png" : "svg";
@@ -240,7 +244,11 @@ Options:
                    TIME is ISO 8601 in UTC: 2001-06-12T06:00:00Z,
                    2001-06-12T06:00, 2001-06-12 (for --to: the end of that day).
   --png FILE       Also draw the Trend window's picture of the range as PNG,
-  --svg FILE       or as SVG.
+  --svg FILE       or as SVG)"
+#ifndef PELLWIN_SVG_PICTURES
+                    R"( (not in this build, which has no Qt SVG))"
+#endif
+                    R"(.
   --size WxH       The picture's size in pixels; default 1000x500.
   --stats          Add the mean and the standard deviation of each channel's
                    values (worked out in double precision, written with up to

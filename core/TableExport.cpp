@@ -354,7 +354,7 @@ bool StartInput(Cursor& c, const TableRequest& r, Failure& failure) {
         return false;
     c.record.resize(c.header.recordBytes());
     const std::int64_t skip = c.first * static_cast<std::int64_t>(c.header.recordBytes());
-    if (skip > 0 && (skip > 0x7FFFFFFF || std::fseek(c.stream, static_cast<long>(skip), SEEK_CUR) != 0)) {
+    if (skip > 0 && !SeekForward(c.stream, skip)) {
         // A pipe: read the records before the range and drop them.
         for (std::int64_t k = 0; k < c.first; ++k)
             if (!ReadRecord(c, k, std::nullopt, failure))

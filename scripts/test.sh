@@ -14,3 +14,13 @@ cmake --build build-test -j"$jobs"
 # The core tests, pellwin-cli and its tests once more, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 JOBS="$jobs" scripts/sanitize.sh
+
+# The Windows build, cross-compiled and tested under Wine, where the Qt SDK
+# for Windows is at hand (../shared/windows beside the clone, or see
+# docs/WINDOWS.md).
+if scripts/build-windows.sh --sdk >/dev/null; then
+  JOBS="$jobs" scripts/build-windows.sh
+  scripts/test-windows.sh
+else
+  echo "No Qt SDK for Windows: the Windows build and its tests are skipped."
+fi

@@ -26,7 +26,6 @@
 #include <QPdfWriter>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QSvgGenerator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -550,10 +549,22 @@ void frmTrend::savePictureFromDialog() {
     const QString pdf = QStringLiteral("PDF document (*.pdf)");
     QString path = QStringLiteral("trend.png");
     QString filter = png;
-    if (!platform_.saveFile(QStringLiteral("Save Picture"), png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf,
-                            path, filter, this))
+#ifdef PELLWIN_SVG_PICTURES
+    const QString filters = png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf;
+#else
+    const QString filters = png + QStringLiteral(";;") + pdf;
+#endif
+    if (!platform_.saveFile(QStringLiteral("Save Picture"), filters, path, filter, this))
         return;
     QString format = QFileInfo(path).suffix().toLower();
+#ifndef PELLWIN_SVG_PICTURES
+    if (format == QLatin1String("svg")) {
+        showError(QStringLiteral("This build of Pellwin saves no SVG pictures (it has no Qt SVG). "
+                                 "Save the picture as PNG or PDF."),
+                  QStringLiteral("Save Picture"));
+        return;
+    }
+#endif
     if (format != QLatin1String("png") && format != QLatin1String("svg") && format != QLatin1String("pdf")) {
         format = filter == svg ? QStringLiteral("svg") : filter == pdf ? QStringLiteral("pdf") : QStringLiteral("png");
         path += QLatin1Char('.') + format;

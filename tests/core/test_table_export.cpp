@@ -11,7 +11,12 @@
 #include <cstdlib>
 #include <thread>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace pellwin::test {
 namespace {
@@ -163,10 +168,14 @@ TEST(TableExport, TimeRanges) {
             TableReport report;
             if (pipe) { // the records before the range are read and dropped, not sought past
                 int fds[2];
+#ifdef _WIN32
+                ASSERT_EQ(::_pipe(fds, 65536, _O_BINARY), 0);
+#else
                 ASSERT_EQ(::pipe(fds), 0);
+#endif
                 std::thread writer([&] {
-                    const auto n = ::write(fds[1], file.bytes.data(), file.bytes.size());
-                    EXPECT_EQ(n, static_cast<ssize_t>(file.bytes.size()));
+                    const auto n = ::write(fds[1], file.bytes.data(), static_cast<unsigned>(file.bytes.size()));
+                    EXPECT_EQ(static_cast<std::size_t>(n), file.bytes.size());
                     ::close(fds[1]);
                 });
                 std::FILE* in = ::fdopen(fds[0], "rb");

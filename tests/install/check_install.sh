@@ -26,7 +26,8 @@ fi
 # Files of the tree, in the layout of a Debian system: programs in the
 # program folder behind launchers, the coefficient file in etc/pellwin, the
 # guide in share/doc/pellwin, the samples in share/pellwin/samples; the
-# program folder links to the coefficient file, the guide and the samples.
+# program folder links to the coefficient file, the guide, its pictures and
+# the samples.
 program=lib/pellwin
 for f in "$program/pellwin" "$program/pellwin-cli" "bin/pellwin" "bin/pellwin-cli"; do
   [ -x "$prefix/$f" ] || fail "$f is missing or not executable"
@@ -43,7 +44,7 @@ for page in "$(dirname "$0")"/../../docs/man/*.1; do
   [ -s "$prefix/share/man/man1/$(basename "$page")" ] || fail "manual page $(basename "$page") is not installed"
 done
 links=("rudcoefx ../../etc/pellwin/rudcoefx" "PellwinGuide.html ../../share/doc/pellwin/PellwinGuide.html"
-       "samples ../../share/pellwin/samples")
+       "screenshots ../../share/doc/pellwin/screenshots" "samples ../../share/pellwin/samples")
 for entry in "${links[@]}"; do
   read -r name target <<<"$entry"
   [ "$(readlink "$prefix/$program/$name")" = "$target" ] ||

@@ -332,7 +332,7 @@ void DisplayTest::screenshots() {
     QVERIFY(records);
     records->QWidget::move(40, 40);
     records->resize(900, 420);
-    XClickCell(records, 11, RecordsModel::kFirstChannelColumn + 3);
+    XClickCell(records, 11, RecordsModel::kTimeColumn);
     QVERIFY(SaveScreenshot(records, u"records-window.png"_s));
     records->close();
 
