@@ -586,4 +586,14 @@ std::string TableValueText(float value) {
     return std::string(text, WriteFloat(text, value));
 }
 
+std::string TableStatisticText(double value) {
+    char text[40];
+    const auto rounded = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
+    double r = 0.0;
+    std::from_chars(text, rounded.ptr, r, std::chars_format::scientific);
+    if (r == 0.0)
+        r = 0.0;
+    return std::string(text, std::to_chars(text, text + sizeof text, r).ptr);
+}
+
 } // namespace pellwin

@@ -124,6 +124,21 @@ TEST(TableExport, EveryValueIsTheShortestTextOfTheConvertedValue) {
     }
 }
 
+TEST(TableExport, StatisticsAreWrittenWithAtMostNineSignificantDigits) {
+    const std::pair<double, const char*> cases[] = {
+        {2.5, "2.5"},
+        {1.0 / 3.0, "0.333333333"},
+        {-2.0 / 3.0, "-0.666666667"},
+        {123456789.5, "123456790"},
+        {1e20 / 3.0, "3.33333333e+19"},
+        {1.5e-7, "1.5e-07"},
+        {-0.0, "0"},
+        {0.1f, "0.100000001"}, // a single-precision mean is not rounded to its float text
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(TableStatisticText(value), text) << value;
+}
+
 TEST(TableExport, TimeRanges) {
     // Ten records at 60 s from 2001-05-24T00:00:00Z: raw samples 0 to 9, so
     // channel 0 reads 0, 0.5, 1, ...
