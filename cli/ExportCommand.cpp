@@ -1,6 +1,7 @@
 // pellwin-cli export: each WOD file as the desktop program's comma-delimited
 // file, beside it or in one output folder.
 #include "CliHost.h"
+#include "FileIo.h"
 #include "Command.h"
 #include "Export.h"
 
@@ -45,9 +46,9 @@ private:
 // One name for one file, however the path was written.
 std::string SameFileKey(const std::string& path) {
     std::error_code ec;
-    const auto absolute = std::filesystem::absolute(path, ec);
-    const auto canonical = std::filesystem::weakly_canonical(ec ? std::filesystem::path(path) : absolute, ec);
-    return (ec ? absolute : canonical).lexically_normal().string();
+    const auto absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
+    const auto canonical = std::filesystem::weakly_canonical(ec ? PathFromUtf8(path) : absolute, ec);
+    return Utf8FromPath((ec ? absolute : canonical).lexically_normal());
 }
 
 struct ExportOptions {

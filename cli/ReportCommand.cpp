@@ -2,10 +2,6 @@
 #include "CoeffReport.h"
 #include "Command.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace pellwin::cli {
 
@@ -36,9 +32,6 @@ Payload CheckReport(const Arguments& a) {
 }
 
 int RunReport(Context& c, Payload payload) {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     Print(PlatformLineEnds(CoefficientReportText(c.g, payload, c.loc.decimalPoint)));
     return kExitOk;
 }

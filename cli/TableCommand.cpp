@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace pellwin::cli {
 
@@ -59,10 +55,6 @@ TableOptions CheckTable(const Arguments& a) {
 }
 
 int RunTable(Context& c, const TableOptions& o) {
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     TableReport report;
     if (o.output) {
         report = WriteTableFile(c.g, o.request, *o.output);

@@ -5,9 +5,14 @@
 #include <filesystem>
 #include <utility>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace pellwin {
 
-namespace {
 std::filesystem::path PathFromUtf8(const std::string& path) {
 #ifdef _WIN32
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
@@ -15,7 +20,23 @@ std::filesystem::path PathFromUtf8(const std::string& path) {
     return std::filesystem::path(path);
 #endif
 }
-} // namespace
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
+void SetBinaryMode(std::FILE* stream) {
+#ifdef _WIN32
+    ::_setmode(::_fileno(stream), _O_BINARY);
+#else
+    (void)stream;
+#endif
+}
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
     std::error_code ec;
@@ -29,6 +50,16 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return _wfopen(p.c_str(), wmode.c_str());
 #else
     return std::fopen(p.c_str(), mode);
+#endif
+}
+
+bool SeekForward(std::FILE* file, std::int64_t bytes) {
+#ifdef _WIN32
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)))) != FILE_TYPE_DISK)
+        return false;
+    return ::_fseeki64(file, bytes, SEEK_CUR) == 0;
+#else
+    return bytes <= 0x7FFFFFFF && std::fseek(file, static_cast<long>(bytes), SEEK_CUR) == 0;
 #endif
 }
 

@@ -2,12 +2,32 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace pellwin {
+
+// Paths travel through the program as UTF-8 text. These turn such a text
+// into the system's path and back: on Windows a path is UTF-16 and a plain
+// std::string would be read in the ANSI code page, losing any letter
+// outside it.
+std::filesystem::path PathFromUtf8(const std::string& path);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// Puts an open stream (standard input or output) into binary mode, so that
+// what is read and written is the bytes themselves. Only Windows has a text
+// mode that would turn LF into CR LF and stop at a Ctrl-Z.
+void SetBinaryMode(std::FILE* stream);
+
+// Moves `bytes` forward in `file` without reading them, where the file can
+// seek (a file on a disk); false where it cannot (a pipe, a terminal), and
+// the caller reads the bytes instead. On Windows a seek in a pipe can report
+// success without moving, so only disk files are sought there.
+bool SeekForward(std::FILE* file, std::int64_t bytes);
 
 // An open file that closes itself.
 struct FileCloser {

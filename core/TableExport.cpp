@@ -350,7 +350,7 @@ bool StartInput(Cursor& c, const TableRequest& r, Failure& failure) {
         return false;
     c.record.resize(c.header.recordBytes());
     const std::int64_t skip = c.first * static_cast<std::int64_t>(c.header.recordBytes());
-    if (skip > 0 && (skip > 0x7FFFFFFF || std::fseek(c.stream, static_cast<long>(skip), SEEK_CUR) != 0)) {
+    if (skip > 0 && !SeekForward(c.stream, skip)) {
         // A pipe: read the records before the range and drop them.
         for (std::int64_t k = 0; k < c.first; ++k)
             if (!ReadRecord(c, k, std::nullopt, failure))
@@ -580,6 +580,16 @@ TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, cons
 std::string TableValueText(float value) {
     char text[32];
     return std::string(text, WriteFloat(text, value));
+}
+
+std::string TableStatisticText(double value) {
+    char text[40];
+    const auto rounded = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
+    double r = 0.0;
+    std::from_chars(text, rounded.ptr, r, std::chars_format::scientific);
+    if (r == 0.0)
+        r = 0.0;
+    return std::string(text, std::to_chars(text, text + sizeof text, r).ptr);
 }
 
 } // namespace pellwin

@@ -100,6 +100,11 @@ TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, cons
 // back as the same single-precision number, never "-0".
 std::string TableValueText(float value);
 
+// A value worked out in double precision (a mean, a standard deviation) in
+// the same style, rounded to at most 9 significant digits: the shortest text
+// of the rounded number, never "-0".
+std::string TableStatisticText(double value);
+
 // The title of a channel's column: "HEX DESCRIPTION [UNITS]" from the
 // payload's table, as UTF-8 text; "63 Error []" for a channel the table does
 // not hold. The Records window heads its columns with it too.

@@ -153,8 +153,13 @@ void TrendArchive::setPayload(Payload payload) {
 void TrendArchive::rebuildSummaries(TrendLine& line) const {
     const TableShape before = line.conversion.shape;
     line.conversion = conversionOf(line.channel);
-    if (before != TableShape::Other && line.conversion.shape != TableShape::Other)
-        return; // the summaries of the raw samples serve the new table as well
+    if (before != TableShape::Other && line.conversion.shape != TableShape::Other) {
+        // The summaries of the raw samples serve the new table as well; the
+        // means and spreads are of values.
+        for (TrendRun& run : line.runs)
+            run.summary.restate(run.raw, line.conversion);
+        return;
+    }
     std::size_t bytes = 0;
     for (const TrendRun& run : line.runs)
         bytes += Carver::bytesForCarve(RunSummary::bytesFor(line.conversion.shape, run.raw.size()));
@@ -172,6 +177,12 @@ TrendEnvelope TrendArchive::envelope(std::size_t line, const TrendView& view) co
     if (line >= lines_.size())
         return {};
     return EnvelopeOf(files_, lines_[line], view);
+}
+
+TrendStatistics TrendArchive::statistics(std::size_t line, double from, double to) const {
+    if (line >= lines_.size())
+        return {};
+    return StatisticsOf(files_, lines_[line], from, to);
 }
 
 std::optional<TrendSample> TrendArchive::valueAt(std::size_t line, double seconds) const {

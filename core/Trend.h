@@ -60,6 +60,10 @@ public:
     // index into channels()).
     TrendEnvelope envelope(std::size_t line, const TrendView& view) const;
 
+    // The statistics of line `line` over the records at times t with
+    // from <= t <= to.
+    TrendStatistics statistics(std::size_t line, double from, double to) const;
+
     // The record of line `line` nearest to `seconds`, when one lies within
     // half an interval of it (the earlier file on a tie).
     std::optional<TrendSample> valueAt(std::size_t line, double seconds) const;

@@ -95,7 +95,7 @@ bool TrendLoader::addNew(const std::string& path, std::vector<TrendProblem>& pro
         return false;
     }
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(PathFromUtf8(path), ec);
     job.limit = static_cast<std::int64_t>(h.completeRecords(ec ? 0 : size));
     job.result.file = TrendFile{path, h.startSeconds, h.interval, h.numChannels, h.channels, 0};
     jobs_.push_back(std::move(job));

@@ -61,7 +61,7 @@ bool ReadWodTimeSpan(const std::string& path, std::int64_t& first, std::int64_t&
     if (!file || !ReadWodHeader(file.get(), path, h).empty())
         return false;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(PathFromUtf8(path), ec);
     const auto records = static_cast<std::int64_t>(h.completeRecords(ec ? 0 : size));
     if (records == 0)
         return false;

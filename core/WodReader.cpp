@@ -76,7 +76,7 @@ int ReadRecords(std::FILE* file, const std::string& path, const WodHeader& h, Ho
     // The file's size is only the first guess of the room needed: a pipe has
     // none, and a file can grow while it is read.
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(PathFromUtf8(path), ec);
     const std::size_t before = h.dataOffset();
     const std::size_t expected = (!ec && size > before) ? static_cast<std::size_t>(size - before) : 0;
     const std::size_t wanted = std::min(limit, std::max<std::size_t>(expected, recordBytes));

@@ -32,9 +32,10 @@ private:
     static QString DefaultOutputName(const QString& wodPath);
     void addChannels();
     void setTimes();
-    // OK: the save dialog, then the table. The dialog closes once the table
-    // is written; it stays open after a cancel, or after a failure, which a
-    // message explains.
+    // OK: the save dialog, then the table. Nothing ticked to write, or From
+    // after To, is said at once, without the save dialog. The dialog closes
+    // once the table is written; it stays open after a cancel, or after a
+    // failure, which a message explains.
     void save();
 
     const pellwin::ModGlobal& g_;

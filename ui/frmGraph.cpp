@@ -224,6 +224,7 @@ void frmGraph::buildSlots(QWidget* surface) {
         list->setObjectName(Indexed("cmbLine", i));
         list->setEditable(false); // only listed entries
         list->setToolTip(QStringLiteral("Select Channel for Line %1").arg(i + 1));
+        list->setAccessibleName(QStringLiteral("Line %1").arg(i + 1));
         list->setGeometry(x, 48, kListWidth, 24);
         list->setMaxVisibleItems(20);
         cmbLine_[slot] = list;

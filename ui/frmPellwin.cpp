@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,7 +62,7 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
     if (commandsAvailable_) {
         optRudak_[0]->setChecked(true);
         optMode_[2]->setChecked(true);
-        drop_ = new WodFileDrop([this](const QString& path) { openFileNamed(path); }, this);
+        drop_ = new WodFileDrop([this](const QStringList& paths) { openFilesNamed(paths); }, this);
         drop_->watch(this);
     } else {
         for (QWidget* w : {static_cast<QWidget*>(optRudak_[0]), static_cast<QWidget*>(optRudak_[1]),
@@ -199,6 +200,22 @@ void frmPellwin::openFileNamed(const QString& path) {
     setOpenDialog();
     g_.cdDataFile.fileName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString();
     readDialogFile();
+}
+
+void frmPellwin::openFilesNamed(const QStringList& paths) {
+    if (!commandsAvailable_ || paths.isEmpty())
+        return;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kModalWaitMs, this, [this, paths] { openFilesNamed(paths); });
+        return;
+    }
+    openFileNamed(paths.first());
+    if (paths.size() < 2)
+        return;
+    QStringList absolute;
+    for (const QString& path : paths)
+        absolute << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    frmTrend::showWindow(g_, platform_, windows_.trend)->addFiles(absolute);
 }
 
 void frmPellwin::setOpenDialog() {

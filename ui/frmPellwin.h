@@ -39,11 +39,18 @@ public:
     // The user guide shipped beside the program, opened when the help file
     // cannot be.
     static constexpr const char* kUserGuideName = "PellwinGuide.html";
+    // How often files named while a dialog is open look for its end.
+    static constexpr int kModalWaitMs = 200;
 
     void openFile();       // "Open File", "&Open Telem File"
     // Reads `path` as "Open File" does once its dialog has given that file:
     // a file named at start or dropped onto a window.
     void openFileNamed(const QString& path);
+    // Files named at start, handed over by a later start or dropped
+    // together: the first is read as openFileNamed reads it; two or more go
+    // to the Trend window as well, all of them. While a dialog of the
+    // program waits for an answer they wait for it to close.
+    void openFilesNamed(const QStringList& paths);
     void writeFile();      // "Write File", "&Write Comma Delimited File"
     // "Export &Table…": the table export's dialog for the loaded file, or
     // the export's message when no file is loaded.

@@ -12,8 +12,10 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -37,6 +39,45 @@ protected:
         }
         return FrozenColumnsTable::moveCursor(action, modifiers);
     }
+};
+
+// Draws a cell as one line of text in its rectangle. The style's own item
+// drawing lays out and elides each cell's text, which costs several times
+// more per cell, and the columns are made wide enough for their texts.
+// Colours a cell's BackgroundRole and ForegroundRole give take the place of
+// the table's own, except in a selected cell.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                   : QPalette::Inactive;
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        else if (background.canConvert<QBrush>())
+            painter->fillRect(option.rect, qvariant_cast<QBrush>(background));
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        painter->setPen(selected                             ? option.palette.color(group, QPalette::HighlightedText)
+                        : foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
+                                                          : option.palette.color(group, QPalette::Text));
+        const auto align = static_cast<Qt::Alignment>(index.data(Qt::TextAlignmentRole).toInt());
+        painter->drawText(option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0), static_cast<int>(align) | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+            const QWidget* view = option.widget;
+            (view ? view->style() : QApplication::style())->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+        }
+    }
+
+private:
+    static constexpr int kTextMargin = 4;
 };
 
 // The columns the user has hidden, by their key, for the rest of the run.
@@ -115,6 +156,8 @@ void frmRecords::buildTable() {
     table_->horizontalHeader()->setAccessibleName(QStringLiteral("Column headings"));
     table_->horizontalHeader()->setHighlightSections(false);
     table_->setModel(records_);
+    auto* cells = new CellDelegate(table_);
+    table_->setItemDelegate(cells);
 
     // The number and time columns: a click there chooses the whole row.
     QTableView* frozen = table_->frozenView();
@@ -123,6 +166,7 @@ void frmRecords::buildTable() {
     frozen->horizontalHeader()->setHighlightSections(false);
     frozen->setSelectionMode(QAbstractItemView::ExtendedSelection);
     frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    frozen->setItemDelegate(cells);
 
     for (QHeaderView* header : {table_->horizontalHeader(), frozen->horizontalHeader()}) {
         header->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -26,7 +26,6 @@
 #include <QPdfWriter>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QSvgGenerator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -89,10 +88,12 @@ frmTrend::frmTrend(const Session& session, Platform& platform, QWidget* parent)
     sideLayout->addWidget(new QLabel(QStringLiteral("Files"), side));
     files_ = new QListWidget(side);
     files_->setObjectName(QStringLiteral("lstFiles"));
+    files_->setAccessibleName(QStringLiteral("Files"));
     sideLayout->addWidget(files_, 1);
     sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), side));
     channels_ = new QTreeWidget(side);
     channels_->setObjectName(QStringLiteral("lstChannels"));
+    channels_->setAccessibleName(QStringLiteral("Channels"));
     channels_->setHeaderLabels({QStringLiteral("Chan"), QStringLiteral("Description"), QStringLiteral("Units")});
     channels_->setRootIsDecorated(false);
     channels_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -545,10 +546,22 @@ void frmTrend::savePictureFromDialog() {
     const QString pdf = QStringLiteral("PDF document (*.pdf)");
     QString path = QStringLiteral("trend.png");
     QString filter = png;
-    if (!platform_.saveFile(QStringLiteral("Save Picture"), png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf,
-                            path, filter, this))
+#ifdef PELLWIN_SVG_PICTURES
+    const QString filters = png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf;
+#else
+    const QString filters = png + QStringLiteral(";;") + pdf;
+#endif
+    if (!platform_.saveFile(QStringLiteral("Save Picture"), filters, path, filter, this))
         return;
     QString format = QFileInfo(path).suffix().toLower();
+#ifndef PELLWIN_SVG_PICTURES
+    if (format == QLatin1String("svg")) {
+        showError(QStringLiteral("This build of Pellwin saves no SVG pictures (it has no Qt SVG). "
+                                 "Save the picture as PNG or PDF."),
+                  QStringLiteral("Save Picture"));
+        return;
+    }
+#endif
     if (format != QLatin1String("png") && format != QLatin1String("svg") && format != QLatin1String("pdf")) {
         format = filter == svg ? QStringLiteral("svg") : filter == pdf ? QStringLiteral("pdf") : QStringLiteral("png");
         path += QLatin1Char('.') + format;
@@ -584,6 +597,11 @@ bool frmTrend::exportVisibleData(const QString& path) {
 }
 
 void frmTrend::exportVisibleDataFromDialog() {
+    // Nothing ticked is said before the save dialog asks for a name.
+    if (trend_.channels().empty()) {
+        showError(QStringLiteral("Tick at least one channel to export."), QStringLiteral("Export Visible Data"));
+        return;
+    }
     QString path = QStringLiteral("trend.csv");
     QString filter = QStringLiteral("CSV table (*.csv)");
     if (platform_.saveFile(QStringLiteral("Export Visible Data"), filter, path, filter, this))

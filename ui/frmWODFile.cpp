@@ -97,6 +97,11 @@ constexpr std::array<const char*, 4> kBoxTips{
     "Opens Window for Rudak A WOD Viewing", "Opens Window for Rudak A Can/Lan WOD Viewing",
     "Opens Window for Rudak B WOD Viewing", "Opens Window for Rudak B Can/Lan WOD Viewing"};
 
+// The time label's text while no record is shown.
+const QString kNoRecordTime = QStringLiteral("Time Value");
+
+constexpr std::array<ChannelView, 4> kAllViews{ChannelView::RudakA, ChannelView::RudakACanLan, ChannelView::RudakB,
+                                               ChannelView::RudakBCanLan};
 
 } // namespace
 
@@ -224,7 +229,7 @@ QWidget* frmWODFile::buildNavigation(QWidget* central) {
     auto* navGrid = new QGridLayout(nav);
     navGrid->setHorizontalSpacing(4);
     lblTime_ = ValueLabel(nav, "lblTime", Qt::AlignCenter);
-    lblTime_->setText(QStringLiteral("Time Value"));
+    lblTime_->setText(kNoRecordTime);
     lblTime_->setToolTip(QStringLiteral("WOD Time of Current Record"));
     navGrid->addWidget(lblTime_, 0, 0, 1, 7);
 
@@ -280,6 +285,7 @@ QWidget* frmWODFile::buildNavigation(QWidget* central) {
 
     hscroll_ = new QScrollBar(Qt::Horizontal, nav);
     hscroll_->setObjectName(QStringLiteral("hscroll"));
+    hscroll_->setAccessibleName(QStringLiteral("Record"));
     hscroll_->setRange(0, 32767);
     hscroll_->setValue(0);
     hscroll_->setSingleStep(1);
@@ -381,6 +387,11 @@ void frmWODFile::hideForReader() {
 void frmWODFile::move(Move m) {
     const bool initial = lblPos_->text() == QLatin1String("-");
     session_.setCurrentRecord(MoveTarget(m, g_.currentRecord, g_.recordCount, initial));
+}
+
+void frmWODFile::showNoRecord() {
+    lblTime_->setText(kNoRecordTime);
+    lblWriteCount_->clear();
 }
 
 void frmWODFile::startOfRecords() { move(Move::Zero); }

@@ -57,6 +57,9 @@ public:
     void RefreshChannelWindows();
     // Time and number of the current record, and the scroll bar's position.
     void ShowRecordTime();
+    // After a completed read: the time label reads "Time Value" and the
+    // export's count is empty again, since neither belongs to the new file.
+    void showNoRecord();
     // What becoming the program's active window does: "|<", then the refresh.
     void startOfRecords();
 

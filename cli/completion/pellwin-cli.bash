@@ -14,7 +14,7 @@ _pellwin_cli() {
     done
 
     case $prev in
-        --coefficients|--png|--svg)
+        --coefficients|--png|--svg|--view)
             _filedir
             return ;;
         -o|--output)
@@ -38,7 +38,7 @@ _pellwin_cli() {
         table) options="--payload --channels --from --to -o --output --help" ;;
         report) options="--help" ;;
         graph) options="--payload --line --png --size --help" ;;
-        trend) options="--payload --channel --from --to --png --svg --size --help" ;;
+        trend) options="--payload --channel --from --to --stats --view --png --svg --size --help" ;;
         help) COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")); return ;;
     esac
 

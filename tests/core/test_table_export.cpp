@@ -11,7 +11,12 @@
 #include <cstdlib>
 #include <thread>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace pellwin::test {
 namespace {
@@ -119,6 +124,21 @@ TEST(TableExport, EveryValueIsTheShortestTextOfTheConvertedValue) {
     }
 }
 
+TEST(TableExport, StatisticsAreWrittenWithAtMostNineSignificantDigits) {
+    const std::pair<double, const char*> cases[] = {
+        {2.5, "2.5"},
+        {1.0 / 3.0, "0.333333333"},
+        {-2.0 / 3.0, "-0.666666667"},
+        {123456789.5, "123456790"},
+        {1e20 / 3.0, "3.33333333e+19"},
+        {1.5e-7, "1.5e-07"},
+        {-0.0, "0"},
+        {0.1f, "0.100000001"}, // a single-precision mean is not rounded to its float text
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(TableStatisticText(value), text) << value;
+}
+
 TEST(TableExport, TimeRanges) {
     // Ten records at 60 s from 2001-05-24T00:00:00Z: raw samples 0 to 9, so
     // channel 0 reads 0, 0.5, 1, ...
@@ -148,10 +168,14 @@ TEST(TableExport, TimeRanges) {
             TableReport report;
             if (pipe) { // the records before the range are read and dropped, not sought past
                 int fds[2];
+#ifdef _WIN32
+                ASSERT_EQ(::_pipe(fds, 65536, _O_BINARY), 0);
+#else
                 ASSERT_EQ(::pipe(fds), 0);
+#endif
                 std::thread writer([&] {
-                    const auto n = ::write(fds[1], file.bytes.data(), file.bytes.size());
-                    EXPECT_EQ(n, static_cast<ssize_t>(file.bytes.size()));
+                    const auto n = ::write(fds[1], file.bytes.data(), static_cast<unsigned>(file.bytes.size()));
+                    EXPECT_EQ(static_cast<std::size_t>(n), file.bytes.size());
                     ::close(fds[1]);
                 });
                 std::FILE* in = ::fdopen(fds[0], "rb");

@@ -7,6 +7,7 @@
 #include "WodHeader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -70,6 +71,58 @@ std::vector<TrendColumn> BruteForce(const ModGlobal& g, Payload payload,
         }
     }
     return out;
+}
+
+// The records of one channel at from <= t <= to, value by value from the
+// files' bytes: the statistics worked out the plain way.
+TrendStatistics BruteStatistics(const ModGlobal& g, const std::string& payload, const std::vector<std::string>& paths,
+                                int channel, double from, double to) {
+    std::vector<std::pair<std::int64_t, float>> values;
+    for (const std::string& path : paths) {
+        const std::string bytes = ReadFile(path);
+        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const std::size_t n = b[10];
+        const int interval = b[8] | b[9] << 8;
+        const auto start = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16) |
+                                                     static_cast<std::uint32_t>(b[3]) << 24);
+        const auto pos = std::find(b + 11, b + 11 + n, channel) - (b + 11);
+        if (static_cast<std::size_t>(pos) == n)
+            continue;
+        for (std::size_t k = 0; 11 + n + (k + 1) * 2 * n <= bytes.size(); ++k) {
+            const std::int64_t t = start + static_cast<std::int64_t>(k) * interval;
+            if (static_cast<double>(t) < from || static_cast<double>(t) > to)
+                continue;
+            const std::size_t at = 11 + n + k * 2 * n + 2 * static_cast<std::size_t>(pos);
+            float value = 0;
+            ConvertChannel(g, payload, ChannelText(channel), b[at], b[at + 1], value);
+            values.emplace_back(t, value);
+        }
+    }
+    TrendStatistics s;
+    s.samples = static_cast<std::int64_t>(values.size());
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    s.min = s.max = values.front().second;
+    s.minSeconds = s.maxSeconds = values.front().first;
+    double sum = 0.0;
+    for (const auto& [t, v] : values) {
+        if (v < s.min) {
+            s.min = v;
+            s.minSeconds = t;
+        }
+        if (v > s.max) {
+            s.max = v;
+            s.maxSeconds = t;
+        }
+        sum += v;
+    }
+    s.mean = sum / static_cast<double>(values.size());
+    double squares = 0.0;
+    for (const auto& [t, v] : values)
+        squares += (v - s.mean) * (v - s.mean);
+    s.stddev = std::sqrt(squares / static_cast<double>(values.size()));
+    return s;
 }
 
 class TrendTest : public ::testing::Test {
@@ -304,6 +357,77 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
         const TrendView whole{static_cast<double>(span->first), static_cast<double>(span->second), 97};
         for (std::size_t line = 0; line < 4; ++line)
             ExpectBruteForceColumns(trend, paths, line, whole);
+    }
+}
+
+// Statistics over random files and ranges against the records worked out
+// one by one: gaps between files, a channel some files lack, overlaps, runs
+// of one record, ranges of one record or none, and runs of equal values.
+TEST_F(TrendTest, StatisticsOfAnyRangeAreThoseOfTheRecordsWorkedOutOneByOne) {
+    std::mt19937 rng(20261214);
+    const auto near = [](double got, double want) {
+        return got == want || std::fabs(got - want) <= 1e-9 * std::fabs(want);
+    };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        TempDir d;
+        std::vector<std::string> paths;
+        const int files = 1 + static_cast<int>(rng() % 5);
+        for (int i = 0; i < files; ++i) {
+            const auto interval = static_cast<std::uint16_t>(1 + rng() % 60);
+            const int records = i == 0 ? 1 + static_cast<int>(rng() % 2) * 9000 : static_cast<int>(rng() % 4000);
+            std::vector<std::uint8_t> chans{5, 0x30, 7, 8};
+            std::shuffle(chans.begin(), chans.end(), rng);
+            if (rng() % 3 == 0)
+                chans.erase(chans.begin());
+            const auto start = static_cast<std::int32_t>(kMay24 + static_cast<std::int32_t>(rng() % 400000));
+            // Some files hold one value throughout (a channel at rest), others
+            // values near one level or over the whole range.
+            const int kind = static_cast<int>(rng() % 3);
+            const int level = static_cast<int>(rng() % 60000) - 30000;
+            std::uniform_int_distribution<int> wide(-32768, 32767);
+            std::uniform_int_distribution<int> narrow(level - 3, level + 3);
+            const std::string path = d.file("f" + std::to_string(i) + ".wod");
+            MakeWod(start, interval, chans, records, [&](int, int) {
+                return kind == 0 ? level : kind == 1 ? narrow(rng) : wide(rng);
+            }).write(path);
+            paths.push_back(path);
+        }
+        TrendArchive trend(g, "A");
+        trend.setChannels({0x30, 5, 7, 8});
+        trend.addFiles(paths);
+        const auto span = trend.timeSpan();
+        ASSERT_TRUE(span);
+        for (int zoom = 0; zoom < 30; ++zoom) {
+            const double length = static_cast<double>(span->second - span->first) * std::pow(0.5, zoom % 15);
+            const double from = static_cast<double>(span->first) +
+                                std::uniform_real_distribution<double>(-0.1, 1.0)(rng) * length;
+            const double to = zoom == 29 ? from : from + length + (zoom % 3) * 0.25;
+            for (std::size_t line = 0; line < 4; ++line) {
+                const TrendStatistics want =
+                    BruteStatistics(g, trend.payload(), paths, trend.channels()[line], from, to);
+                const TrendStatistics got = trend.statistics(line, from, to);
+                SCOPED_TRACE(testing::Message() << "line " << line << " from " << from << " to " << to);
+                ASSERT_EQ(got.samples, want.samples);
+                if (!want.samples)
+                    continue;
+                ASSERT_EQ(got.min, want.min);
+                ASSERT_EQ(got.max, want.max);
+                ASSERT_EQ(got.minSeconds, want.minSeconds);
+                ASSERT_EQ(got.maxSeconds, want.maxSeconds);
+                ASSERT_PRED2(near, got.mean, want.mean);
+                ASSERT_PRED2(near, got.stddev, want.stddev);
+            }
+        }
+        // Another payload's table: the statistics are of its values.
+        trend.setPayload("B");
+        const double from = static_cast<double>(span->first) + 0.5;
+        const double to = static_cast<double>(span->second);
+        const TrendStatistics want = BruteStatistics(g, "B", paths, 5, from, to);
+        const TrendStatistics got = trend.statistics(1, from, to);
+        ASSERT_EQ(got.samples, want.samples);
+        EXPECT_PRED2(near, got.mean, want.mean);
+        EXPECT_PRED2(near, got.stddev, want.stddev);
     }
 }
 

@@ -26,7 +26,8 @@ fi
 # Files of the tree, in the layout of a Debian system: programs in the
 # program folder behind launchers, the coefficient file in etc/pellwin, the
 # guide in share/doc/pellwin, the samples in share/pellwin/samples; the
-# program folder links to the coefficient file, the guide and the samples.
+# program folder links to the coefficient file, the guide, its pictures and
+# the samples.
 program=lib/pellwin
 for f in "$program/pellwin" "$program/pellwin-cli" "bin/pellwin" "bin/pellwin-cli"; do
   [ -x "$prefix/$f" ] || fail "$f is missing or not executable"
@@ -43,7 +44,7 @@ for page in "$(dirname "$0")"/../../docs/man/*.1; do
   [ -s "$prefix/share/man/man1/$(basename "$page")" ] || fail "manual page $(basename "$page") is not installed"
 done
 links=("rudcoefx ../../etc/pellwin/rudcoefx" "PellwinGuide.html ../../share/doc/pellwin/PellwinGuide.html"
-       "samples ../../share/pellwin/samples")
+       "screenshots ../../share/doc/pellwin/screenshots" "samples ../../share/pellwin/samples")
 for entry in "${links[@]}"; do
   read -r name target <<<"$entry"
   [ "$(readlink "$prefix/$program/$name")" = "$target" ] ||
@@ -81,7 +82,7 @@ exec_cmd=$(key Exec)
 exec_cmd=${exec_cmd%% *}
 [ -x "$prefix/bin/$exec_cmd" ] || fail "Exec names '$exec_cmd', which is not a launcher in bin/"
 [ "$(key MimeType)" = "application/x-rudak-wod;" ] || fail "MimeType is not application/x-rudak-wod;"
-[ "$(key Exec)" = "pellwin %f" ] || fail "Exec does not pass the file with %f"
+[ "$(key Exec)" = "pellwin %F" ] || fail "Exec does not pass the files with %F"
 icon=$(key Icon)
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon names '$icon', which has no icon file"
 

@@ -5,11 +5,14 @@
 #include "frmCoeffView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -130,6 +133,38 @@ private slots:
         const QSize small = txt->size();
         w.resize(w.width() + 120, w.height() + 80);
         QTRY_COMPARE(txt->size(), small + QSize(120, 80));
+    }
+
+    // The columns line up only in a fixed pitch: the report takes the
+    // desktop's fixed-pitch font also when the desktop sets a proportional
+    // one for text boxes, and the window opens wide enough for the whole of
+    // every line, Units included.
+    void reportIsWholeAndFixedPitchWhateverTheDesktopFont() {
+        const QFont before = QApplication::font();
+        const QFont proportional(QStringLiteral("DejaVu Sans"), 12);
+        QVERIFY(!QFontInfo(proportional).fixedPitch());
+        QApplication::setFont(proportional);
+        QApplication::setFont(proportional, "QPlainTextEdit");
+        auto g = MakeTables();
+        frmCoeffView w(*g);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        const QFontInfo shown(txt->font());
+        QVERIFY(shown.fixedPitch());
+        QCOMPARE(shown.family(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
+        QCOMPARE(txt->fontMetrics().horizontalAdvance(QStringLiteral("iiii")),
+                 txt->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")));
+        // Every line shows whole, unless the screen is narrower than the
+        // report (the display test sees it whole on a wider screen).
+        const bool screenWide = w.width() < w.screen()->availableGeometry().width();
+        for (const char* button : {"cmdRudakA", "cmdRudakB"}) {
+            QTest::mouseClick(Child<QPushButton>(&w, QString::fromLatin1(button)), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY2(!screenWide || txt->horizontalScrollBar()->maximum() == 0, button);
+        }
+        QApplication::setFont(before, "QPlainTextEdit");
+        QApplication::setFont(before);
     }
 
     void exitButtonAndMenuCloseTheWindow() {

@@ -330,6 +330,14 @@ void TestTrend::exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels() {
     QVERIFY2(rows[0].startsWith(QStringLiteral("time,6 A Chan 6")), qPrintable(rows[0]));
     QCOMPARE(rows[0].count(QLatin1Char(',')), 2);
     QVERIFY2(rows[1].startsWith(QStringLiteral("2001-05-24T00:10:00Z,")), qPrintable(rows[1]));
+
+    // Nothing ticked: said before the save dialog asks for a name.
+    w.setChannelTicked(6, false);
+    w.setChannelTicked(5, false);
+    const qsizetype dialogs = a.s.platform.dialogTitles.size();
+    w.exportVisibleDataFromDialog();
+    QCOMPARE(a.s.platform.dialogTitles.size(), dialogs);
+    QCOMPARE(a.s.platform.texts().last(), QStringLiteral("Tick at least one channel to export."));
 }
 
 void TestTrend::payloadChangeRelabelsTheChannels() {

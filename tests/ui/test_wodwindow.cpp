@@ -71,6 +71,7 @@ private slots:
     void scrollBarCountsOnlyCompletedChanges();
     void shorterFileAfterLongerOne();
     void timeLabelOfARecord();
+    void newFileClearsTheEarlierRecordsReadouts();
     void generalDateText_data();
     void generalDateText();
     void activationFromAnotherProgramWindowGoesToTheFirstRecord();
@@ -265,6 +266,40 @@ void WodWindowTest::timeLabelOfARecord() {
     QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("4"));
     // The C locale's short date and its time with seconds.
     QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 10:03:00"));
+}
+
+// The record time and the export's count belong to the file they were
+// shown for: a completed read takes them back to their first texts, as it
+// does the record number, and leaves the rest to the new file's values. A
+// read that does not complete changes none of them.
+void WodWindowTest::newFileClearsTheEarlierRecordsReadouts() {
+    Session s;
+    frmWODFile* w = s.readNew(
+        WodContent{.start = kTenOClock, .stop = kTenOClock + 600, .interval = 60, .channels = {3}, .records = 10});
+    Click(w, "cmdEnd");
+    Click(s.main.get(), "cmdWriteFile");
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 10:09:00"));
+    QCOMPARE(LabelText(w, "lblWriteCount"), QStringLiteral("10"));
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("10"));
+
+    s.platform.answers = {pellwin::Answer::No}; // a declined read keeps the earlier file
+    s.readNew(4, {3, 63});
+    QCOMPARE(s.platform.texts().size(), 1);
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 10:09:00"));
+    QCOMPARE(LabelText(w, "lblWriteCount"), QStringLiteral("10"));
+
+    s.readNew(WodContent{
+        .start = kTenOClock + 3600, .stop = kTenOClock + 3720, .interval = 30, .channels = {3, 5}, .records = 4});
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("Time Value"));
+    QCOMPARE(LabelText(w, "lblWriteCount"), QString());
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("-"));
+    QCOMPARE(LabelText(w, "lblReadCount"), QStringLiteral("4"));
+    QCOMPARE(LabelText(w, "lblCollInterval"), QStringLiteral("30"));
+    QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("3, 5, "));
+    QCOMPARE(Child<QScrollBar>(w, "hscroll")->maximum(), 3);
+    // The next move shows the new file's record.
+    Click(w, "cmdFwd");
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 11:00:00"));
 }
 
 void WodWindowTest::generalDateText_data() {

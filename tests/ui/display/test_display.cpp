@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -126,6 +127,7 @@ private slots:
     void returnFromAnotherProgramDoesNotMove();
     void longValueShowsWholeInAChannelWindow();
     void hundredChannelListReadsToTheEnd();
+    void coefficientReportShowsWholeAtItsDefaultSize();
     void aClickedRecordsRowIsTheWodWindowsRecord();
     void screenshots();
     void cleanupTestCase();
@@ -283,6 +285,21 @@ void DisplayTest::hundredChannelListReadsToTheEnd() {
     QCOMPARE(list->y() + list->height(), box->viewport()->height());
 }
 
+void DisplayTest::coefficientReportShowsWholeAtItsDefaultSize() {
+    Trigger(main_.get(), "mnuCoeff");
+    QMainWindow* report = main_->windows().coeffView;
+    QVERIFY(report && QTest::qWaitForWindowExposed(report));
+    auto* txt = Child<QPlainTextEdit>(report, "txtCoeff");
+    for (const char* payload : {"cmdRudakB", "cmdRudakA"}) {
+        XClick(Child<QPushButton>(report, payload));
+        QTest::qWait(100);
+        QVERIFY2(txt->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(u"%1: %2 px more than the box shows"_s.arg(QLatin1String(payload))
+                                .arg(txt->horizontalScrollBar()->maximum())));
+    }
+    report->close();
+}
+
 void DisplayTest::aClickedRecordsRowIsTheWodWindowsRecord() {
     frmWODFile* w = openThroughDialog(sample(u"rudak-a-sample.wod"_s));
     QVERIFY(w);
@@ -332,7 +349,7 @@ void DisplayTest::screenshots() {
     QVERIFY(records);
     records->QWidget::move(40, 40);
     records->resize(900, 420);
-    XClickCell(records, 11, RecordsModel::kFirstChannelColumn + 3);
+    XClickCell(records, 11, RecordsModel::kTimeColumn);
     QVERIFY(SaveScreenshot(records, u"records-window.png"_s));
     records->close();
 
