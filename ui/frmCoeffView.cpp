@@ -33,7 +33,7 @@ QFont ReportFont() {
 // The widest line of either report.
 QString WidestReportLine(const pellwin::ModGlobal& g, const QFontMetrics& metrics) {
     QString widest;
-    for (const char* payload : {"A", "B"})
+    for (const pellwin::Payload payload : {pellwin::Payload::A, pellwin::Payload::B})
         for (const QString& line : QString::fromStdString(pellwin::CoefficientReportText(g, payload, "."))
                                        .split(QStringLiteral("\r\n")))
             if (metrics.horizontalAdvance(line) > metrics.horizontalAdvance(widest))

@@ -215,7 +215,7 @@ void frmPellwin::openFilesNamed(const QStringList& paths) {
     QStringList absolute;
     for (const QString& path : paths)
         absolute << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    frmTrend::showWindow(g_, platform_, windows_.trend)->addFiles(absolute);
+    frmTrend::showWindow(session_, platform_, windows_.trend)->addFiles(absolute);
 }
 
 void frmPellwin::setOpenDialog() {

@@ -100,8 +100,6 @@ constexpr std::array<const char*, 4> kBoxTips{
 // The time label's text while no record is shown.
 const QString kNoRecordTime = QStringLiteral("Time Value");
 
-constexpr std::array<ChannelView, 4> kAllViews{ChannelView::RudakA, ChannelView::RudakACanLan, ChannelView::RudakB,
-                                               ChannelView::RudakBCanLan};
 
 } // namespace
 

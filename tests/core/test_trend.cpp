@@ -75,7 +75,7 @@ std::vector<TrendColumn> BruteForce(const ModGlobal& g, Payload payload,
 
 // The records of one channel at from <= t <= to, value by value from the
 // files' bytes: the statistics worked out the plain way.
-TrendStatistics BruteStatistics(const ModGlobal& g, const std::string& payload, const std::vector<std::string>& paths,
+TrendStatistics BruteStatistics(const ModGlobal& g, Payload payload, const std::vector<std::string>& paths,
                                 int channel, double from, double to) {
     std::vector<std::pair<std::int64_t, float>> values;
     for (const std::string& path : paths) {
@@ -393,7 +393,7 @@ TEST_F(TrendTest, StatisticsOfAnyRangeAreThoseOfTheRecordsWorkedOutOneByOne) {
             }).write(path);
             paths.push_back(path);
         }
-        TrendArchive trend(g, "A");
+        TrendArchive trend(g, Payload::A);
         trend.setChannels({0x30, 5, 7, 8});
         trend.addFiles(paths);
         const auto span = trend.timeSpan();
@@ -420,10 +420,10 @@ TEST_F(TrendTest, StatisticsOfAnyRangeAreThoseOfTheRecordsWorkedOutOneByOne) {
             }
         }
         // Another payload's table: the statistics are of its values.
-        trend.setPayload("B");
+        trend.setPayload(Payload::B);
         const double from = static_cast<double>(span->first) + 0.5;
         const double to = static_cast<double>(span->second);
-        const TrendStatistics want = BruteStatistics(g, "B", paths, 5, from, to);
+        const TrendStatistics want = BruteStatistics(g, Payload::B, paths, 5, from, to);
         const TrendStatistics got = trend.statistics(1, from, to);
         ASSERT_EQ(got.samples, want.samples);
         EXPECT_PRED2(near, got.mean, want.mean);

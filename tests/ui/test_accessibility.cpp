@@ -72,7 +72,7 @@ private slots:
 };
 
 void AccessibilityTest::everyControlOfEveryWindowHasAName() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(12, {3, 5, 0x20, 0x30});
     for (const char* box : {"chkViewRudakA", "chkViewRudakACanLan", "chkViewRudakB", "chkViewRudakBCanLan"})
         Child<QCheckBox>(w, box)->setChecked(true);
@@ -105,7 +105,7 @@ void AccessibilityTest::everyControlOfEveryWindowHasAName() {
 }
 
 void AccessibilityTest::trendChannelItemsSayWhetherTheyAreTicked() {
-    Session s;
+    Program s;
     s.readNew(4, {3, 5});
     Trigger(s.wodWindow(), "mnuTrend");
     frmTrend* trend = s.main->windows().trend;

@@ -146,7 +146,8 @@ private slots:
         QApplication::setFont(proportional);
         QApplication::setFont(proportional, "QPlainTextEdit");
         auto g = MakeTables();
-        frmCoeffView w(*g);
+        const Session session(*g);
+        frmCoeffView w(session);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));

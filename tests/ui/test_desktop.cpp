@@ -255,7 +255,7 @@ std::pair<bool, bool> DragAndDrop(QWidget* target, const QList<QUrl>& urls) {
 // dropped together): the WOD window reads the first, the Trend window shows
 // them all. A single file opens no Trend window.
 void DesktopTest::severalFilesGoToTheWodAndTrendWindows() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3, 5};
     content.records = 6;
@@ -301,7 +301,7 @@ void DesktopTest::severalFilesGoToTheWodAndTrendWindows() {
 // A read asks its questions in message boxes; files that arrive while the
 // program waits for an answer to a dialog are read after it closes.
 void DesktopTest::filesNamedWhileADialogIsOpenWaitForIt() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3};
     content.records = 3;

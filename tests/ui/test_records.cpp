@@ -75,7 +75,7 @@ bool RowShown(frmRecords* r, int row) {
 
 // The text a channel window shows for a channel of the selected payload,
 // or no value when none of the windows of that payload has a row for it.
-std::optional<QString> ChannelWindowText(frmWODFile* w, const std::string& payload, int channel) {
+std::optional<QString> ChannelWindowText(frmWODFile* w, pellwin::Payload payload, int channel) {
     for (ChannelView v : kViews) {
         const ChannelWindowKind& kind = KindOf(v);
         if (kind.payload == payload && channel >= kind.lo && channel <= kind.hi)
@@ -93,7 +93,7 @@ void CompareRowWithWindows(Program& s, frmRecords* r, int row) {
     QCOMPARE(LabelText(w, "lblTime"), m->cellText(row, RecordsModel::kTimeColumn));
     for (int c = RecordsModel::kFirstChannelColumn; c < m->columnCount(); ++c) {
         const int channel = pellwin::ChannelNumber(m->channelTextOf(c).toStdString());
-        const std::optional<QString> shown = ChannelWindowText(w, s.g->selectedPayload, channel);
+        const std::optional<QString> shown = ChannelWindowText(w, *s.g->payload(), channel);
         QCOMPARE(m->cellText(row, c), shown.value_or(u"--"_s));
     }
 }
@@ -212,7 +212,7 @@ void RecordsTest::cellsShowWhatTheChannelWindowsShow() {
         CompareRowWithWindows(s, r, row);
     }
     // The channel the file lacks keeps its "--" and has no column.
-    QCOMPARE(ChannelWindowText(w, s.g->selectedPayload, 5), u"--"_s);
+    QCOMPARE(ChannelWindowText(w, *s.g->payload(), 5), u"--"_s);
 }
 
 void RecordsTest::movesInTheWodWindowSelectAndShowTheRow() {

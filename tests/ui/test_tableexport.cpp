@@ -179,7 +179,7 @@ void TableExportTest::cancelWritesNothing() {
 // to write (no position, or only a position without a channel of the
 // payload) OK says so before any save dialog.
 void TableExportTest::selectAllAndNoneAndNothingToWrite() {
-    Session s;
+    Program s;
     s.readNew(3, {3, 200, 5}); // 200: kept as the marker after the question
     dlgTableExport* dlg = OpenDialog(s);
     QVERIFY(dlg);

@@ -273,7 +273,7 @@ void WodWindowTest::timeLabelOfARecord() {
 // does the record number, and leaves the rest to the new file's values. A
 // read that does not complete changes none of them.
 void WodWindowTest::newFileClearsTheEarlierRecordsReadouts() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(
         WodContent{.start = kTenOClock, .stop = kTenOClock + 600, .interval = 60, .channels = {3}, .records = 10});
     Click(w, "cmdEnd");
