@@ -138,11 +138,12 @@ std::optional<int> ParseInt(std::string_view text, int low, int high) {
     return v;
 }
 
-std::string ParsePayload(const std::string& value, std::string_view what, const std::string& command) {
-    if (value == "A" || value == "B")
-        return value;
-    if (value == "a" || value == "b")
-        return std::string(1, static_cast<char>(value[0] - 'a' + 'A'));
+Payload PayloadArgument(const std::string& value, std::string_view what, const std::string& command) {
+    std::string upper = value;
+    if (upper == "a" || upper == "b")
+        upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+    if (const std::optional<Payload> payload = ParsePayload(upper))
+        return *payload;
     throw UsageError{std::string(what) + " must be A or B; got \"" + value + "\"", command};
 }
 

@@ -2,6 +2,8 @@
 // options, the command, then the command's own options and operands.
 #pragma once
 
+#include "Channels.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +56,6 @@ Arguments ParseArguments(int argc, char** argv, OptionsOf optionsOf);
 std::optional<int> ParseInt(std::string_view text, int low, int high);
 
 // "A" or "B" from A, B, a or b; a usage error of `command` otherwise.
-std::string ParsePayload(const std::string& value, std::string_view what, const std::string& command);
+Payload PayloadArgument(const std::string& value, std::string_view what, const std::string& command);
 
 } // namespace pellwin::cli

@@ -26,8 +26,12 @@ QString Qs(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
-ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const pellwin::ModGlobal& g, QWidget* parent)
-    : QMainWindow(parent), kind_(kind), g_(g) {
+ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const Session& session, QWidget* parent)
+    : QMainWindow(parent), kind_(kind), g_(session.data()) {
+    connect(&session, &Session::channelRecordDue, this, [this](ChannelView view) {
+        if (view == kind_.view)
+            showData();
+    });
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QString::fromLatin1(kind.windowName));
     setWindowTitle(QString::fromLatin1(kind.caption));
@@ -57,9 +61,8 @@ ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const pellwin::ModGl
     grid->setVerticalSpacing(1);
     outer->addLayout(grid);
 
-    const auto& table = std::string_view(kind.payload) == "A"
-                            ? std::span<const pellwin::CoeffRec>(g.CoefA)
-                            : std::span<const pellwin::CoeffRec>(g.CoefB);
+    const auto& table = kind.payload == pellwin::Payload::A ? std::span<const pellwin::CoeffRec>(g_.CoefA)
+                                                             : std::span<const pellwin::CoeffRec>(g_.CoefB);
     // Wide enough for every value text the conversion can give, so a value
     // is never cut and the window keeps its size.
     int valueWidth =

@@ -42,7 +42,7 @@ void RecordsModel::reconvert() {
 }
 
 void RecordsModel::resolveColumns() {
-    const std::string& payload = g_.selectedPayload;
+    const std::optional<pellwin::Payload> payload = g_.payload();
     for (Column& c : columns_) {
         c.conv = pellwin::ResolveChannel(g_, payload, c.chanText);
         // A channel the table does not hold is named by its own number.

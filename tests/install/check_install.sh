@@ -83,7 +83,7 @@ exec_cmd=$(key Exec)
 exec_cmd=${exec_cmd%% *}
 [ -x "$prefix/bin/$exec_cmd" ] || fail "Exec names '$exec_cmd', which is not a launcher in bin/"
 [ "$(key MimeType)" = "application/x-rudak-wod;" ] || fail "MimeType is not application/x-rudak-wod;"
-[ "$(key Exec)" = "pellwin %f" ] || fail "Exec does not pass the file with %f"
+[ "$(key Exec)" = "pellwin %F" ] || fail "Exec does not pass the files with %F"
 icon=$(key Icon)
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon names '$icon', which has no icon file"
 

@@ -46,7 +46,7 @@ QStringList DashesExcept(int rows, const std::map<int, const char*>& values) {
     return list;
 }
 
-void ChoosePayloadB(Session& s) {
+void ChoosePayloadB(Program& s) {
     QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_1"), Qt::LeftButton);
 }
 
@@ -88,7 +88,7 @@ void ChannelWindowsTest::longValuesShowWhole() {
     // give: none is cut.
     QFETCH(double, value);
     QFETCH(QString, text);
-    Session s;
+    Program s;
     // The constant terms: c of the main channels, f of the Can/Lan ones.
     for (pellwin::CoeffRec* rec : {&s.g->CoefA[3], &s.g->CoefB[3]})
         *rec = pellwin::CoeffRec{rec->Chan, rec->Desc, 0, 0, value, 0, 0, 0, rec->Units};
@@ -138,8 +138,8 @@ void ChannelWindowsTest::windowsFollowTheirTable() {
     QFETCH(QString, firstChan);
     QFETCH(QString, lastDesc);
     QFETCH(QString, units);
-    Session s;
-    ChannelWindow c(KindOf(view), *s.g);
+    Program s;
+    ChannelWindow c(KindOf(view), s.session());
     QCOMPARE(c.windowTitle(), caption);
     QCOMPARE(LabelText(&c, "Label1"), heading);
     auto* label1 = Child<QLabel>(&c, "Label1");
@@ -160,8 +160,8 @@ void ChannelWindowsTest::windowsFollowTheirTable() {
 }
 
 void ChannelWindowsTest::rudakAHasTwoColumnsOfOneLineRows() {
-    Session s;
-    ChannelWindow c(KindOf(ChannelView::RudakA), *s.g);
+    Program s;
+    ChannelWindow c(KindOf(ChannelView::RudakA), s.session());
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
     const auto geometryOf = [&](const char* kind, int r) {
@@ -182,7 +182,7 @@ void ChannelWindowsTest::rudakAHasTwoColumnsOfOneLineRows() {
 }
 
 void ChannelWindowsTest::fileChannelsFillTheirRows() {
-    Session s;
+    Program s;
     // Record k, position j: 100 * k + j; record 2 is 201 and 202.
     frmWODFile* w = s.readNew(4, {3, 5});
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
@@ -197,7 +197,7 @@ void ChannelWindowsTest::fileChannelsFillTheirRows() {
 }
 
 void ChannelWindowsTest::payloadBCanLanChannelLandsInItsRow() {
-    Session s;
+    Program s;
     ChoosePayloadB(s);
     frmWODFile* w = s.readNew(WodContent{.channels = {7, 30}, .records = 2, .sample = [](int k, int j) {
                                              return static_cast<std::int16_t>(j == 2 ? -5 - k : 1);
@@ -210,7 +210,7 @@ void ChannelWindowsTest::payloadBCanLanChannelLandsInItsRow() {
 }
 
 void ChannelWindowsTest::canLanWindowOfAMainOnlyFileKeepsDashes() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(3, {0, 20, 46});
     ChannelWindow* ac = Tick(w, ChannelView::RudakACanLan);
     Click(w, "cmdFwd");
@@ -219,7 +219,7 @@ void ChannelWindowsTest::canLanWindowOfAMainOnlyFileKeepsDashes() {
 }
 
 void ChannelWindowsTest::otherPayloadWindowKeepsItsValues() {
-    Session s;
+    Program s;
     ChoosePayloadB(s);
     frmWODFile* w = s.readNew(5, {2});
     ChannelWindow* b = Tick(w, ChannelView::RudakB);
@@ -246,14 +246,14 @@ void ChannelWindowsTest::otherPayloadWindowKeepsItsValues() {
 }
 
 void ChannelWindowsTest::lastPositionOfARepeatedChannelWins() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(1, {3, 9, 3});
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     QCOMPARE(Values(a), DashesExcept(47, {{3, "4.5"}, {9, "10"}})); // positions 3 and 2
 }
 
 void ChannelWindowsTest::invalidChannelMarkerReachesNoRow() {
-    Session s;
+    Program s;
     s.platform.answers = {pellwin::Answer::Yes};
     frmWODFile* w = s.readNew(1, {5, 200, 47});
     QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("5, 63, 2F, "));
@@ -264,8 +264,8 @@ void ChannelWindowsTest::invalidChannelMarkerReachesNoRow() {
 }
 
 void ChannelWindowsTest::beforeAnyReadTheValuesStayDashes() {
-    Session s;
-    frmWODFile* w = frmWODFile::ensure(*s.g, s.platform, s.main->windows());
+    Program s;
+    frmWODFile* w = frmWODFile::ensure(s.session(), s.platform, s.main->windows());
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     QVERIFY(a->isVisible());
     Click(w, "cmdFwd");
@@ -273,7 +273,7 @@ void ChannelWindowsTest::beforeAnyReadTheValuesStayDashes() {
 }
 
 void ChannelWindowsTest::exitClearsTheBoxAndTickingMakesAFreshWindow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(3, {3});
     auto* box = Child<QCheckBox>(w, "chkViewRudakA");
     QPointer<ChannelWindow> first = Tick(w, ChannelView::RudakA);
@@ -295,7 +295,7 @@ void ChannelWindowsTest::exitClearsTheBoxAndTickingMakesAFreshWindow() {
 }
 
 void ChannelWindowsTest::clearingTheBoxHidesAndKeepsTheTexts() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(3, {3});
     auto* box = Child<QCheckBox>(w, "chkViewRudakA");
     QPointer<ChannelWindow> a = Tick(w, ChannelView::RudakA);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -126,6 +127,7 @@ private slots:
     void returnFromAnotherProgramDoesNotMove();
     void longValueShowsWholeInAChannelWindow();
     void hundredChannelListReadsToTheEnd();
+    void coefficientReportShowsWholeAtItsDefaultSize();
     void aClickedRecordsRowIsTheWodWindowsRecord();
     void screenshots();
     void cleanupTestCase();
@@ -281,6 +283,21 @@ void DisplayTest::hundredChannelListReadsToTheEnd() {
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
     QTest::qWait(100);
     QCOMPARE(list->y() + list->height(), box->viewport()->height());
+}
+
+void DisplayTest::coefficientReportShowsWholeAtItsDefaultSize() {
+    Trigger(main_.get(), "mnuCoeff");
+    QMainWindow* report = main_->windows().coeffView;
+    QVERIFY(report && QTest::qWaitForWindowExposed(report));
+    auto* txt = Child<QPlainTextEdit>(report, "txtCoeff");
+    for (const char* payload : {"cmdRudakB", "cmdRudakA"}) {
+        XClick(Child<QPushButton>(report, payload));
+        QTest::qWait(100);
+        QVERIFY2(txt->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(u"%1: %2 px more than the box shows"_s.arg(QLatin1String(payload))
+                                .arg(txt->horizontalScrollBar()->maximum())));
+    }
+    report->close();
 }
 
 void DisplayTest::aClickedRecordsRowIsTheWodWindowsRecord() {
