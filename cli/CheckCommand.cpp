@@ -28,8 +28,8 @@ struct CheckOptions {
 CheckOptions CheckCheck(const Arguments& a) {
     CheckOptions o;
     CheckRequest& r = o.request;
-    const std::string payload = CheckPayload(a, kName);
-    r.payload = payload == "B" ? Payload::B : Payload::A;
+    const Payload payload = CheckPayload(a, kName);
+    r.payload = payload;
     if (const auto list = a.value("--channels")) {
         std::string error;
         r.channels = ParseChannelList(*list, payload, error);

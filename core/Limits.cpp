@@ -445,7 +445,7 @@ public:
             ChannelCheck k;
             k.channel = c;
             k.limits = *l;
-            k.conversion = ResolveChannel(g, PayloadText(r.payload), ChannelText(c));
+            k.conversion = ResolveChannel(g, r.payload, ChannelText(c));
             checks_.push_back(std::move(k));
         }
     }
@@ -659,7 +659,7 @@ std::string CrossingsHeaderRow() {
 }
 
 std::string CrossingRow(const ModGlobal& g, Payload payload, const Crossing& c) {
-    const CoeffRec* rec = g.coefficient(PayloadText(payload), c.channel);
+    const CoeffRec* rec = g.coefficient(payload, c.channel);
     std::string row = ChannelText(c.channel);
     row += ',' + (rec ? TableTextField(rec->Desc) : std::string()) + ',' + (rec ? TableTextField(rec->Units) : std::string());
     row += ',' + std::string(StateText(c.state)) + ',' + IsoTimeText(c.start) + ',' + IsoTimeText(c.end) + ',' +

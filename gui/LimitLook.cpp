@@ -40,10 +40,9 @@ QString WithSymbol(const QString& valueText, const LimitLook& look) {
     return valueText + QLatin1Char(' ') + look.symbol;
 }
 
-std::optional<LimitLook> LookOfChannel(const pellwin::ModGlobal& g, std::string_view payload, int channel,
+std::optional<LimitLook> LookOfChannel(const pellwin::ModGlobal& g, std::optional<pellwin::Payload> payload, int channel,
                                        float value, const std::string& decimalPoint) {
-    const auto p = pellwin::ParsePayload(payload);
-    const pellwin::ChannelLimits* limits = p ? g.limits.find(*p, channel) : nullptr;
+    const pellwin::ChannelLimits* limits = payload ? g.limits.find(*payload, channel) : nullptr;
     if (!limits)
         return std::nullopt;
     const pellwin::CoeffRec* rec = g.coefficient(payload, channel);

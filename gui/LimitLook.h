@@ -36,5 +36,5 @@ QString WithSymbol(const QString& valueText, const LimitLook& look);
 // The look of `value` of channel `channel` of `payload` ("A" or "B") with the
 // limits of `g` and the units of its coefficient table; no value when the
 // channel has no limits or the value is within them.
-std::optional<LimitLook> LookOfChannel(const pellwin::ModGlobal& g, std::string_view payload, int channel,
+std::optional<LimitLook> LookOfChannel(const pellwin::ModGlobal& g, std::optional<pellwin::Payload> payload, int channel,
                                        float value, const std::string& decimalPoint);

@@ -68,7 +68,7 @@ ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const Session& sessi
     int valueWidth =
         WidestGeneralNumberWidth(fontMetrics(), QString::fromStdString(SystemSeparators().decimalPoint)) + 2;
     // With limits, room for the symbol after a value outside them.
-    if (!g.limits.empty())
+    if (!g_.limits.empty())
         valueWidth += fontMetrics().horizontalAdvance(QStringLiteral(" \u25B2")) + 4;
     const int n = rows();
     data_.resize(static_cast<std::size_t>(n));

@@ -106,7 +106,7 @@ std::optional<LimitLook> RecordsModel::limitLook(int row, int column) const {
     if (!v)
         return std::nullopt;
     const Column& c = columns_[static_cast<std::size_t>(positionOf(column) - 1)];
-    return LookOfChannel(g_, g_.selectedPayload, pellwin::ChannelNumber(c.chanText), *v, decimalPoint_);
+    return LookOfChannel(g_, g_.payload(), pellwin::ChannelNumber(c.chanText), *v, decimalPoint_);
 }
 
 QVariant RecordsModel::valueLook(int row, int column, int role) const {

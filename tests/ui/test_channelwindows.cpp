@@ -320,7 +320,7 @@ void ChannelWindowsTest::valuesOutsideTheirLimitsShowColourSymbolAndToolTip() {
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
     QApplication::setPalette(dark);
     {
-        Session s(true, "A 3 - - 50 100\nA 5 7 - 100 200\n");
+        Program s(true, "A 3 - - 50 100\nA 5 7 - 100 200\n");
         frmWODFile* w = s.readNew(4, {3, 5}); // record 0: 3.5 and 6; record 2: 103.5 and 106
         ChannelWindow* a = Tick(w, ChannelView::RudakA);
         QVERIFY(QTest::qWaitForWindowExposed(a));
@@ -359,7 +359,7 @@ void ChannelWindowsTest::valuesOutsideTheirLimitsShowColourSymbolAndToolTip() {
 }
 
 void ChannelWindowsTest::badLimitLinesAreNamedInOneMessageAtStart() {
-    Session s(true, "A 3 - - 50 100\nA 3 - - 1 2\nA 5 x - - -\n");
+    Program s(true, "A 3 - - 50 100\nA 3 - - 1 2\nA 5 x - - -\n");
     QCOMPARE(int(s.platform.shown.size()), 1);
     const pellwin::Message& m = s.platform.shown[0].message;
     QCOMPARE(QString::fromStdString(m.title), QStringLiteral("Limits File"));

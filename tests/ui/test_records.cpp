@@ -525,7 +525,7 @@ void RecordsTest::screenReaderNames() {
 }
 
 void RecordsTest::cellsOutsideTheirLimitsLookAsInTheChannelWindows() {
-    Session s(true, "A 3 - - 50 100\n");
+    Program s(true, "A 3 - - 50 100\n");
     frmWODFile* w = s.readNew(4, {3, 5}); // channel 3: 3.5 in record 0, 103.5 in record 2; channel 5 has no limits
     Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
     ChannelWindow* a = w->channelWindow(ChannelView::RudakA);
