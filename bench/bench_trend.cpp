@@ -105,7 +105,7 @@ void Evict(const std::vector<std::string>& paths) {
 // would then be of fewer bytes.
 double Load(const ModGlobal& g, const std::vector<std::string>& paths) {
     const auto t = Clock::now();
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels(kChannels);
     const auto problems = trend.addFiles(paths);
     const double ms = MsSince(t);
@@ -338,7 +338,8 @@ int main(int argc, char** argv) {
     const double startMB = PeakMB();
     {
         QuietPlatform platform;
-        frmTrend w(g, platform);
+        const Session session(g);
+        frmTrend w(session, platform);
         w.show();
         QStringList files;
         for (const std::string& p : paths)

@@ -52,6 +52,7 @@ Command TableCommand();
 Command ReportCommand();
 Command GraphCommand();
 Command TrendCommand();
+Command CheckCommand();
 
 // The prepare step of a command whose arguments `check` turns into its
 // options (throwing UsageError) and whose work `run` does with them.
@@ -81,10 +82,10 @@ bool DrawWithQtPart(const std::function<std::string(const QtPart&)>& draw);
 class CliHost;
 // Reads the WOD file at `path` for `payload` into c.g; false when it could
 // not be read or was refused (the host has said why).
-bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::string& payload);
+bool ReadWod(Context& c, CliHost& host, const std::string& path, Payload payload);
 
 // The --payload option's value, A when it is not given.
-std::string CheckPayload(const Arguments& a, std::string_view command);
+Payload CheckPayload(const Arguments& a, std::string_view command);
 
 // The WOD file that is the one operand of `command`; a usage error otherwise.
 std::string OneWodFile(const Arguments& a, std::string_view command);

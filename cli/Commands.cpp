@@ -20,6 +20,7 @@ const std::vector<Command>& Commands() {
         ReportCommand(),
         GraphCommand(),
         TrendCommand(),
+        CheckCommand(),
     };
     return commands;
 }
@@ -48,19 +49,19 @@ bool DrawWithQtPart(const std::function<std::string(const QtPart&)>& draw) {
     return error.empty();
 }
 
-bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::string& payload) {
+bool ReadWod(Context& c, CliHost& host, const std::string& path, Payload payload) {
     bool kept = true;
     ReadableInputs({path}, kept);
     if (!kept)
         return false;
-    c.g.selectedPayload = payload;
+    c.g.selectedPayload = PayloadText(payload);
     host.beginFile(path);
     return ReadWodFile(c.g, path, host, c.loc).outcome == ReadOutcome::Completed;
 }
 
-std::string CheckPayload(const Arguments& a, std::string_view command) {
+Payload CheckPayload(const Arguments& a, std::string_view command) {
     const auto payload = a.value("--payload");
-    return payload ? ParsePayload(*payload, "--payload", std::string(command)) : std::string("A");
+    return payload ? PayloadArgument(*payload, "--payload", std::string(command)) : Payload::A;
 }
 
 std::string OneWodFile(const Arguments& a, std::string_view command) {

@@ -52,7 +52,7 @@ std::string SameFileKey(const std::string& path) {
 }
 
 struct ExportOptions {
-    std::string payload;
+    Payload payload = Payload::A;
     bool strict = false;
     std::string folder; // empty: beside each WOD file
     std::vector<std::string> inputs;
@@ -64,7 +64,7 @@ bool ExportOne(Context& c, const ExportOptions& o, const std::string& path) {
     if (!ReadWod(c, host, path, o.payload))
         return false;
     host.hold();
-    const ExportReport report = WriteCommaDelimitedFile(c.g, o.payload == "A", o.payload == "B", host, c.loc, o.folder);
+    const ExportReport report = WriteCommaDelimitedFile(c.g, o.payload == Payload::A, o.payload == Payload::B, host, c.loc, o.folder);
     host.tell(report);
     if (report.outcome != ExportOutcome::Written)
         return false;

@@ -133,7 +133,7 @@ bool LoadGivenFile(ModGlobal& g, const std::string& path) {
         PrintMessage("warning", CoefficientFileCutShortText(path, items));
     g.coeffLoaded = true;
     g.dataLoaded = false;
-    g.selectedPayload = "A";
+    g.selectedPayload = PayloadText(Payload::A);
     return true;
 }
 

@@ -226,7 +226,7 @@ bool StartUp(ModGlobal& g, const std::string& programFolder, Host& host) {
     if (!g.coeffLoaded)
         return false;
     g.dataLoaded = false;
-    g.selectedPayload = "A";
+    g.selectedPayload = PayloadText(Payload::A);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <compare>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,6 +56,16 @@ std::size_t ReadBytes(std::FILE* file, void* into, std::size_t n, int& error);
 // fail as if the system had returned it (0 lets it run).
 using ReadFaultHook = std::function<int(long position, std::size_t& wanted)>;
 void SetReadFaultHook(ReadFaultHook hook);
+
+// What makes a file the same file under any of its names (a relative or an
+// absolute path, a link): its device and its number on that device.
+struct FileIdentity {
+    std::uintmax_t device = 0;
+    std::uintmax_t inode = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+// The identity of the file at `path`; no value when it cannot be looked up.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // Text of the last system error (errno), for messages.
 std::string LastErrorText();

@@ -10,7 +10,7 @@
 
 namespace pellwin {
 
-TrendArchive::TrendArchive(const ModGlobal& g, std::string payload) : g_(&g), payload_(std::move(payload)) {}
+TrendArchive::TrendArchive(const ModGlobal& g, Payload payload) : g_(&g), payload_(payload) {}
 
 LineConversion TrendArchive::conversionOf(int channel) const {
     return LineConversion(ResolveChannel(*g_, payload_, ChannelText(channel)));
@@ -230,8 +230,8 @@ std::vector<TrendProblem> TrendArchive::readSamples(const std::vector<TrendLine*
     return problems;
 }
 
-void TrendArchive::setPayload(std::string payload) {
-    payload_ = std::move(payload);
+void TrendArchive::setPayload(Payload payload) {
+    payload_ = payload;
     for (TrendLine& line : lines_)
         rebuildSummaries(line);
 }
@@ -239,8 +239,13 @@ void TrendArchive::setPayload(std::string payload) {
 void TrendArchive::rebuildSummaries(TrendLine& line) const {
     const TableShape before = line.conversion.shape;
     line.conversion = conversionOf(line.channel);
-    if (before != TableShape::Other && line.conversion.shape != TableShape::Other)
-        return; // the summaries of the raw samples serve the new table as well
+    if (before != TableShape::Other && line.conversion.shape != TableShape::Other) {
+        // The summaries of the raw samples serve the new table as well; the
+        // means and spreads are of values.
+        for (TrendRun& run : line.runs)
+            run.summary.restate(run.raw, line.conversion);
+        return;
+    }
     std::size_t bytes = 0;
     for (const TrendRun& run : line.runs)
         bytes += Carver::bytesForCarve(RunSummary::bytesFor(line.conversion.shape, run.raw.size()));
@@ -258,6 +263,12 @@ TrendEnvelope TrendArchive::envelope(std::size_t line, const TrendView& view) co
     if (line >= lines_.size())
         return {};
     return EnvelopeOf(files_, lines_[line], view);
+}
+
+TrendStatistics TrendArchive::statistics(std::size_t line, double from, double to) const {
+    if (line >= lines_.size())
+        return {};
+    return StatisticsOf(files_, lines_[line], from, to);
 }
 
 std::optional<TrendSample> TrendArchive::valueAt(std::size_t line, double seconds) const {

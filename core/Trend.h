@@ -26,7 +26,7 @@ class TrendArchive {
 public:
     // The coefficient tables of `g` are used for every conversion; `g` must
     // outlive the archive.
-    TrendArchive(const ModGlobal& g, std::string payload);
+    TrendArchive(const ModGlobal& g, Payload payload);
 
     // Adds WOD files. A file that cannot be read, whose header the reader
     // refuses or whose channel table holds a channel the payload does not
@@ -54,8 +54,8 @@ public:
     const std::vector<int>& channels() const { return channels_; }
 
     // Another payload's coefficient table: the summaries are built anew.
-    void setPayload(std::string payload);
-    const std::string& payload() const { return payload_; }
+    void setPayload(Payload payload);
+    Payload payload() const { return payload_; }
 
     // Time of the first and the last record of all files; nullopt without
     // records.
@@ -64,6 +64,10 @@ public:
     // Minimum and maximum of each column of the view for line `line` (an
     // index into channels()).
     TrendEnvelope envelope(std::size_t line, const TrendView& view) const;
+
+    // The statistics of line `line` over the records at times t with
+    // from <= t <= to.
+    TrendStatistics statistics(std::size_t line, double from, double to) const;
 
     // The record of line `line` nearest to `seconds`, when one lies within
     // half an interval of it (the earlier file on a tie).
@@ -85,7 +89,7 @@ private:
     LineConversion conversionOf(int channel) const;
 
     const ModGlobal* g_;
-    std::string payload_;
+    Payload payload_;
     std::vector<TrendFile> files_;
     std::vector<int> channels_;
     std::vector<TrendLine> lines_;          // parallel to channels_

@@ -43,9 +43,9 @@ using ChannelTexts = std::array<std::string, kMaxChannels + 1>;
 // The channel list of the file: each channel byte as its text, or, when the
 // payload lacks it and the user says Yes, as the invalid channel marker.
 // False when the user says No.
-bool ResolveChannelList(const WodHeader& h, const std::string& payload, Host& host, ChannelTexts& chanList,
+bool ResolveChannelList(const WodHeader& h, Payload payload, Host& host, ChannelTexts& chanList,
                         ReadReport& report) {
-    const int highest = payload == "B" ? kCoefBCount - 1 : kCoefACount - 1;
+    const int highest = HighestChannel(payload);
     std::string listText;
     for (int j = 1; j <= h.numChannels; ++j) {
         const int v = h.channels[static_cast<std::size_t>(j - 1)];
@@ -131,7 +131,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
 
     ReadReport report;
     ChannelTexts chanList;
-    if (!ResolveChannelList(h, g.selectedPayload, host, chanList, report)) {
+    if (!ResolveChannelList(h, g.payload().value_or(Payload::A), host, chanList, report)) {
         host.hideWodWindow();
         report.outcome = ReadOutcome::Declined;
         return report;

@@ -72,8 +72,10 @@ QVector<QCPGraphData> GraphData(const QVector<QPointF>& points) {
 
 // ---- the window ----
 
-frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
-    : QMainWindow(parent), g_(g), platform_(platform), trend_(g, g.selectedPayload.empty() ? "A" : g.selectedPayload) {
+frmTrend::frmTrend(const Session& session, Platform& platform, QWidget* parent)
+    : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform),
+      trend_(g_, session.payload()) {
+    connect(&session_, &Session::payloadChanged, this, &frmTrend::syncPayload);
     setWindowTitle(QStringLiteral("Rudak WOD Trend"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
@@ -86,10 +88,12 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     sideLayout->addWidget(new QLabel(QStringLiteral("Files"), side));
     files_ = new QListWidget(side);
     files_->setObjectName(QStringLiteral("lstFiles"));
+    files_->setAccessibleName(QStringLiteral("Files"));
     sideLayout->addWidget(files_, 1);
     sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), side));
     channels_ = new QTreeWidget(side);
     channels_->setObjectName(QStringLiteral("lstChannels"));
+    channels_->setAccessibleName(QStringLiteral("Channels"));
     channels_->setHeaderLabels({QStringLiteral("Chan"), QStringLiteral("Description"), QStringLiteral("Units")});
     channels_->setRootIsDecorated(false);
     channels_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -167,9 +171,10 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     resetView();
 }
 
-frmTrend* frmTrend::showWindow(ModGlobal& g, Platform& platform, QPointer<frmTrend>& slot) {
+frmTrend* frmTrend::showWindow(const Session& session, Platform& platform, QPointer<frmTrend>& slot) {
+    const ModGlobal& g = session.data();
     if (!slot) {
-        slot = new frmTrend(g, platform, nullptr);
+        slot = new frmTrend(session, platform, nullptr);
         slot->setAttribute(Qt::WA_DeleteOnClose);
         if (g.dataLoaded && !g.inputFileName.empty())
             slot->addFiles({QString::fromStdString(g.inputFileName)});
@@ -206,7 +211,6 @@ void frmTrend::buildMenus() {
 // ---- files ----
 
 void frmTrend::addFiles(const QStringList& paths) {
-    syncPayload();
     std::vector<std::string> list;
     for (const QString& p : paths)
         list.push_back(p.toStdString());
@@ -342,7 +346,6 @@ void frmTrend::showTicks() {
 }
 
 void frmTrend::setChannelTicked(int channel, bool ticked) {
-    syncPayload();
     std::vector<int> channels = trend_.channels();
     const auto at = std::find(channels.begin(), channels.end(), channel);
     if (ticked == (at != channels.end()))
@@ -360,7 +363,7 @@ void frmTrend::setChannelTicked(int channel, bool ticked) {
 }
 
 void frmTrend::syncPayload() {
-    const std::string payload = g_.selectedPayload.empty() ? "A" : g_.selectedPayload;
+    const Payload payload = session_.payload();
     if (payload == trend_.payload())
         return;
     trend_.setPayload(payload);
@@ -372,12 +375,6 @@ void frmTrend::syncPayload() {
     trend_.setChannels(kept);
     fillChannelList();
     rebuildLines();
-}
-
-void frmTrend::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        syncPayload();
 }
 
 // ---- lines and axes ----
@@ -625,6 +622,11 @@ bool frmTrend::exportVisibleData(const QString& path) {
 }
 
 void frmTrend::exportVisibleDataFromDialog() {
+    // Nothing ticked is said before the save dialog asks for a name.
+    if (trend_.channels().empty()) {
+        showError(QStringLiteral("Tick at least one channel to export."), QStringLiteral("Export Visible Data"));
+        return;
+    }
     QString path = QStringLiteral("trend.csv");
     QString filter = QStringLiteral("CSV table (*.csv)");
     if (platform_.saveFile(QStringLiteral("Export Visible Data"), filter, path, filter, this))

@@ -322,7 +322,7 @@ TEST_F(Cli, ReportPrintsTheCoefficientReportExactly) {
         const Outcome r = cli({"report", payload});
         EXPECT_EQ(r.status, 0) << r.err;
         // Standard output gets the line ends of the system.
-        EXPECT_EQ(r.out, SystemLineEnds(core::CoefficientReportText(*g, payload)));
+        EXPECT_EQ(r.out, SystemLineEnds(core::CoefficientReportText(*g, *core::ParsePayload(payload))));
 #ifndef _WIN32
         EXPECT_FALSE(Contains(r.out, "\r"));
 #endif
@@ -467,7 +467,7 @@ TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
     WriteFile(dir / "rudcoefx.txt", CoefficientFileText());
     const Outcome found = RunProgram(copy, {"report", "B"});
     EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(found.out, SystemLineEnds(core::CoefficientReportText(*CoreTables(dir / "rudcoefx.txt"), "B")));
+    EXPECT_EQ(found.out, SystemLineEnds(core::CoefficientReportText(*CoreTables(dir / "rudcoefx.txt"), core::Payload::B)));
 }
 
 // ---------------------------------------------------------------- graph
@@ -592,7 +592,7 @@ TEST_F(CliTable, WritesWhatTheCoreWritesToStandardOutputOrAFileAndReadsStandardI
     ranged.from = kMay24 + 60;
     ranged.to = kMay24 + 150;
     core::TableRequest payloadB;
-    payloadB.payload = "B";
+    payloadB.payload = core::Payload::B;
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -818,7 +818,7 @@ TEST_F(Cli, AnExportThatCannotBeCreatedNamesThePathAndTheReason) {
 // same files, channels and range: the smallest and largest value of each
 // column and the number of cells that hold one.
 std::string RowsFromTable(const std::string& coefPath, const std::vector<std::string>& inputs,
-                          const core::TableRequest& request) {
+                          const core::TableRequest& request, bool stats = false) {
     const std::string table = CoreTable(coefPath, inputs, request);
     auto g = CoreTables(coefPath);
     const std::vector<int>& channels = *request.channels;
@@ -848,7 +848,22 @@ std::string RowsFromTable(const std::string& coefPath, const std::vector<std::st
             return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
         };
         rows += values[i].empty() ? std::string("-\t-") : text(*lo) + "\t" + text(*hi);
-        rows += "\t" + std::to_string(values[i].size()) + "\n";
+        rows += "\t" + std::to_string(values[i].size());
+        if (stats && values[i].empty())
+            rows += "\t-\t-";
+        if (stats && !values[i].empty()) {
+            double sum = 0.0, squares = 0.0;
+            for (float v : values[i])
+                sum += v;
+            const double mean = sum / static_cast<double>(values[i].size());
+            for (float v : values[i])
+                squares += (v - mean) * (v - mean);
+            const double stddev = std::sqrt(squares / static_cast<double>(values[i].size()));
+            char both[64];
+            std::snprintf(both, sizeof both, "\t%.9g\t%.9g", mean, stddev);
+            rows += both;
+        }
+        rows += "\n";
     }
     return rows;
 }
@@ -874,11 +889,12 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         core::TableRequest request;
-        request.payload = payload;
+        request.payload = *core::ParsePayload(payload);
         request.channels = channels;
         request.from = from;
         request.to = to;
-        EXPECT_EQ(r.out, RowsFromTable(coef, files, request));
+        const bool stats = std::find(args.begin(), args.end(), "--stats") != args.end();
+        EXPECT_EQ(r.out, RowsFromTable(coef, files, request, stats));
     }
     std::string a, b, c;
 };
@@ -905,6 +921,10 @@ TEST_F(CliTrend, PrintsEachChannelsMinimumMaximumAndCountOverTheRange) {
          {}},
         // Only c.wod: the others hold channel 2F, which payload B lacks.
         {"payload B", {"--payload", "B", "--channel", "5", "--channel", "1", c}, "B", {5, 1}, {}, {}},
+        {"statistics", {"--stats", "--channel", "5", "--channel", "2f", "--channel", "1", "--from",
+                        "2001-05-24T01:02:00Z"}, "A", {5, 0x2F, 1}, kMay24 + 3720, {}},
+        {"statistics without samples", {"--channel", "5", "--stats", "--from", "2001-05-24T12:00", "--to",
+                                        "2001-05-24T13:00"}, "A", {5}, kMay24 + 43200, kMay24 + 46800},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
@@ -1007,7 +1027,7 @@ TEST_F(CliTrend, ViewGivesTheFilesChannelsAndRangeAndTheCommandLineOverridesThem
         std::vector<int> channels;
         std::optional<std::int64_t> from, to;
     } cases[] = {
-        {"the view as saved", {}, {a, b2, c2}, "A", {5, 0x2F}, kMay24 + 3720, kMay24 + 3870},
+        {"the view as saved", {"--stats"}, {a, b2, c2}, "A", {5, 0x2F}, kMay24 + 3720, kMay24 + 3870},
         {"channels", {"--channel", "1"}, {a, b2, c2}, "A", {1}, kMay24 + 3720, kMay24 + 3870},
         // c.WOD only: the other files hold channel 2F, which payload B lacks.
         {"payload, channels and files", {"--payload", "B", "--channel", "5", c2}, {c2}, "B", {5}, kMay24 + 3720,
@@ -1033,7 +1053,7 @@ TEST_F(CliTrend, ViewGivesTheFilesChannelsAndRangeAndTheCommandLineOverridesThem
     EXPECT_EQ(onB.status, 2);
     EXPECT_TRUE(Contains(onB.err, "payload B has no channel 2A")) << onB.err;
     core::TableRequest request;
-    request.payload = "B";
+    request.payload = core::Payload::B;
     request.channels = std::vector<int>{5}; // 2A is no channel of B: passed over
     request.from = kMay24 + 3720;
     request.to = kMay24 + 3870;

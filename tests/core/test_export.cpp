@@ -414,7 +414,7 @@ TEST(Export, DataValuesMatchTheConversionOverTheWholeSampleRange) {
         std::string expected = FormatMDYHMS(RecordTime(g, k));
         for (int i = 1; i <= n; ++i) {
             float v = -1.0f;
-            ConvertChannel(g, "A", g.ChanList[static_cast<std::size_t>(i)], g.Records.low(k, i), g.Records.high(k, i), v);
+            ConvertChannel(g, Payload::A, g.ChanList[static_cast<std::size_t>(i)], g.Records.low(k, i), g.Records.high(k, i), v);
             expected += "," + ShortNumberText(v);
         }
         ASSERT_EQ(lines[static_cast<std::size_t>(14 + k)], expected) << "record " << k;

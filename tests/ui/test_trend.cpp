@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QRandomGenerator>
@@ -35,7 +36,7 @@ namespace {
 // (a Can/Lan channel: x + 48, "mA"), an hour each at 60 s; the second
 // starts ten minutes after the first ends, the third overlaps the second.
 struct Archive {
-    Session s;
+    Program s;
     QStringList paths;
     Archive() {
         const std::int64_t starts[] = {kMay24_2001, kMay24_2001 + 4200, kMay24_2001 + 6000};
@@ -52,7 +53,7 @@ struct Archive {
 
 // A Trend window over the archive's files with `channels` ticked.
 std::unique_ptr<frmTrend> OpenTrend(Archive& a, std::initializer_list<int> channels, QSize size = QSize(900, 500)) {
-    auto w = std::make_unique<frmTrend>(*a.s.g, a.s.platform);
+    auto w = std::make_unique<frmTrend>(a.s.session(), a.s.platform);
     w->resize(size);
     w->addFiles(a.paths);
     for (int c : channels)
@@ -107,7 +108,7 @@ void TestTrend::opensOnceFromBothMenusWithTheLoadedFile() {
 
 void TestTrend::filesComeFromTheDialogAFolderOrADropAndRefusedOnesAreNamed() {
     Archive a;
-    frmTrend w(*a.s.g, a.s.platform);
+    frmTrend w(a.s.session(), a.s.platform);
     const QString bad = a.s.path(QStringLiteral("bad.wod"));
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -188,7 +189,7 @@ void TestTrend::aFolderGivesItsWodFilesOnlyAndAChangedFileIsNamed() {
 
 void TestTrend::channelsListedAndSameUnitsShareAnAxis() {
     Archive a;
-    frmTrend w(*a.s.g, a.s.platform);
+    frmTrend w(a.s.session(), a.s.platform);
     w.addFiles(a.paths);
     QCOMPARE(w.channelList()->topLevelItemCount(), 3);
     QTreeWidgetItem* can = ChannelItem(&w, QStringLiteral("30"));
@@ -284,8 +285,8 @@ void TestTrend::crossHairShowsEachLinesValueAtThatTime() {
     // 6 at position 2 (raw 72).
     const double t = static_cast<double>(kMay24_2001 + 7 * 60) + 20.0;
     float v30 = 0, v6 = 0;
-    ConvertChannel(*a.s.g, "A", "30", 73, 0, v30);
-    ConvertChannel(*a.s.g, "A", "6", 72, 0, v6);
+    ConvertChannel(*a.s.g, Payload::A, "30", 73, 0, v30);
+    ConvertChannel(*a.s.g, Payload::A, "6", 72, 0, v6);
     const QStringList lines = w.crossHairText(t).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("2001-05-24 00:07:20 UTC"));
@@ -377,21 +378,28 @@ void TestTrend::exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels() {
     QVERIFY2(rows[0].startsWith(QStringLiteral("time,6 A Chan 6")), qPrintable(rows[0]));
     QCOMPARE(rows[0].count(QLatin1Char(',')), 2);
     QVERIFY2(rows[1].startsWith(QStringLiteral("2001-05-24T00:10:00Z,")), qPrintable(rows[1]));
+
+    // Nothing ticked: said before the save dialog asks for a name.
+    w.setChannelTicked(6, false);
+    w.setChannelTicked(5, false);
+    const qsizetype dialogs = a.s.platform.dialogTitles.size();
+    w.exportVisibleDataFromDialog();
+    QCOMPARE(a.s.platform.dialogTitles.size(), dialogs);
+    QCOMPARE(a.s.platform.texts().last(), QStringLiteral("Tick at least one channel to export."));
 }
 
 void TestTrend::payloadChangeRelabelsTheChannels() {
     Archive a;
     auto trend = OpenTrend(a, {5, 0x30}); // B has no channel 30 hex
     frmTrend& w = *trend;
-    a.s.g->selectedPayload.assign(1, 'B'); // (assigning "B" trips a false -Wrestrict of GCC 12)
-    w.show();
-    w.activateWindow();
-    QTRY_VERIFY(w.trend().payload() == "B");
+    // The main window's payload choice reaches the open Trend window at once.
+    Child<QRadioButton>(a.s.main.get(), "optRudak_1")->click();
+    QVERIFY(w.trend().payload() == Payload::B);
     QCOMPARE(w.channelList()->topLevelItemCount(), 2);
     QCOMPARE(ChannelItem(&w, QStringLiteral("5"))->text(2), QStringLiteral("W"));
     QCOMPARE(w.tickedChannels(), std::vector<int>{5});
     float v = 0;
-    ConvertChannel(*a.s.g, "B", "5", 10 * 3 + 1, 0, v); // record 3 of the first file, position 1
+    ConvertChannel(*a.s.g, Payload::B, "5", 10 * 3 + 1, 0, v); // record 3 of the first file, position 1
     QVERIFY(w.crossHairText(kMay24_2001 + 180).endsWith(QStringLiteral(": ") + QString::number(static_cast<double>(v))));
 }
 
