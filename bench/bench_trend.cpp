@@ -246,7 +246,8 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
     std::vector<int> channels;
     {
         QuietPlatform platform;
-        frmTrend w(g, platform);
+        const Session session(g);
+        frmTrend w(session, platform);
         w.show();
         QStringList rest;
         for (std::size_t i = 1; i < paths.size(); ++i)

@@ -144,22 +144,6 @@ std::size_t ReadBytes(std::FILE* file, void* into, std::size_t n, int& error) {
     return got;
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-#ifdef _WIN32
-    // No inode numbers: the file's full path stands for it.
-    std::error_code ec;
-    const auto full = std::filesystem::weakly_canonical(PathFromUtf8(path), ec);
-    if (ec)
-        return std::nullopt;
-    return FileIdentity{0, std::hash<std::wstring>{}(full.native())};
-#else
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return std::nullopt;
-    return FileIdentity{static_cast<std::uintmax_t>(st.st_dev), static_cast<std::uintmax_t>(st.st_ino)};
-#endif
-}
-
 std::string LastErrorText() {
     return std::strerror(errno);
 }

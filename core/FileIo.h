@@ -57,16 +57,6 @@ std::size_t ReadBytes(std::FILE* file, void* into, std::size_t n, int& error);
 using ReadFaultHook = std::function<int(long position, std::size_t& wanted)>;
 void SetReadFaultHook(ReadFaultHook hook);
 
-// What makes a file the same file under any of its names (a relative or an
-// absolute path, a link): its device and its number on that device.
-struct FileIdentity {
-    std::uintmax_t device = 0;
-    std::uintmax_t inode = 0;
-    auto operator<=>(const FileIdentity&) const = default;
-};
-// The identity of the file at `path`; no value when it cannot be looked up.
-std::optional<FileIdentity> IdentityOf(const std::string& path);
-
 // Text of the last system error (errno), for messages.
 std::string LastErrorText();
 

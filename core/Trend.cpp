@@ -24,7 +24,7 @@ std::vector<TrendLine*> TrendArchive::allLines() {
 }
 
 TrendLoader TrendArchive::newLoader(std::vector<TrendLine*> lines) const {
-    return TrendLoader(std::move(lines), ParsePayload(payload_).value_or(Payload::A));
+    return TrendLoader(std::move(lines), payload_);
 }
 
 namespace {

@@ -568,7 +568,7 @@ TEST_F(TrendTest, AFileChangedWhileHeldIsReadAgainAsANewFileAndNamed) {
             TempDir folder;
             const std::string path = folder / "held.wod";
             before.write(path);
-            TrendArchive trend(g, "A");
+            TrendArchive trend(g, Payload::A);
             trend.setChannels({5});
             ASSERT_TRUE(trend.addFiles({path}).empty());
             if (c.byRename) {
@@ -628,7 +628,7 @@ TEST_F(TrendTest, AChannelTableThePayloadDoesNotHaveIsRefusedAndNamed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = add("table.wod", MakeWod(kMay24, 60, c.channels, 3, [](int k, int) { return k; }));
-        TrendArchive trend(g, c.payload);
+        TrendArchive trend(g, *ParsePayload(c.payload));
         trend.setChannels({5});
         const auto problems = trend.addFiles({path});
         if (!c.refusedChannel) {
@@ -664,7 +664,7 @@ TEST_F(TrendTest, AFileNamedByAnyPathIsTakenOnce) {
     };
     for (const auto& s : spellings) {
         SCOPED_TRACE(s.name);
-        TrendArchive trend(g, "A");
+        TrendArchive trend(g, Payload::A);
         trend.setChannels({5});
         EXPECT_TRUE(trend.addFiles({path, s.path}).empty());
         EXPECT_TRUE(trend.addFiles({s.path}).empty());

@@ -154,7 +154,7 @@ void TestTrend::aFolderGivesItsWodFilesOnlyAndAChangedFileIsNamed() {
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("05/24/2001 00:00:00  BUS VOLT  12.5\r\n");
     text.close();
-    frmTrend w(*a.s.g, a.s.platform);
+    frmTrend w(a.s.session(), a.s.platform);
     a.s.platform.nextFolder = folder;
     w.addFolderFromDialog();
     QCOMPARE(w.trend().files().size(), 2u);
