@@ -221,7 +221,7 @@ float ConvertFiveChannels(const pellwin::ModGlobal& g) {
         const std::string& text = g.ChanList[static_cast<std::size_t>(j)];
         for (int k = 0; k < g.recordCount; ++k) {
             float v = 0.0f;
-            pellwin::ConvertChannel(g, g.selectedPayload, text, g.Records.low(k, j), g.Records.high(k, j), v);
+            pellwin::ConvertChannel(g, *g.payload(), text, g.Records.low(k, j), g.Records.high(k, j), v);
             sum += v;
         }
     }

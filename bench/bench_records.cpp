@@ -12,7 +12,7 @@
 #include "BenchTiming.h"
 
 #include "Coefficients.h"
-#include "FileModel.h"
+#include "Session.h"
 #include "FrozenColumnsTable.h"
 #include "ProgramWindows.h"
 #include "WodReader.h"
@@ -50,19 +50,19 @@ public:
     bool showGuide(const QString&, QWidget*) override { return false; }
 };
 
-// A WOD file read into shared data of its own, with the model the windows
+// A WOD file read into shared data of its own, with the session the windows
 // watch and the set that holds the Records window.
 struct Loaded {
     std::unique_ptr<pellwin::ModGlobal> g = std::make_unique<pellwin::ModGlobal>();
-    std::unique_ptr<FileModel> model;
+    std::unique_ptr<Session> session;
     ProgramWindows windows;
     NoQuestions platform;
 
     Loaded(const std::string& path, int records) {
         LoadCoefficients(*g);
         Read(*g, path, records);
-        model = std::make_unique<FileModel>(*g);
-        windows.model = model.get();
+        session = std::make_unique<Session>(*g);
+        windows.session = session.get();
     }
     ~Loaded() { windows.destroyAll(); }
 
@@ -83,7 +83,7 @@ struct Loaded {
     }
 
     frmRecords* open() {
-        frmRecords* w = frmRecords::showWindow(*g, platform, windows, nullptr);
+        frmRecords* w = frmRecords::showWindow(*session, platform, windows, nullptr);
         QCoreApplication::processEvents();
         w->repaint();
         return w;

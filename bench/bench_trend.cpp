@@ -1,8 +1,9 @@
 // The Trend window on an archive of full-capacity WOD files (100 channels x
 // 10001 records each; pellwin_bench_data --archive writes one), five channels
-// ticked. scripts/bench_trend.sh runs it.
+// ticked, or every channel. scripts/bench_trend.sh runs it.
 //
 //   QT_QPA_PLATFORM=offscreen bench_trend FOLDER
+//   QT_QPA_PLATFORM=offscreen bench_trend --every-channel PELLWIN-CLI FOLDER
 //
 // In this order, so that the peak memory is the window's alone:
 //   1. the window: the archive added and five channels ticked as a user does,
@@ -14,10 +15,16 @@
 //      reading the same bytes with fread, alternately, best of three each,
 //      from the page cache; then once each from the disk (the archive's
 //      pages dropped from the cache before each).
+// With --every-channel (a process of its own, so that its peak memory is its
+// own): a file added, every channel it holds ticked and the rest of the
+// archive added, in the window, then pellwin-cli trend with every channel,
+// each against cat reading the same files in the same run (best of three;
+// the window once), and the peak memory of each against the samples held.
 // Prints "MISSED" and exits with 1 when a target is missed.
 #include "BenchData.h"
 #include "Coefficients.h"
 #include "Platform.h"
+#include "Channels.h"
 #include "Trend.h"
 #include "frmTrend.h"
 
@@ -33,6 +40,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace pellwin;
@@ -45,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kLoadTarget = 1.5;      // load time / raw read time, at most
 constexpr double kRedrawTargetMs = 20.0; // every redraw, at most
 constexpr double kMemoryMarginMB = 100.0;
+constexpr double kEveryChannelTarget = 3.0; // every channel ticked: time / cat's time, at most
 const std::vector<int> kChannels{0x4, 0x11, 0x17, 0x20, 0x31}; // four in V, one in degC
 
 double MsSince(Clock::time_point t) {
@@ -96,7 +105,7 @@ void Evict(const std::vector<std::string>& paths) {
 // would then be of fewer bytes.
 double Load(const ModGlobal& g, const std::vector<std::string>& paths) {
     const auto t = Clock::now();
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels(kChannels);
     const auto problems = trend.addFiles(paths);
     const double ms = MsSince(t);
@@ -171,14 +180,141 @@ bool Verdict(bool met) {
     return met;
 }
 
+// ---- every channel ticked ----
+
+// A program's wall time and its own peak memory.
+struct ChildRun {
+    double ms = 0.0;
+    double peakMB = 0.0;
+    bool ok = false;
+};
+
+// Runs `args` with its standard output thrown away, and waits for it.
+ChildRun RunChild(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage u{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &u) != pid)
+        return {};
+    return {MsSince(t), static_cast<double>(u.ru_maxrss) * 1024.0 / 1e6, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+// Samples the trend holds: the records of each file for each line whose
+// channel the file holds.
+double SamplesHeld(const TrendArchive& trend) {
+    double samples = 0.0;
+    for (const TrendFile& f : trend.files())
+        for (int channel : trend.channels())
+            if (f.positionOf(channel) >= 0)
+                samples += static_cast<double>(f.recordCount);
+    return samples;
+}
+
+// Every channel of the archive ticked, in the window (this process) and in
+// pellwin-cli trend (a process of its own each time), against cat reading
+// the same files, best of three, in the same run.
+int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, ModGlobal& g,
+                 const std::string& coefficients, char* argv0) {
+    std::vector<std::string> cat{"/bin/cat"};
+    cat.insert(cat.end(), paths.begin(), paths.end());
+    RunChild(cat); // the page cache holds the files for all
+    double catMs = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        const ChildRun r = RunChild(cat);
+        if (!r.ok) {
+            std::fprintf(stderr, "cat failed\n");
+            return 2;
+        }
+        catMs = std::min(catMs, r.ms);
+    }
+    bool ok = true;
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, &argv0);
+    std::vector<int> channels;
+    {
+        QuietPlatform platform;
+        const Session session(g);
+        frmTrend w(session, platform);
+        w.show();
+        QStringList rest;
+        for (std::size_t i = 1; i < paths.size(); ++i)
+            rest << QString::fromStdString(paths[i]);
+        // A user adds a file, ticks every channel and adds the rest.
+        const auto t = Clock::now();
+        w.addFiles({QString::fromStdString(paths[0])});
+        channels = w.trend().availableChannels();
+        for (int channel : channels)
+            w.setChannelTicked(channel, true);
+        const double ticked = MsSince(t);
+        w.addFiles(rest);
+        QApplication::processEvents();
+        const double ms = MsSince(t);
+        const double samples = SamplesHeld(w.trend());
+        const double peak = PeakMB();
+        const double memoryTarget = 2.0 * samples / 1e6 + kMemoryMarginMB;
+        std::printf("== Every channel ticked (%zu channels, %zu files, %.0f million samples)\n", channels.size(),
+                    paths.size(), samples / 1e6);
+        std::printf("cat of the files (best of 3): %.0f ms\n", catMs);
+        std::printf("window: %.0f ms (a file added and every channel ticked %.0f ms, the other files added %.0f ms), "
+                    "%.2f x cat (target at most %.0f x)",
+                    ms, ticked, ms - ticked, ms / catMs, kEveryChannelTarget);
+        ok &= Verdict(ms <= kEveryChannelTarget * catMs);
+        std::printf("window peak memory: %.1f MB; the trend holds %.1f MB (%.2f bytes a sample); target at most "
+                    "%.1f MB",
+                    peak, static_cast<double>(w.trend().memoryBytes()) / 1e6,
+                    static_cast<double>(w.trend().memoryBytes()) / samples, memoryTarget);
+        ok &= Verdict(peak <= memoryTarget);
+        if (platform.messages)
+            ok = false;
+        std::vector<std::string> args{cli, "--coefficients", coefficients, "trend"};
+        for (int channel : channels) {
+            args.push_back("--channel");
+            args.push_back(ChannelText(channel));
+        }
+        args.insert(args.end(), paths.begin(), paths.end());
+        ChildRun best;
+        best.ms = 1e300;
+        for (int round = 0; round < 3; ++round) {
+            const ChildRun r = RunChild(args);
+            if (!r.ok) {
+                std::fprintf(stderr, "pellwin-cli trend failed\n");
+                return 2;
+            }
+            if (r.ms < best.ms)
+                best = r;
+        }
+        std::printf("pellwin-cli trend (best of 3): %.0f ms, %.2f x cat (target at most %.0f x)", best.ms,
+                    best.ms / catMs, kEveryChannelTarget);
+        ok &= Verdict(best.ms <= kEveryChannelTarget * catMs);
+        std::printf("pellwin-cli trend peak memory: %.1f MB; target at most %.1f MB", best.peakMB, memoryTarget);
+        ok &= Verdict(best.peakMB <= memoryTarget);
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_trend FOLDER (made by pellwin_bench_data --archive N FOLDER)\n");
+    const bool every = argc == 4 && std::string(argv[1]) == "--every-channel";
+    if (argc != 2 && !every) {
+        std::fprintf(stderr, "usage: bench_trend [--every-channel PELLWIN-CLI] FOLDER (made by pellwin_bench_data "
+                             "--archive N FOLDER)\n");
         return 2;
     }
-    const fs::path folder = argv[1];
+    const fs::path folder = argv[argc - 1];
     std::vector<std::string> paths;
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".wod")
@@ -191,6 +327,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s holds no coefficient file or no WOD files\n", folder.string().c_str());
         return 2;
     }
+    if (every)
+        return EveryChannel(argv[2], paths, g, (folder / "rudcoefx").string(), argv[0]);
     const double rawSamplesMB =
         static_cast<double>(paths.size()) * benchdata::kRecords * 2.0 * static_cast<double>(kChannels.size()) / 1e6;
     bool ok = true;
@@ -201,7 +339,8 @@ int main(int argc, char** argv) {
     const double startMB = PeakMB();
     {
         QuietPlatform platform;
-        frmTrend w(g, platform);
+        const Session session(g);
+        frmTrend w(session, platform);
         w.show();
         QStringList files;
         for (const std::string& p : paths)

@@ -28,7 +28,7 @@ bool IsOption(const std::string& arg) {
     return arg.size() >= 2 && arg[0] == '-';
 }
 
-// The command's options, with --coefficients, which may stand anywhere.
+// The command's options, with --coefficients and --limits, which may stand anywhere.
 std::vector<OptionRule> OptionsAfter(const std::string& command, OptionsOf optionsOf) {
     const auto own = optionsOf(command);
     if (!own)
@@ -57,12 +57,13 @@ void TakeOption(Arguments& a, const std::vector<OptionRule>& rules, int argc, ch
             throw UsageError{std::string(rule->name) + " needs a value", a.command};
         value = argv[++i];
     }
-    if (rule->name == "--coefficients") {
-        if (a.coefficients)
-            throw UsageError{"--coefficients is given more than once", a.command};
+    if (rule->name == "--coefficients" || rule->name == "--limits") {
+        std::optional<std::string>& file = rule->name == "--limits" ? a.limits : a.coefficients;
+        if (file)
+            throw UsageError{std::string(rule->name) + " is given more than once", a.command};
         if (value->empty())
-            throw UsageError{"--coefficients needs a file name", a.command};
-        a.coefficients = *value;
+            throw UsageError{std::string(rule->name) + " needs a file name", a.command};
+        file = *value;
         return;
     }
     if (!rule->repeatable && a.has(rule->name))
@@ -92,7 +93,8 @@ std::vector<std::string> Arguments::values(std::string_view name) const {
 }
 
 const std::vector<OptionRule>& GeneralOptions() {
-    static const std::vector<OptionRule> general = {{"--coefficients", "", true, false}};
+    static const std::vector<OptionRule> general = {{"--coefficients", "", true, false},
+                                                            {"--limits", "", true, false}};
     return general;
 }
 
@@ -136,11 +138,12 @@ std::optional<int> ParseInt(std::string_view text, int low, int high) {
     return v;
 }
 
-std::string ParsePayload(const std::string& value, std::string_view what, const std::string& command) {
-    if (value == "A" || value == "B")
-        return value;
-    if (value == "a" || value == "b")
-        return std::string(1, static_cast<char>(value[0] - 'a' + 'A'));
+Payload PayloadArgument(const std::string& value, std::string_view what, const std::string& command) {
+    std::string upper = value;
+    if (upper == "a" || upper == "b")
+        upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+    if (const std::optional<Payload> payload = ParsePayload(upper))
+        return *payload;
     throw UsageError{std::string(what) + " must be A or B; got \"" + value + "\"", command};
 }
 

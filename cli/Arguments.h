@@ -2,6 +2,8 @@
 // options, the command, then the command's own options and operands.
 #pragma once
 
+#include "Channels.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,7 @@ struct OptionRule {
 
 struct Arguments {
     std::optional<std::string> coefficients;
+    std::optional<std::string> limits;
     bool help = false;    // --help or -h, anywhere
     bool version = false; // --version before the command
     std::string command;  // "help" for "pellwin-cli help [CMD]"
@@ -41,7 +44,7 @@ struct Arguments {
     std::vector<std::string> values(std::string_view name) const;
 };
 
-// The options that every command takes: --coefficients FILE.
+// The options that every command takes: --coefficients FILE, --limits FILE.
 const std::vector<OptionRule>& GeneralOptions();
 
 // Splits the command line. `optionsOf` gives the options of a command, or
@@ -53,6 +56,6 @@ Arguments ParseArguments(int argc, char** argv, OptionsOf optionsOf);
 std::optional<int> ParseInt(std::string_view text, int low, int high);
 
 // "A" or "B" from A, B, a or b; a usage error of `command` otherwise.
-std::string ParsePayload(const std::string& value, std::string_view what, const std::string& command);
+Payload PayloadArgument(const std::string& value, std::string_view what, const std::string& command);
 
 } // namespace pellwin::cli

@@ -25,8 +25,8 @@ void CliHost::beginFile(const std::string& path) {
 
 bool CliHost::acceptChannelMismatch(const ChannelMismatch& q) {
     const std::string text = file_ + ": channel position " + std::to_string(q.position) + " holds channel number " +
-                             std::to_string(q.channel) + ", which Rudak " + q.payload +
-                             " does not have (its channels are 0 to " + (q.payload == "B" ? "41" : "62") + ")";
+                             std::to_string(q.channel) + ", which Rudak " + std::string(PayloadText(q.payload)) +
+                             " does not have (its channels are 0 to " + std::to_string(HighestChannel(q.payload)) + ")";
     if (strict_) {
         refused_ = true;
         PrintMessage("error", text + "; the file is not used (--strict).");

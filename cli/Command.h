@@ -52,6 +52,7 @@ Command TableCommand();
 Command ReportCommand();
 Command GraphCommand();
 Command TrendCommand();
+Command CheckCommand();
 
 // The prepare step of a command whose arguments `check` turns into its
 // options (throwing UsageError) and whose work `run` does with them.
@@ -81,16 +82,22 @@ bool DrawWithQtPart(const std::function<std::string(const QtPart&)>& draw);
 class CliHost;
 // Reads the WOD file at `path` for `payload` into c.g; false when it could
 // not be read or was refused (the host has said why).
-bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::string& payload);
+bool ReadWod(Context& c, CliHost& host, const std::string& path, Payload payload);
 
 // The --payload option's value, A when it is not given.
-std::string CheckPayload(const Arguments& a, std::string_view command);
+Payload CheckPayload(const Arguments& a, std::string_view command);
 
 // The WOD file that is the one operand of `command`; a usage error otherwise.
 std::string OneWodFile(const Arguments& a, std::string_view command);
 // The WOD files that are the operands of `command`, at least one; a usage
 // error otherwise, with `hint` after its text.
 std::vector<std::string> WodFiles(const Arguments& a, std::string_view command, std::string_view hint = "");
+
+// Makes the WOD files of `paths` readable as files: input that can be read
+// only once (standard input as "-", a pipe, a FIFO) is read to its end now,
+// once, and kept. Returns the paths that can be read; `allKept` is false when
+// one could not, which is told on stderr and left out.
+std::vector<std::string> ReadableInputs(const std::vector<std::string>& paths, bool& allKept);
 
 // The time of option `name` (--from, --to) in ISO 8601, no value when the
 // option is not given; `endOfDay` reads a bare date as the end of that day.

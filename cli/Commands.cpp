@@ -2,6 +2,7 @@
 #include "Command.h"
 
 #include "CliHost.h"
+#include "FileIo.h"
 #include "QtPart.h"
 #include "TableExport.h"
 #include "WodReader.h"
@@ -19,6 +20,7 @@ const std::vector<Command>& Commands() {
         ReportCommand(),
         GraphCommand(),
         TrendCommand(),
+        CheckCommand(),
     };
     return commands;
 }
@@ -47,15 +49,19 @@ bool DrawWithQtPart(const std::function<std::string(const QtPart&)>& draw) {
     return error.empty();
 }
 
-bool ReadWod(Context& c, CliHost& host, const std::string& path, const std::string& payload) {
-    c.g.selectedPayload = payload;
+bool ReadWod(Context& c, CliHost& host, const std::string& path, Payload payload) {
+    bool kept = true;
+    ReadableInputs({path}, kept);
+    if (!kept)
+        return false;
+    c.g.selectedPayload = PayloadText(payload);
     host.beginFile(path);
     return ReadWodFile(c.g, path, host, c.loc).outcome == ReadOutcome::Completed;
 }
 
-std::string CheckPayload(const Arguments& a, std::string_view command) {
+Payload CheckPayload(const Arguments& a, std::string_view command) {
     const auto payload = a.value("--payload");
-    return payload ? ParsePayload(*payload, "--payload", std::string(command)) : std::string("A");
+    return payload ? PayloadArgument(*payload, "--payload", std::string(command)) : Payload::A;
 }
 
 std::string OneWodFile(const Arguments& a, std::string_view command) {
@@ -69,6 +75,21 @@ std::vector<std::string> WodFiles(const Arguments& a, std::string_view command, 
         throw UsageError{std::string(command) + " needs at least one WOD file" + std::string(hint),
                          std::string(command)};
     return a.operands;
+}
+
+std::vector<std::string> ReadableInputs(const std::vector<std::string>& paths, bool& allKept) {
+    allKept = true;
+    std::vector<std::string> kept;
+    for (const std::string& path : paths) {
+        std::string error;
+        if (SpoolInput(path, error)) {
+            kept.push_back(path);
+        } else {
+            PrintMessage("error", error);
+            allKept = false;
+        }
+    }
+    return kept;
 }
 
 std::optional<std::int64_t> CheckTimeOption(const Arguments& a, std::string_view name, bool endOfDay,

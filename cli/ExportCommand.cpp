@@ -1,6 +1,7 @@
 // pellwin-cli export: each WOD file as the desktop program's comma-delimited
 // file, beside it or in one output folder.
 #include "CliHost.h"
+#include "FileIo.h"
 #include "Command.h"
 #include "Export.h"
 
@@ -45,13 +46,13 @@ private:
 // One name for one file, however the path was written.
 std::string SameFileKey(const std::string& path) {
     std::error_code ec;
-    const auto absolute = std::filesystem::absolute(path, ec);
-    const auto canonical = std::filesystem::weakly_canonical(ec ? std::filesystem::path(path) : absolute, ec);
-    return (ec ? absolute : canonical).lexically_normal().string();
+    const auto absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
+    const auto canonical = std::filesystem::weakly_canonical(ec ? PathFromUtf8(path) : absolute, ec);
+    return Utf8FromPath((ec ? absolute : canonical).lexically_normal());
 }
 
 struct ExportOptions {
-    std::string payload;
+    Payload payload = Payload::A;
     bool strict = false;
     std::string folder; // empty: beside each WOD file
     std::vector<std::string> inputs;
@@ -63,7 +64,7 @@ bool ExportOne(Context& c, const ExportOptions& o, const std::string& path) {
     if (!ReadWod(c, host, path, o.payload))
         return false;
     host.hold();
-    const ExportReport report = WriteCommaDelimitedFile(c.g, o.payload == "A", o.payload == "B", host, c.loc, o.folder);
+    const ExportReport report = WriteCommaDelimitedFile(c.g, o.payload == Payload::A, o.payload == Payload::B, host, c.loc, o.folder);
     host.tell(report);
     if (report.outcome != ExportOutcome::Written)
         return false;

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kName = "graph";
 
 struct GraphOptions {
-    std::string payload;
+    Payload payload = Payload::A;
     std::string path;
     std::array<int, kGraphSlots> selection{-1, -1, -1, -1, -1}; // position index per slot
     std::optional<std::string> png;

@@ -48,6 +48,9 @@ General options:
   --coefficients FILE  Read the coefficients from FILE. Without it the file
                        rudcoefx, else rudcoefx.txt, in the folder that holds
                        pellwin-cli is read, as the desktop program does.
+  --limits FILE        Read the channels' limits from FILE (check). Without
+                       it the file rudlimits, else rudlimits.txt, in the
+                       folder that holds pellwin-cli is read.
   -h, --help           Show this text; after a command, that command's usage.
   --version            Show the version of pellwin-cli.
 
@@ -61,7 +64,8 @@ Exit status:
   1  a WOD file could not be read or written, or was refused (--strict or an
      output another file of the run already takes), the graph could not be
      built, or a picture could not be written
-  2  a usage error, or no coefficient file
+  2  a usage error, or no coefficient file (check: or no limits file)
+  3  check: a crossing of the limits was found, and every file was read
 )";
 
 } // namespace

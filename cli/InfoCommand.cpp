@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view kName = "info";
 
 struct InfoOptions {
-    std::string payload;
+    Payload payload = Payload::A;
     std::string path;
     bool strict = false;
 };

@@ -1,7 +1,12 @@
 #include "QtPart.h"
 
+#include "FileIo.h"
+
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #ifdef PELLWIN_CLI_QT_MODULE
 #include <dlfcn.h>
 #endif
@@ -10,10 +15,19 @@ namespace pellwin::cli {
 
 std::string ProgramFolder(const char* argv0) {
     std::error_code ec;
+#ifdef _WIN32
+    std::wstring name(32768, L'\0');
+    const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    name.resize(n);
+    std::filesystem::path exe(name);
+    if (n == 0)
+        exe = std::filesystem::absolute(PathFromUtf8(argv0 ? argv0 : ""), ec);
+#else
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty())
         exe = std::filesystem::absolute(argv0 ? argv0 : "", ec);
-    return exe.parent_path().string();
+#endif
+    return Utf8FromPath(exe.parent_path());
 }
 
 #ifdef PELLWIN_CLI_QT_MODULE

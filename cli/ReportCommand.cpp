@@ -2,10 +2,6 @@
 #include "CoeffReport.h"
 #include "Command.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace pellwin::cli {
 
@@ -29,16 +25,13 @@ std::string PlatformLineEnds(std::string text) {
 }
 
 // The one operand: the payload.
-std::string CheckReport(const Arguments& a) {
+Payload CheckReport(const Arguments& a) {
     if (a.operands.size() != 1)
         throw UsageError{"report takes the payload A or B", std::string(kName)};
-    return ParsePayload(a.operands[0], "the payload of report", std::string(kName));
+    return PayloadArgument(a.operands[0], "the payload of report", std::string(kName));
 }
 
-int RunReport(Context& c, const std::string& payload) {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+int RunReport(Context& c, Payload payload) {
     Print(PlatformLineEnds(CoefficientReportText(c.g, payload, c.loc.decimalPoint)));
     return kExitOk;
 }

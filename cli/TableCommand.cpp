@@ -1,15 +1,12 @@
 // pellwin-cli table: the records of one or more WOD files as one CSV table.
 #include "CliHost.h"
 #include "Command.h"
+#include "FileIo.h"
 #include "TableExport.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace pellwin::cli {
 
@@ -19,20 +16,24 @@ constexpr std::string_view kName = "table";
 
 struct TableOptions {
     TableRequest request;
+    std::vector<std::string> paths;
     std::optional<std::string> output; // no value: standard output
 };
 
-// The inputs, "-" standing for standard input (once at most).
-std::vector<TableInput> Inputs(const Arguments& a) {
-    const std::vector<std::string> paths = WodFiles(a, kName, " (\"-\" reads standard input)");
-    if (std::count(paths.begin(), paths.end(), "-") > 1)
-        throw UsageError{"standard input (\"-\") can be read only once", std::string(kName)};
+// The inputs, "-" standing for standard input (once at most), each file
+// once whatever path names it. A pipe or FIFO is kept whole first, as the
+// table opens each file twice (its header, then its records); standard
+// input is read where it stands.
+std::vector<TableInput> Inputs(const std::vector<std::string>& paths, bool& allKept) {
+    allKept = true;
     std::vector<TableInput> inputs;
-    for (const std::string& path : paths) {
+    for (const std::string& path : DistinctFiles(paths)) {
+        bool kept = true;
         if (path == "-")
             inputs.push_back({"standard input", stdin});
-        else
+        else if (!ReadableInputs({path}, kept).empty())
             inputs.push_back({path, nullptr});
+        allKept = allKept && kept;
     }
     return inputs;
 }
@@ -49,7 +50,9 @@ TableOptions CheckTable(const Arguments& a) {
     }
     r.from = CheckTimeOption(a, "--from", false, kName);
     r.to = CheckTimeOption(a, "--to", true, kName);
-    r.inputs = Inputs(a);
+    o.paths = WodFiles(a, kName, " (\"-\" reads standard input)");
+    if (std::count(o.paths.begin(), o.paths.end(), "-") > 1)
+        throw UsageError{"standard input (\"-\") can be read only once", std::string(kName)};
     if (const auto output = a.value("--output"); output && *output != "-") {
         if (output->empty())
             throw UsageError{"-o needs a file name, or - for standard output", std::string(kName)};
@@ -59,16 +62,17 @@ TableOptions CheckTable(const Arguments& a) {
 }
 
 int RunTable(Context& c, const TableOptions& o) {
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    bool allKept = true;
+    TableRequest request = o.request;
+    request.inputs = Inputs(o.paths, allKept);
+    if (!allKept)
+        return kExitFileFailed; // a table without one of its files would be another table
     TableReport report;
     if (o.output) {
-        report = WriteTableFile(c.g, o.request, *o.output);
+        report = WriteTableFile(c.g, request, *o.output);
     } else {
         StdioSink sink(stdout, "standard output");
-        report = WriteTable(c.g, o.request, sink);
+        report = WriteTable(c.g, request, sink);
     }
     for (const std::string& warning : report.warnings)
         PrintMessage("warning", warning);
@@ -89,7 +93,9 @@ ISO 8601 UTC (2001-06-12T06:00:00Z); then one column per channel, named
 text that reads back as the same value, always with "." as the decimal
 point. A channel a file does not hold, and a channel number the payload does
 not have, are empty cells. Every complete record is written, however long
-the file. "-" as WODFILE reads the WOD file from standard input.
+the file. "-" as WODFILE reads the WOD file from standard input; a pipe or a
+FIFO is read once, to its end. A file named twice, by whatever path, is
+read once.
 
 Options:
   --payload A|B    The coefficient table; default A.

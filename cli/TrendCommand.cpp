@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kName = "trend";
 
 struct TrendOptions {
-    std::string payload;
+    Payload payload = Payload::A;
     bool payloadGiven = false;
     std::vector<int> channels;
     std::string channelText; // --channel values, read once the payload is known
@@ -35,8 +35,8 @@ struct TrendOptions {
     bool sizeGiven = false;
     std::vector<std::string> files;
     std::optional<std::string> view; // a saved view whose settings the options above override
-    std::optional<TimeZoneChoice> timeZone;
     std::optional<std::pair<double, double>> viewRange; // the view's time range, when no --from or --to
+    bool stats = false;                                  // mean and standard deviation after the count
 };
 
 UsageError TrendUsage(std::string text) {
@@ -44,7 +44,7 @@ UsageError TrendUsage(std::string text) {
 }
 
 // The channels of --channel for the payload; `error` set when they are none.
-std::optional<std::vector<int>> ChannelsFor(const std::string& list, const std::string& payload, std::string& error) {
+std::optional<std::vector<int>> ChannelsFor(const std::string& list, Payload payload, std::string& error) {
     const auto channels = ParseChannelList(list, payload, error);
     if (!channels)
         error = "--channel: " + error;
@@ -75,6 +75,10 @@ void CheckPicture(TrendOptions& o, const Arguments& a) {
         throw TrendUsage("give --png or --svg, not both");
     if ((png && png->empty()) || (svg && svg->empty()))
         throw TrendUsage(std::string(png ? "--png" : "--svg") + " needs a file name");
+#ifndef PELLWIN_SVG_PICTURES
+    if (svg)
+        throw TrendUsage("--svg: this build of pellwin-cli draws no SVG pictures (it has no Qt SVG); use --png");
+#endif
     if (png || svg) {
         o.picture = png ? *png : *svg;
         o.format = png ? "png" : "svg";
@@ -89,14 +93,10 @@ TrendOptions CheckTrend(const Arguments& a) {
     TrendOptions o;
     o.payload = CheckPayload(a, kName);
     o.payloadGiven = a.has("--payload");
+    o.stats = a.has("--stats");
     o.view = a.value("--view");
     if (o.view && o.view->empty())
         throw TrendUsage("--view needs a file name");
-    if (const auto zone = a.value("--time-zone")) {
-        o.timeZone = ParseTimeZoneKey(*zone);
-        if (!o.timeZone)
-            throw TrendUsage("--time-zone wants UTC or Local; got \"" + *zone + "\"");
-    }
     CheckChannels(o, a);
     o.from = CheckTimeOption(a, "--from", false, kName);
     o.to = CheckTimeOption(a, "--to", true, kName);
@@ -108,17 +108,20 @@ TrendOptions CheckTrend(const Arguments& a) {
 }
 
 // One row per channel over the range: HEX, description, units, minimum,
-// maximum and the number of samples ("-" for the extremes without samples).
-std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double from, double to) {
+// maximum and the number of samples, with `stats` the mean and the standard
+// deviation after them ("-" for the values without samples).
+std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double from, double to, bool stats) {
     std::string out;
     for (std::size_t i = 0; i < trend.channels().size(); ++i) {
         const int channel = trend.channels()[i];
         const CoeffRec* c = g.coefficient(trend.payload(), channel);
-        const TrendEnvelope e = trend.envelope(i, TrendView{from, to, 1});
-        const TrendColumn col = e.columns.empty() ? TrendColumn{} : e.columns.front();
+        const TrendStatistics s = trend.statistics(i, from, to);
         out += ChannelText(channel) + "\t" + (c ? c->Desc : "") + "\t" + (c ? TrimTrailingBlanks(c->Units) : "") + "\t";
-        out += col.count ? TableValueText(col.min) + "\t" + TableValueText(col.max) : std::string("-\t-");
-        out += "\t" + IntText(col.count) + "\n";
+        out += s.samples ? TableValueText(s.min) + "\t" + TableValueText(s.max) : std::string("-\t-");
+        out += "\t" + IntText(s.samples);
+        if (stats)
+            out += s.samples ? "\t" + TableStatisticText(s.mean) + "\t" + TableStatisticText(s.stddev) : "\t-\t-";
+        out += "\n";
     }
     return out;
 }
@@ -159,7 +162,7 @@ std::optional<TrendOptions> WithView(const ModGlobal& g, TrendOptions o, bool& m
     }
     const SavedView& v = *read.view;
     if (!o.payloadGiven)
-        o.payload = v.payload;
+        o.payload = ParsePayload(v.payload).value_or(Payload::A);
     if (!o.channelText.empty()) {
         std::string error;
         const auto channels = ChannelsFor(o.channelText, o.payload, error);
@@ -189,8 +192,6 @@ std::optional<TrendOptions> WithView(const ModGlobal& g, TrendOptions o, bool& m
     // --from or --to replaces the view's time range as a whole.
     if (!o.from && !o.to)
         o.viewRange = v.timeRange;
-    if (!o.timeZone)
-        o.timeZone = v.timeZone;
     if (!o.sizeGiven && v.windowSize)
         std::tie(o.width, o.height) = *v.windowSize;
     return o;
@@ -206,32 +207,38 @@ int RunTrend(Context& c, const TrendOptions& given) {
             return status;
         o = std::move(*merged);
     }
+    bool allKept = true;
+    const std::vector<std::string> files = ReadableInputs(o.files, allKept);
     TrendArchive trend(c.g, o.payload);
     trend.setChannels(o.channels);
-    const auto problems = trend.addFiles(o.files);
+    const auto problems = trend.addFiles(files);
     for (const TrendProblem& p : problems)
         PrintMessage("error", p.reason);
     const auto [from, to] = ChosenRange(o, trend.timeSpan());
-    Print(SummaryRows(c.g, trend, from, to));
+    Print(SummaryRows(c.g, trend, from, to, o.stats));
     std::fflush(stdout);
     if (o.picture && !WritePicture(c.g, trend, o, from, std::max(to, from + 1.0), c.argv0))
         return kExitFileFailed;
-    return problems.empty() && !missing ? kExitOk : kExitFileFailed;
+    return problems.empty() && allKept && !missing ? kExitOk : kExitFileFailed;
 }
 
 } // namespace
 
 Command TrendCommand() {
     return {.name = kName,
-            .usage = "trend [--payload A|B] --channel HEX ... [--from TIME] [--to TIME]\n"
-                     "[--png FILE | --svg FILE] [--size WxH] [--time-zone UTC|Local] WODFILE...\n"
+            .usage = "trend [--payload A|B] --channel HEX ... [--from TIME] [--to TIME] [--stats]\n"
+                     "[--png FILE | --svg FILE] [--size WxH] WODFILE...\n"
                      "trend --view FILE [OPTIONS] [WODFILE...]",
             .help = R"(Puts the WOD files on one time axis, as the Trend window does, and prints one
 row per channel over the chosen time range:
   HEX<TAB>description<TAB>units<TAB>minimum<TAB>maximum<TAB>samples
-Every complete record of every file counts; a file that is no WOD file is
-named on stderr and left out (exit status 1), the others are used. A channel
-a file does not hold has no samples there.
+and with --stats also <TAB>mean<TAB>standard deviation (of the population).
+Every complete record of every file counts; a file that is no WOD file, or
+whose channel table holds a channel the payload does not have, is named on
+stderr and left out (exit status 1), the others are used. A channel a file
+does not hold has no samples there. A file named twice, by whatever path,
+counts once; "-" reads the WOD file from standard input, and a pipe or a FIFO
+is read once, to its end.
 
 Options:
   --payload A|B    The coefficient table; default A.
@@ -242,15 +249,20 @@ Options:
                    TIME is ISO 8601 in UTC: 2001-06-12T06:00:00Z,
                    2001-06-12T06:00, 2001-06-12 (for --to: the end of that day).
   --png FILE       Also draw the Trend window's picture of the range as PNG,
-  --svg FILE       or as SVG.
+  --svg FILE       or as SVG)"
+#ifndef PELLWIN_SVG_PICTURES
+                    R"( (not in this build, which has no Qt SVG))"
+#endif
+                    R"(.
   --size WxH       The picture's size in pixels; default 1000x500.
-  --time-zone UTC|Local
-                   The zone of the picture's time labels; default UTC.
+  --stats          Add the mean and the standard deviation of each channel's
+                   values (worked out in double precision, written with up to
+                   9 significant digits; "-" without samples).
   --view FILE      Take the files, folders, channels, payload, time range,
-                   time zone and size of a view saved by the Trend window
+                   and window size of a view saved by the Trend window
                    (NAME.pellwin-view). WOD files, --channel, --payload,
-                   --from/--to (which replace the view's range), --time-zone
-                   and --size given on the command line override the view's.
+                   --from/--to (which replace the view's range) and --size
+                   given on the command line override the view's.
                    A file of the view that is gone is named on stderr and
                    left out (exit status 1); the others are used.
 )",
@@ -261,7 +273,7 @@ Options:
                         {"--png", "", true, false},
                         {"--svg", "", true, false},
                         {"--size", "", true, false},
-                        {"--time-zone", "", true, false},
+                        {"--stats", "", false, false},
                         {"--view", "", true, false}},
             .prepare = Prepare<CheckTrend, RunTrend>,
             .usesSystemLocale = false};

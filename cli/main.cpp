@@ -6,6 +6,7 @@
 // coefficient tables are loaded, the work runs, and standard output is
 // flushed.
 #include "Arguments.h"
+#include "FileIo.h"
 #include "CliHost.h"
 #include "Coefficients.h"
 #include "Command.h"
@@ -22,6 +23,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -114,9 +119,9 @@ bool LoadBesideTool(ModGlobal& g, const char* argv0) {
 bool LoadGivenFile(ModGlobal& g, const std::string& path) {
     std::error_code ec;
     std::ifstream in;
-    const bool folder = std::filesystem::is_directory(path, ec);
+    const bool folder = std::filesystem::is_directory(PathFromUtf8(path), ec);
     if (!folder)
-        in.open(path, std::ios::binary);
+        in.open(PathFromUtf8(path), std::ios::binary);
     if (!in.is_open()) {
         const std::string reason = folder ? "it is a folder" : std::strerror(errno);
         PrintMessage("error", "Unable to open the coefficient file " + path + " (--coefficients): " + reason + ".");
@@ -128,7 +133,7 @@ bool LoadGivenFile(ModGlobal& g, const std::string& path) {
         PrintMessage("warning", CoefficientFileCutShortText(path, items));
     g.coeffLoaded = true;
     g.dataLoaded = false;
-    g.selectedPayload = "A";
+    g.selectedPayload = PayloadText(Payload::A);
     return true;
 }
 
@@ -152,9 +157,40 @@ int Run(const Arguments& a, const Command& command, const Work& work, char* argv
     return status;
 }
 
+#ifdef _WIN32
+// The command line as UTF-8 texts. Windows hands main its arguments in the
+// ANSI code page, which cannot hold every file name; the wide command line
+// holds them all.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> out;
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; ++i)
+        out.push_back(Utf8FromPath(std::filesystem::path(wide[i])));
+    ::LocalFree(wide);
+    return out;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Bytes in and out as they are (no CR LF for LF, no stop at Ctrl-Z), so
+    // that every table and export is the Linux one; UTF-8 on the console.
+    SetBinaryMode(stdin);
+    SetBinaryMode(stdout);
+    ::SetConsoleOutputCP(CP_UTF8);
+    std::vector<std::string> utf8 = Utf8Arguments();
+    std::vector<char*> utf8Argv;
+    for (std::string& a : utf8)
+        utf8Argv.push_back(a.data());
+    utf8Argv.push_back(nullptr);
+    if (!utf8.empty()) {
+        argc = static_cast<int>(utf8.size());
+        argv = utf8Argv.data();
+    }
+#endif
     Arguments arguments;
     const Command* command = nullptr;
     Work work;

@@ -55,22 +55,22 @@ std::string CoefficientReportLine(const CoeffRec& rec, bool canLan, const std::s
     return line;
 }
 
-std::string CoefficientReportText(const ModGlobal& g, std::string_view payload, const std::string& point) {
-    const bool b = payload == "B";
-    const int firstCanLan = b ? kFirstCanLanB : kFirstCanLanA;
-    const int count = b ? kCoefBCount : kCoefACount;
+std::string CoefficientReportText(const ModGlobal& g, Payload payload, const std::string& point) {
+    const int firstCanLan = FirstCanLanChannel(payload);
+    const int count = CoefCount(payload);
+    const std::string name = "Rudak " + std::string(PayloadText(payload));
     std::string out;
-    AppendLine(out, b ? "Rudak B" : "Rudak A");
+    AppendLine(out, name);
     AppendLine(out, kMainHeader);
     AppendLine(out, kMainDashes);
     for (int n = 0; n < firstCanLan; ++n)
-        AppendLine(out, CoefficientReportLine(*g.coefficient(b ? "B" : "A", n), false, point));
+        AppendLine(out, CoefficientReportLine(*g.coefficient(payload, n), false, point));
     AppendLine(out, "");
-    AppendLine(out, b ? "Rudak B CANA" : "Rudak A CANA");
+    AppendLine(out, name + " CANA");
     AppendLine(out, kCanHeader);
     AppendLine(out, kCanDashes);
     for (int n = firstCanLan; n < count; ++n)
-        AppendLine(out, CoefficientReportLine(*g.coefficient(b ? "B" : "A", n), true, point));
+        AppendLine(out, CoefficientReportLine(*g.coefficient(payload, n), true, point));
     return out;
 }
 

@@ -11,7 +11,7 @@ namespace pellwin {
 // Report of payload "A" or "B", every line ended by CR LF. Numbers are
 // general number text with 15 digits and "." as the point unless another
 // decimal separator is given.
-std::string CoefficientReportText(const ModGlobal& g, std::string_view payload,
+std::string CoefficientReportText(const ModGlobal& g, Payload payload,
                                   const std::string& decimalPoint = ".");
 
 // One channel line of the report (without CR LF).

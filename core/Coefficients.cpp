@@ -1,4 +1,5 @@
 #include "Coefficients.h"
+#include "FileIo.h"
 
 #include "TextForms.h"
 
@@ -85,9 +86,10 @@ void FillCanLan(CoeffRec& rec, std::string_view line) {
 // Opens a regular file for reading; a folder of that name does not count.
 void OpenTextFile(std::ifstream& in, const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    const std::filesystem::path native = PathFromUtf8(path);
+    if (std::filesystem::is_directory(native, ec))
         return;
-    in.open(path, std::ios::binary);
+    in.open(native, std::ios::binary);
 }
 
 // Decimal exponent of the first significant digit of a number text made of
@@ -126,7 +128,7 @@ long long DecimalMagnitude(std::string_view number) {
 } // namespace
 
 std::string JoinPath(const std::string& folder, std::string_view name) {
-    return (std::filesystem::path(folder) / name).string();
+    return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(std::string(name)));
 }
 
 std::string TrimTrailingBlanks(std::string_view text) {
@@ -224,7 +226,7 @@ bool StartUp(ModGlobal& g, const std::string& programFolder, Host& host) {
     if (!g.coeffLoaded)
         return false;
     g.dataLoaded = false;
-    g.selectedPayload = "A";
+    g.selectedPayload = PayloadText(Payload::A);
     return true;
 }
 

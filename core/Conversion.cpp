@@ -50,13 +50,13 @@ float RoundEngineeringValue(double value) {
     return static_cast<float>(thousandths / 1000.0);
 }
 
-ResolvedChannel ResolveChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText) {
+ResolvedChannel ResolveChannel(const ModGlobal& g, std::optional<Payload> payload, std::string_view chanText) {
     ResolvedChannel ch;
     const int n = ChannelNumber(chanText);
     if (n == kInvalidChannel)
         return ch;
     ch.coef = g.coefficient(payload, n);
-    ch.fifthDegree = (payload == "A") ? n >= kFirstCanLanA : n >= kFirstCanLanB;
+    ch.fifthDegree = ch.coef && n >= FirstCanLanChannel(*payload);
     return ch;
 }
 
@@ -64,7 +64,7 @@ float ConvertSample(const ResolvedChannel& ch, int x) {
     return ch.coef ? RoundEngineeringValue(EvaluateSample(ch, x)) : 0.0f;
 }
 
-void ConvertChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText,
+void ConvertChannel(const ModGlobal& g, std::optional<Payload> payload, std::string_view chanText,
                     std::uint8_t firstByte, std::uint8_t secondByte, float& result) {
     result = ConvertSample(ResolveChannel(g, payload, chanText), RawSample(firstByte, secondByte));
 }

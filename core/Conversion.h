@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pellwin {
@@ -19,9 +20,10 @@ inline int RawSample(std::uint8_t first, std::uint8_t second) {
 
 // Engineering value of one raw sample. Uses the quadratic form for main
 // channels and the fifth-degree form for Can/Lan channels of the payload's
-// table; the marker "63", and any channel the payload's table does not hold,
-// give 0. The result is single precision, rounded to three decimals.
-void ConvertChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText,
+// table; the marker "63", any channel the payload's table does not hold, and
+// every channel when no payload is given, give 0. The result is single
+// precision, rounded to three decimals.
+void ConvertChannel(const ModGlobal& g, std::optional<Payload> payload, std::string_view chanText,
                     std::uint8_t firstByte, std::uint8_t secondByte, float& result);
 
 // The same conversion with the channel already looked up, for the loops that
@@ -30,7 +32,7 @@ struct ResolvedChannel {
     const CoeffRec* coef = nullptr; // nullptr: converts to 0
     bool fifthDegree = false;
 };
-ResolvedChannel ResolveChannel(const ModGlobal& g, std::string_view payload, std::string_view chanText);
+ResolvedChannel ResolveChannel(const ModGlobal& g, std::optional<Payload> payload, std::string_view chanText);
 float ConvertSample(const ResolvedChannel& ch, int x);
 
 // The calibration polynomial of a sample before any rounding, evaluated in

@@ -28,7 +28,7 @@ bool IsSeparator(char ch) {
 #endif
 }
 
-void AppendHeaderBlock(std::string& out, const ModGlobal& g, const std::string& payload,
+void AppendHeaderBlock(std::string& out, const ModGlobal& g, std::optional<Payload> payload,
                        const LocaleSeparators& loc) {
     const char* crlf = "\r\n";
     out += "Filename:";
@@ -98,7 +98,7 @@ struct PositionCalibration {
     }
 };
 
-std::vector<PositionCalibration> ResolvePositions(const ModGlobal& g, const std::string& payload) {
+std::vector<PositionCalibration> ResolvePositions(const ModGlobal& g, std::optional<Payload> payload) {
     std::vector<PositionCalibration> positions;
     for (int i = 1; i <= g.numChannels; ++i) {
         const ResolvedChannel ch = ResolveChannel(g, payload, g.ChanList[static_cast<std::size_t>(i)]);
@@ -252,9 +252,9 @@ Message RecordCountMessage(const RecordCountMismatch& question) {
 
 std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
     std::string out;
-    AppendHeaderBlock(out, g, g.selectedPayload, loc);
+    AppendHeaderBlock(out, g, g.payload(), loc);
     out += "\r\n";
-    const auto positions = ResolvePositions(g, g.selectedPayload);
+    const auto positions = ResolvePositions(g, g.payload());
     RecordTimeWriter times(loc);
     std::vector<char> line(MaxLineLength(times, positions));
     for (int k = 0; k < g.recordCount; ++k)
@@ -295,7 +295,7 @@ bool WriteLineBuffer(ModGlobal& g, SafeSave& save) {
 // finished before this function returns; the chunks are written in record
 // order, each with its running counts.
 bool WriteDataLines(const ModGlobal& g, SafeSave& save, Host& host, const LocaleSeparators& loc) {
-    const auto positions = ResolvePositions(g, g.selectedPayload);
+    const auto positions = ResolvePositions(g, g.payload());
     const std::size_t maxLine = MaxLineLength(RecordTimeWriter(loc), positions);
     const int records = std::max<int>(g.recordCount, 0);
     const int chunk = std::min(records, kChunkRecords);
@@ -343,9 +343,9 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
         return report;
     }
     if (rudakA)
-        g.selectedPayload = "A";
+        g.selectedPayload = PayloadText(Payload::A);
     if (rudakB)
-        g.selectedPayload = "B";
+        g.selectedPayload = PayloadText(Payload::B);
 
     const std::string output = ExportFileNameIn(g.inputFileName, outputFolder);
     if (output.empty())
@@ -368,7 +368,7 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
 
     g.lineBuffer.clear();
     g.lineBuffer.reserve(4096);
-    AppendHeaderBlock(g.lineBuffer, g, g.selectedPayload, loc);
+    AppendHeaderBlock(g.lineBuffer, g, g.payload(), loc);
     g.lineBuffer += "\r\n";
     bool written = WriteLineBuffer(g, save) && WriteDataLines(g, save, host, loc);
     if (written) {

@@ -1,13 +1,37 @@
 // Small helpers for opening files by their UTF-8 path names.
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <compare>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace pellwin {
+
+// Paths travel through the program as UTF-8 text. These turn such a text
+// into the system's path and back: on Windows a path is UTF-16 and a plain
+// std::string would be read in the ANSI code page, losing any letter
+// outside it.
+std::filesystem::path PathFromUtf8(const std::string& path);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// Puts an open stream (standard input or output) into binary mode, so that
+// what is read and written is the bytes themselves. Only Windows has a text
+// mode that would turn LF into CR LF and stop at a Ctrl-Z.
+void SetBinaryMode(std::FILE* stream);
+
+// Moves `bytes` forward in `file` without reading them, where the file can
+// seek (a file on a disk); false where it cannot (a pipe, a terminal), and
+// the caller reads the bytes instead. On Windows a seek in a pipe can report
+// success without moving, so only disk files are sought there.
+bool SeekForward(std::FILE* file, std::int64_t bytes);
 
 // An open file that closes itself.
 struct FileCloser {
@@ -35,5 +59,36 @@ void SetReadFaultHook(ReadFaultHook hook);
 
 // Text of the last system error (errno), for messages.
 std::string LastErrorText();
+
+// The size in bytes of an open file; nullopt where it has none (a pipe).
+std::optional<std::uintmax_t> OpenFileSize(std::FILE* file);
+
+// What a file is, whatever path names it: its device and inode number, on
+// Windows its volume's serial number and its file index. Two paths that name
+// the same file (through "./", an absolute path, a symbolic link or a linked
+// folder) have the same identity.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file that `path` names, or of the input it stood for
+// when it was spooled (SpoolInput); nullopt when there is no such file.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// `paths` without those that name a file named earlier in the list. A path
+// whose file cannot be found is kept, so that its reader says why.
+std::vector<std::string> DistinctFiles(const std::vector<std::string>& paths);
+
+// Input that can be read only once — "-" for standard input, a pipe such as
+// /dev/stdin, a FIFO, a terminal — is read once to its end into a private
+// temporary file; from then on OpenFile and IdentityOf take its name for
+// that copy, so that a reader that opens its input twice, or goes by the
+// file's size, reads it as it reads a file. A regular file, a folder or a
+// missing file is left to its reader. The copies go when the program ends.
+// False, with the reason in `error`, when the input could not be read or
+// kept.
+bool SpoolInput(const std::string& name, std::string& error);
 
 } // namespace pellwin

@@ -101,7 +101,7 @@ std::optional<Message> ChosenPositions(const ModGlobal& g, const std::array<int,
 // sets the plot's top and bottom edges. False when no slot takes part.
 bool ConvertSlots(const ModGlobal& g, const SlotPositions& position, int records, GraphModel& model,
                   SlotValues& values) {
-    const std::string& payload = g.selectedPayload;
+    const std::optional<Payload> payload = g.payload();
     float maximum = 0.0f;
     float minimum = 10000.0f;
     bool any = false;

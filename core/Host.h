@@ -4,6 +4,8 @@
 // to a Host.
 #pragma once
 
+#include "Channels.h"
+
 #include <optional>
 #include <string>
 
@@ -27,7 +29,7 @@ struct Message {
 struct ChannelMismatch {
     int position = 0;    // channel position, counted from 1
     int channel = 0;     // the byte as read
-    std::string payload; // "A" or "B"
+    Payload payload = Payload::A;
     friend bool operator==(const ChannelMismatch&, const ChannelMismatch&) = default;
 };
 

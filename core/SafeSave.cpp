@@ -1,5 +1,7 @@
 #include "SafeSave.h"
 
+#include "FileIo.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -60,9 +61,8 @@ bool NotReplaceableInOneStep(int error) {
 }
 
 #ifdef _WIN32
-std::filesystem::path Native(const std::string& path) {
-    return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
+std::filesystem::path Native(const std::string& path) { return PathFromUtf8(path); }
+std::string Utf8(const std::filesystem::path& path) { return Utf8FromPath(path); }
 #endif
 
 } // namespace
@@ -70,18 +70,52 @@ std::filesystem::path Native(const std::string& path) {
 // The system calls of the last steps, each returning 0 or the errno value.
 namespace {
 #ifdef _WIN32
-int SyncFile(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
-int CloseFile(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
-int RenameOver(const std::string& from, const std::string& to) {
-    if (::MoveFileExW(Native(from).c_str(), Native(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
-    return ::GetLastError() == ERROR_NOT_SAME_DEVICE ? EXDEV : EACCES;
+// The errno value that stands for a Windows error code in the messages.
+int ErrnoOf(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE: return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED: return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: return EBUSY;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    default: return EIO;
+    }
 }
-int SyncFolder(const std::string&) { return 0; } // MOVEFILE_WRITE_THROUGH saw to it
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+int SyncFile(int fd) { return ::FlushFileBuffers(HandleOf(fd)) ? 0 : ErrnoOf(::GetLastError()); }
+int CloseFile(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
+// An existing target is replaced with ReplaceFileW, which keeps its
+// attributes, its security and its creation time; a new one is moved into
+// place, written through to the disk before the call returns.
+int RenameOver(const std::string& from, const std::string& to, bool targetExists) {
+    const std::wstring source = Native(from).wstring(), target = Native(to).wstring();
+    if (targetExists && ::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                       nullptr, nullptr))
+        return 0;
+    if (targetExists && ::GetLastError() != ERROR_FILE_NOT_FOUND) // gone since: moved in as a new file
+        return ErrnoOf(::GetLastError());
+    if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return ErrnoOf(::GetLastError());
+}
+int SyncFolder(const std::string&) { return 0; } // the file system commits the rename itself
 #else
 int SyncFile(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 int CloseFile(int fd) { return ::close(fd) == 0 ? 0 : errno; }
-int RenameOver(const std::string& from, const std::string& to) {
+int RenameOver(const std::string& from, const std::string& to, bool) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 int SyncFolder(const std::string& folder) {
@@ -135,7 +169,9 @@ std::string SafeSave::TemporaryNameFor(const std::string& finalPath) {
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
         name = name.substr(0, 200) + "~" + hex;
     }
-    const std::string prefix = folder == "/" ? "/" : folder + "/";
+    // In the final file's folder, written with the separator its path uses.
+    const auto slash = LastSeparator(finalPath);
+    const std::string prefix = slash == std::string::npos ? folder + "/" : finalPath.substr(0, slash + 1);
     return prefix + "." + name + kTempSuffix;
 }
 
@@ -360,41 +396,95 @@ void SafeSave::applyTargetMode() {
     }
 }
 
-#else // _WIN32: no links are followed and no modes kept; the rename replaces in place.
+#else // _WIN32
 
+// Follows the target's links (symbolic links and junctions) to the file that
+// is to be replaced, as on POSIX systems. Attributes and security need no
+// note: ReplaceFileW carries them over.
 bool SafeSave::resolveTarget() {
-    std::error_code ec;
-    final_ = target_;
-    const auto status = std::filesystem::status(Native(final_), ec);
-    if (std::filesystem::is_directory(status))
-        return fail(SaveStep::Create, EISDIR);
-    targetExists_ = std::filesystem::exists(status);
-    return true;
-}
-
-bool SafeSave::createTemporary() {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::_wopen(Native(temp_).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                _S_IREAD | _S_IWRITE);
-        if (fd >= 0) {
-            fd_ = fd;
-            created_ = true;
+    namespace fs = std::filesystem;
+    fs::path path = Native(target_);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(path, ec);
+        if (st.type() == fs::file_type::not_found || (ec && ec != std::errc::no_such_file_or_directory)) {
+            if (ec && ec != std::errc::no_such_file_or_directory)
+                return fail(SaveStep::Create, ec.category() == std::generic_category() ? ec.value() : EIO);
+            final_ = Utf8(path);
+            targetExists_ = false;
             return true;
         }
-        if (errno != EEXIST)
-            return fail(SaveStep::Create, errno);
-        if (!removeStaleTemporary())
-            return false;
+        if (fs::is_symlink(st)) {
+            const fs::path link = fs::read_symlink(path, ec);
+            if (ec)
+                return fail(SaveStep::Create, EACCES);
+            path = link.is_absolute() ? link : path.parent_path() / link;
+            continue;
+        }
+        if (fs::is_directory(st))
+            return fail(SaveStep::Create, EISDIR);
+        if (!fs::is_regular_file(st)) {
+            detail_ = Utf8(path) + " is not a regular file";
+            return fail(SaveStep::Create, EINVAL);
+        }
+        final_ = Utf8(path);
+        targetExists_ = true;
+        return true;
+    }
+    return fail(SaveStep::Create, ELOOP);
+}
+
+// Creates the temporary file exclusively. It is opened without sharing for
+// writing or deletion, which is the lock: while a save holds it, no other
+// save can remove or take it.
+bool SafeSave::createTemporary() {
+    const std::wstring name = Native(temp_).wstring();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
+            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+                return fail(SaveStep::Create, ErrnoOf(code));
+            if (!removeStaleTemporary())
+                return false;
+            continue;
+        }
+        const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+        if (fd < 0) {
+            ::CloseHandle(h);
+            ::DeleteFileW(name.c_str());
+            return fail(SaveStep::Create, EMFILE);
+        }
+        fd_ = fd;
+        created_ = true;
+        return true;
     }
     return fail(SaveStep::Create, EEXIST);
 }
 
-// A temporary file that another save still holds open cannot be removed.
+// Removes the temporary file of an earlier save when it is a plain file that
+// no save holds open any more.
 bool SafeSave::removeStaleTemporary() {
-    if (::_wunlink(Native(temp_).c_str()) == 0 || errno == ENOENT)
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(Native(temp_), ec);
+    if (st.type() == fs::file_type::not_found)
         return true;
-    detail_ = "another save of this file is in progress";
-    return fail(SaveStep::Create, EBUSY);
+    if (!fs::is_regular_file(st)) {
+        detail_ = "the temporary name " + temp_ + " is taken by a file that is not Pellwin's";
+        return fail(SaveStep::Create, EEXIST);
+    }
+    if (::DeleteFileW(Native(temp_).c_str()))
+        return true;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) {
+        detail_ = "another save of this file is in progress";
+        return fail(SaveStep::Create, EBUSY);
+    }
+    return fail(SaveStep::Create, ErrnoOf(code));
 }
 
 void SafeSave::applyTargetMode() {}
@@ -415,7 +505,7 @@ bool SafeSave::commit() {
     const int closed = CloseFile(std::exchange(fd_, -1)); // closed whatever comes
     if (const int e = Attempt(injected(SaveStep::Close), [&] { return closed; }))
         return fail(SaveStep::Close, e);
-    if (const int e = Attempt(injected(SaveStep::Rename), [&] { return RenameOver(temp_, final_); }))
+    if (const int e = Attempt(injected(SaveStep::Rename), [&] { return RenameOver(temp_, final_, targetExists_); }))
         return fail(SaveStep::Rename, e);
     renamed_ = true;
     committed_ = true;

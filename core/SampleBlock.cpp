@@ -21,17 +21,25 @@ SampleBlock::SampleBlock(std::size_t bytes) : size_(bytes) {
     if (bytes == 0)
         return;
 #ifdef __linux__
-    if (bytes >= kHugePage / 2) {
+    if (bytes >= kHugePage) {
         // Map a huge page more than needed, so that the data can start on a
-        // huge page boundary.
-        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        mappingBytes_ = rounded + kHugePage;
-        void* map = ::mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // huge page boundary, then give back what lies before and after it:
+        // the mapping holds the data's pages and no more. Only the whole huge
+        // pages are asked for as huge pages; the rest of the data stays in
+        // small pages, so that a block never claims memory it does not hold.
+        const std::size_t pages = (bytes + kPage - 1) / kPage * kPage;
+        void* map = ::mmap(nullptr, pages + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (map != MAP_FAILED) {
-            mapping_ = map;
             const auto at = reinterpret_cast<std::uintptr_t>(map);
-            auto* data = reinterpret_cast<std::byte*>((at + kHugePage - 1) / kHugePage * kHugePage);
-            ::madvise(data, rounded, MADV_HUGEPAGE);
+            const std::uintptr_t start = (at + kHugePage - 1) / kHugePage * kHugePage;
+            auto* data = reinterpret_cast<std::byte*>(start);
+            if (start > at)
+                ::munmap(map, start - at);
+            if (const std::size_t after = at + kHugePage - start; after > 0)
+                ::munmap(data + pages, after);
+            mapping_ = data;
+            mappingBytes_ = pages;
+            ::madvise(data, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
             // One write a page claims them all now, in huge pages where
             // granted, instead of one fault at a time while the files are read.
             for (std::size_t offset = 0; offset < bytes; offset += kPage)

@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::size_t kFlushAt = 60 * 1024;
 
-int HighestChannel(std::string_view payload) {
-    return payload == "B" ? kCoefBCount - 1 : kCoefACount - 1;
-}
-
 // The text as UTF-8: valid UTF-8 stays as it is; a text that is not (a
 // coefficient file saved in a Windows code page) is read as Latin-1.
 std::string Utf8Text(std::string_view text) {
@@ -99,9 +95,15 @@ bool StdioSink::write(std::string_view bytes) {
     return false;
 }
 
-std::string ChannelColumnTitle(const ModGlobal& g, std::string_view payload, int channel) {
+std::string TableTextField(std::string_view text) {
+    std::string field;
+    AppendCsvField(field, Utf8Text(text));
+    return field;
+}
+
+std::string ChannelColumnTitle(const ModGlobal& g, std::optional<Payload> payload, int channel) {
     std::string name = ChannelText(channel);
-    const CoeffRec* rec = channel > HighestChannel(payload) ? nullptr : g.coefficient(payload, channel);
+    const CoeffRec* rec = g.coefficient(payload, channel);
     if (!rec) {
         name = std::string(kInvalidChannelText) + " Error []";
     } else {
@@ -112,7 +114,7 @@ std::string ChannelColumnTitle(const ModGlobal& g, std::string_view payload, int
     return name;
 }
 
-std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel) {
+std::string TableColumnName(const ModGlobal& g, Payload payload, int channel) {
     std::string field;
     AppendCsvField(field, ChannelColumnTitle(g, payload, channel));
     return field;
@@ -237,7 +239,7 @@ std::string IsoTimeText(std::int64_t seconds) {
     return std::string(text, WriteIsoTime(text, seconds));
 }
 
-std::optional<std::vector<int>> ParseChannelList(std::string_view text, std::string_view payload,
+std::optional<std::vector<int>> ParseChannelList(std::string_view text, Payload payload,
                                                  std::string& error) {
     std::vector<int> channels;
     const int highest = HighestChannel(payload);
@@ -253,7 +255,7 @@ std::optional<std::vector<int>> ParseChannelList(std::string_view text, std::str
             return std::nullopt;
         }
         if (channel > highest) {
-            error = "payload " + std::string(payload) + " has no channel " + std::string(item) +
+            error = "payload " + std::string(PayloadText(payload)) + " has no channel " + std::string(item) +
                     "; its channels are 0 to " + ChannelText(highest);
             return std::nullopt;
         }
@@ -354,7 +356,7 @@ bool StartInput(Cursor& c, const TableRequest& r, Failure& failure) {
         return false;
     c.record.resize(c.header.recordBytes());
     const std::int64_t skip = c.first * static_cast<std::int64_t>(c.header.recordBytes());
-    if (skip > 0 && (skip > 0x7FFFFFFF || std::fseek(c.stream, static_cast<long>(skip), SEEK_CUR) != 0)) {
+    if (skip > 0 && !SeekForward(c.stream, skip)) {
         // A pipe: read the records before the range and drop them.
         for (std::int64_t k = 0; k < c.first; ++k)
             if (!ReadRecord(c, k, std::nullopt, failure))
@@ -403,7 +405,7 @@ void ResolveSources(const ModGlobal& g, const TableRequest& r, const std::vector
         if (keys[j].channel > highest)
             warnings.push_back("The WOD file " + c.input->path + " holds the channel number " +
                                IntText(keys[j].channel) + " at position " + IntText(static_cast<std::int64_t>(j + 1)) +
-                               ", which Rudak " + r.payload + " does not have; its cells are left empty.");
+                               ", which Rudak " + std::string(PayloadText(r.payload)) + " does not have; its cells are left empty.");
 }
 
 std::string HeaderRow(const ModGlobal& g, const TableRequest& r, const std::vector<ColumnKey>& columns) {
@@ -521,7 +523,7 @@ TableReport WriteTable(const ModGlobal& g, const TableRequest& request, TableSin
     if (request.channels)
         for (const int c : *request.channels)
             if (c < 0 || c > HighestChannel(request.payload)) {
-                report.error = "Rudak " + request.payload + " has no channel " + IntText(c) + ".";
+                report.error = "Rudak " + std::string(PayloadText(request.payload)) + " has no channel " + IntText(c) + ".";
                 return report;
             }
     std::vector<Cursor> cursors;
@@ -584,6 +586,16 @@ TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, cons
 std::string TableValueText(float value) {
     char text[32];
     return std::string(text, WriteFloat(text, value));
+}
+
+std::string TableStatisticText(double value) {
+    char text[40];
+    const auto rounded = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
+    double r = 0.0;
+    std::from_chars(text, rounded.ptr, r, std::chars_format::scientific);
+    if (r == 0.0)
+        r = 0.0;
+    return std::string(text, std::to_chars(text, text + sizeof text, r).ptr);
 }
 
 } // namespace pellwin

@@ -64,7 +64,7 @@ struct TableInput {
 
 struct TableRequest {
     std::vector<TableInput> inputs;
-    std::string payload = "A";           // "A" or "B": channel table and conversion
+    Payload payload = Payload::A;        // channel table and conversion
     // Channel numbers of the columns, in column order; no value: every
     // channel position of the files.
     std::optional<std::vector<int>> channels;
@@ -100,14 +100,23 @@ TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, cons
 // back as the same single-precision number, never "-0".
 std::string TableValueText(float value);
 
+// A value worked out in double precision (a mean, a standard deviation) in
+// the same style, rounded to at most 9 significant digits: the shortest text
+// of the rounded number, never "-0".
+std::string TableStatisticText(double value);
+
 // The title of a channel's column: "HEX DESCRIPTION [UNITS]" from the
 // payload's table, as UTF-8 text; "63 Error []" for a channel the table does
 // not hold. The Records window heads its columns with it too.
-std::string ChannelColumnTitle(const ModGlobal& g, std::string_view payload, int channel);
+std::string ChannelColumnTitle(const ModGlobal& g, std::optional<Payload> payload, int channel);
 
 // The column name of a channel: its title as a CSV field (quoted when it
 // needs to be).
-std::string TableColumnName(const ModGlobal& g, std::string_view payload, int channel);
+std::string TableColumnName(const ModGlobal& g, Payload payload, int channel);
+
+// A text of the coefficient file (a description, units) as a CSV field:
+// UTF-8, quoted when it needs to be.
+std::string TableTextField(std::string_view text);
 
 // A time given as ISO 8601: 2001-06-12T06:00:00Z, 2001-06-12T06:00, or
 // 2001-06-12 (a blank may stand for the T; a Z or an offset such as +02:00
@@ -121,7 +130,7 @@ std::string IsoTimeText(std::int64_t seconds);
 // Channel numbers from "0,1F,2A" (hexadecimal, as the channel list writes
 // them), each one a channel of the payload's table and none twice. No value
 // and `error` set when the list is not such a list.
-std::optional<std::vector<int>> ParseChannelList(std::string_view text, std::string_view payload,
+std::optional<std::vector<int>> ParseChannelList(std::string_view text, Payload payload,
                                                  std::string& error);
 
 } // namespace pellwin

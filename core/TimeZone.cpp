@@ -24,9 +24,16 @@ std::int64_t ZoneOffsetSeconds(TimeZoneChoice zone, std::int64_t utcSeconds) {
         return 0;
     const auto t = static_cast<std::time_t>(utcSeconds);
     std::tm local{};
+#ifdef _WIN32
+    // No tm_gmtoff there: the local time read back as UTC, less the time.
+    if (::localtime_s(&local, &t) != 0)
+        return 0;
+    return static_cast<std::int64_t>(::_mkgmtime(&local)) - utcSeconds;
+#else
     if (!::localtime_r(&t, &local))
         return 0;
     return local.tm_gmtoff;
+#endif
 }
 
 std::string ZoneIsoText(double seconds, TimeZoneChoice zone, bool milliseconds) {

@@ -5,14 +5,42 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 #include <unordered_set>
 
 namespace pellwin {
 
-TrendArchive::TrendArchive(const ModGlobal& g, std::string payload) : g_(&g), payload_(std::move(payload)) {}
+TrendArchive::TrendArchive(const ModGlobal& g, Payload payload) : g_(&g), payload_(payload) {}
 
 LineConversion TrendArchive::conversionOf(int channel) const {
     return LineConversion(ResolveChannel(*g_, payload_, ChannelText(channel)));
+}
+
+std::vector<TrendLine*> TrendArchive::allLines() {
+    std::vector<TrendLine*> lines;
+    for (TrendLine& line : lines_)
+        lines.push_back(&line);
+    return lines;
+}
+
+TrendLoader TrendArchive::newLoader(std::vector<TrendLine*> lines) const {
+    return TrendLoader(std::move(lines), payload_);
+}
+
+namespace {
+
+std::string ChangedText(const std::string& path) {
+    return "The file " + path + " has changed since it was added; it was read again as it is now.";
+}
+
+} // namespace
+
+std::optional<std::size_t> TrendArchive::heldFile(const std::string& path,
+                                                  const std::optional<FileIdentity>& identity) const {
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].path == path || (identity && files_[i].identity == identity))
+            return i;
+    return std::nullopt;
 }
 
 std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>& paths) {
@@ -20,26 +48,79 @@ std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>&
     // samples of the whole batch go into one block, then the records.
     constexpr std::size_t kBatch = 256; // files open at once
     std::vector<TrendProblem> problems;
-    std::vector<TrendLine*> lines;
-    for (TrendLine& line : lines_)
-        lines.push_back(&line);
-    TrendLoader loader(lines);
+    TrendLoader loader = newLoader(allLines());
     const std::size_t before = files_.size();
-    std::unordered_set<std::string> known;
-    for (const TrendFile& f : files_)
-        known.insert(f.path);
+    // The files held or taken, by path and by identity.
+    std::unordered_set<std::string> names;
+    std::set<FileIdentity> identities;
+    for (const TrendFile& f : files_) {
+        names.insert(f.path);
+        if (f.identity)
+            identities.insert(*f.identity);
+    }
+    std::vector<std::size_t> changed;
     for (const std::string& path : paths) {
-        if (known.count(path))
+        const std::optional<FileIdentity> identity = IdentityOf(path);
+        if (names.count(path) || (identity && identities.count(*identity))) {
+            // Held already, or taken earlier in this list; a held file that
+            // is no longer what it was is read again.
+            const auto held = heldFile(path, identity);
+            if (held && std::find(changed.begin(), changed.end(), *held) == changed.end()) {
+                const auto now = TrendLoader::describe(path);
+                if (!now || !files_[*held].sameAs(*now))
+                    changed.push_back(*held);
+            }
             continue;
-        if (loader.addNew(path, problems))
-            known.insert(path);
+        }
+        if (loader.addNew(path, problems)) {
+            names.insert(path);
+            if (identity)
+                identities.insert(*identity);
+        }
         if (loader.size() == kBatch)
             readBatch(loader, problems);
     }
     readBatch(loader, problems);
-    if (files_.size() != before)
+    if (!changed.empty())
+        readAgain(std::move(changed), problems);
+    else if (files_.size() != before)
         sortFiles();
     return problems;
+}
+
+void TrendArchive::removeFiles(const std::vector<std::size_t>& indexes) {
+    std::vector<bool> gone(files_.size(), false);
+    for (std::size_t i : indexes)
+        gone[i] = true;
+    std::vector<std::size_t> newIndex(files_.size());
+    std::vector<TrendFile> kept;
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (!gone[i]) {
+            newIndex[i] = kept.size();
+            kept.push_back(std::move(files_[i]));
+        }
+    files_ = std::move(kept);
+    for (TrendLine& line : lines_) {
+        std::erase_if(line.runs, [&](const TrendRun& run) { return gone[run.file]; });
+        for (TrendRun& run : line.runs)
+            run.file = newIndex[run.file];
+    }
+}
+
+void TrendArchive::readAgain(std::vector<std::size_t> indexes, std::vector<TrendProblem>& problems) {
+    // The files are taken out, samples and all, and added again as they are
+    // now: for every line, with the header they have now.
+    std::vector<std::string> paths;
+    for (std::size_t i : indexes)
+        paths.push_back(files_[i].path);
+    removeFiles(indexes);
+    TrendLoader loader = newLoader(allLines());
+    for (const std::string& path : paths) {
+        problems.push_back({path, ChangedText(path), true});
+        loader.addNew(path, problems);
+    }
+    readBatch(loader, problems);
+    sortFiles();
 }
 
 void TrendArchive::readBatch(TrendLoader& loader, std::vector<TrendProblem>& problems) {
@@ -126,7 +207,7 @@ std::vector<TrendProblem> TrendArchive::setChannels(const std::vector<int>& chan
 }
 
 std::vector<TrendProblem> TrendArchive::readSamples(const std::vector<TrendLine*>& lines) {
-    TrendLoader loader(lines);
+    TrendLoader loader = newLoader(lines);
     for (std::size_t index = 0; index < files_.size(); ++index) {
         const TrendFile& tf = files_[index];
         const bool held =
@@ -135,17 +216,22 @@ std::vector<TrendProblem> TrendArchive::readSamples(const std::vector<TrendLine*
             loader.addKnown(tf, index);
     }
     std::vector<TrendProblem> problems;
+    std::vector<std::size_t> changed;
     for (TrendLoader::Result& result : loader.read()) {
+        if (result.changed)
+            changed.push_back(result.index);
         if (!result.error.empty())
             problems.push_back({result.file.path, std::move(result.error)});
         for (auto& [line, run] : result.runs)
             lines[line]->runs.push_back(std::move(run));
     }
+    if (!changed.empty())
+        readAgain(std::move(changed), problems);
     return problems;
 }
 
-void TrendArchive::setPayload(std::string payload) {
-    payload_ = std::move(payload);
+void TrendArchive::setPayload(Payload payload) {
+    payload_ = payload;
     for (TrendLine& line : lines_)
         rebuildSummaries(line);
 }
@@ -153,8 +239,13 @@ void TrendArchive::setPayload(std::string payload) {
 void TrendArchive::rebuildSummaries(TrendLine& line) const {
     const TableShape before = line.conversion.shape;
     line.conversion = conversionOf(line.channel);
-    if (before != TableShape::Other && line.conversion.shape != TableShape::Other)
-        return; // the summaries of the raw samples serve the new table as well
+    if (before != TableShape::Other && line.conversion.shape != TableShape::Other) {
+        // The summaries of the raw samples serve the new table as well; the
+        // means and spreads are of values.
+        for (TrendRun& run : line.runs)
+            run.summary.restate(run.raw, line.conversion);
+        return;
+    }
     std::size_t bytes = 0;
     for (const TrendRun& run : line.runs)
         bytes += Carver::bytesForCarve(RunSummary::bytesFor(line.conversion.shape, run.raw.size()));
@@ -178,6 +269,12 @@ std::vector<TrendSample> TrendArchive::samplesNear(std::size_t line, double seco
     if (line >= lines_.size())
         return {};
     return SamplesNear(files_, lines_[line], seconds);
+}
+
+TrendStatistics TrendArchive::statistics(std::size_t line, double from, double to) const {
+    if (line >= lines_.size())
+        return {};
+    return StatisticsOf(files_, lines_[line], from, to);
 }
 
 std::optional<TrendSample> TrendArchive::valueAt(std::size_t line, double seconds) const {

@@ -26,12 +26,16 @@ class TrendArchive {
 public:
     // The coefficient tables of `g` are used for every conversion; `g` must
     // outlive the archive.
-    TrendArchive(const ModGlobal& g, std::string payload);
+    TrendArchive(const ModGlobal& g, Payload payload);
 
-    // Adds WOD files. A file that cannot be read, or whose header the reader
-    // refuses, is reported and left out; the others are added. A path already
-    // in the archive is not added twice. The samples of the chosen channels
-    // are read at once.
+    // Adds WOD files. A file that cannot be read, whose header the reader
+    // refuses or whose channel table holds a channel the payload does not
+    // have is reported and left out; the others are added. A file already in
+    // the archive, under whatever path, is not added twice; but when it has
+    // changed since it was added (header, channel table, size, or another
+    // file now at its path) it is read again as a new file, and a problem
+    // marked `changed` says so. The samples of the chosen channels are read
+    // at once.
     std::vector<TrendProblem> addFiles(const std::vector<std::string>& paths);
     void clear();
     // Files in time order (start time, then path).
@@ -44,13 +48,14 @@ public:
     // The channels to draw, in drawing order. Samples of channels chosen
     // before are kept; those of new ones are read from the files. A file that
     // can no longer be read gives a problem, and the new lines have no data
-    // there.
+    // there. A file that has changed since it was added is read again as a
+    // new file, for every line, and a problem marked `changed` says so.
     std::vector<TrendProblem> setChannels(const std::vector<int>& channels);
     const std::vector<int>& channels() const { return channels_; }
 
     // Another payload's coefficient table: the summaries are built anew.
-    void setPayload(std::string payload);
-    const std::string& payload() const { return payload_; }
+    void setPayload(Payload payload);
+    Payload payload() const { return payload_; }
 
     // Time of the first and the last record of all files; nullopt without
     // records.
@@ -65,6 +70,10 @@ public:
     // one lies within half the file's interval of it; in file order.
     std::vector<TrendSample> samplesNear(std::size_t line, double seconds) const;
 
+    // The statistics of line `line` over the records at times t with
+    // from <= t <= to.
+    TrendStatistics statistics(std::size_t line, double from, double to) const;
+
     // The record of line `line` nearest to `seconds`, when one lies within
     // half an interval of it (the earlier file on a tie).
     std::optional<TrendSample> valueAt(std::size_t line, double seconds) const;
@@ -74,13 +83,18 @@ public:
 
 private:
     void readBatch(TrendLoader& loader, std::vector<TrendProblem>& problems);
+    std::vector<TrendLine*> allLines();
+    TrendLoader newLoader(std::vector<TrendLine*> lines) const;
+    std::optional<std::size_t> heldFile(const std::string& path, const std::optional<FileIdentity>& identity) const;
+    void removeFiles(const std::vector<std::size_t>& indexes);
+    void readAgain(std::vector<std::size_t> indexes, std::vector<TrendProblem>& problems);
     std::vector<TrendProblem> readSamples(const std::vector<TrendLine*>& lines);
     void sortFiles();
     void rebuildSummaries(TrendLine& line) const;
     LineConversion conversionOf(int channel) const;
 
     const ModGlobal* g_;
-    std::string payload_;
+    Payload payload_;
     std::vector<TrendFile> files_;
     std::vector<int> channels_;
     std::vector<TrendLine> lines_;          // parallel to channels_

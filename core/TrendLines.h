@@ -4,12 +4,14 @@
 // queries read them.
 #pragma once
 
+#include "FileIo.h"
 #include "SampleBlock.h"
 #include "TrendSummary.h"
 #include "modGlobal.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ struct TrendFile {
     int numChannels = 0;
     std::array<std::uint8_t, kMaxChannels> channels{}; // channel byte of each position
     std::int64_t recordCount = 0;      // complete records when the file was added
+    std::optional<FileIdentity> identity; // the file itself, whatever path names it
     std::int64_t lastSeconds() const { return startSeconds + (recordCount - 1) * interval; }
     // The position of `channel` in the file's records (from 0), -1 when the
     // file does not hold it.
@@ -33,12 +36,20 @@ struct TrendFile {
                 return j;
         return -1;
     }
+    // Whether `now` describes the same file with the same header, channel
+    // table and number of complete records.
+    bool sameAs(const TrendFile& now) const {
+        return identity == now.identity && startSeconds == now.startSeconds && interval == now.interval &&
+               numChannels == now.numChannels && channels == now.channels && recordCount == now.recordCount;
+    }
 };
 
-// A file that was left out, and why.
+// A file that was left out, and why; or, when `changed`, a file that had
+// changed since it was added and was read again as it is now.
 struct TrendProblem {
     std::string path;
     std::string reason;
+    bool changed = false;
 };
 
 // One line's samples from one file, and their summary.

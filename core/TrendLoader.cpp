@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -14,6 +13,7 @@ namespace pellwin {
 namespace {
 
 constexpr std::size_t kReadBlock = 1u << 20; // bytes read from a file at a time
+constexpr std::size_t kTileBytes = 16u << 10; // records turned into samples at a time
 
 // Where each chosen channel's samples of one file go: the channel's position
 // in the record (from 0) and room for the file's samples.
@@ -42,14 +42,22 @@ ReadResult ReadRecords(std::FILE* f, const WodHeader& h, std::int64_t limit, con
         const std::size_t want = std::min(buffer.size(), (wanted - count) * rb);
         const std::size_t got = std::fread(buffer.data(), 1, want, f);
         const std::size_t records = got / rb;
-        // Record by record, every gathered position at once: each record is
-        // touched once while it is still in the cache.
-        const std::uint8_t* p = buffer.data();
-        for (std::size_t k = count; k < count + records; ++k, p += rb)
+        // A tile of records at a time, small enough to stay in the first
+        // level cache, is turned into a run of each gathered position's
+        // samples: every line's samples are written in order, a cache line
+        // after the other, instead of one sample into every line's memory
+        // for each record, which with many lines ticked spent most of the
+        // loading on the writes.
+        const std::size_t tile = std::max<std::size_t>(1, kTileBytes / rb);
+        for (std::size_t first = 0; first < records; first += tile) {
+            const std::size_t end = std::min(records, first + tile);
             for (const Gather& gt : gather) {
-                const std::uint8_t* at = p + 2 * gt.position;
-                gt.samples[k] = static_cast<std::int16_t>(RawSample(at[0], at[1]));
+                const std::uint8_t* at = buffer.data() + first * rb + 2 * gt.position;
+                std::int16_t* to = gt.samples + count;
+                for (std::size_t k = first; k < end; ++k, at += rb)
+                    to[k] = static_cast<std::int16_t>(RawSample(at[0], at[1]));
             }
+        }
         count += records;
         if (got < want)
             break;
@@ -65,6 +73,13 @@ std::string ReadProblem(const std::string& path) {
     return "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
 }
 
+// The file of `path`, open in `stream`, as its header `h` describes it, with
+// the complete records its size holds.
+TrendFile Described(const std::string& path, const WodHeader& h, std::FILE* stream) {
+    const auto records = static_cast<std::int64_t>(h.completeRecords(OpenFileSize(stream).value_or(0)));
+    return TrendFile{path, h.startSeconds, h.interval, h.numChannels, h.channels, records, IdentityOf(path)};
+}
+
 } // namespace
 
 struct TrendLoader::Job {
@@ -77,7 +92,8 @@ struct TrendLoader::Job {
     ReadResult read;
 };
 
-TrendLoader::TrendLoader(std::vector<TrendLine*> lines) : lines_(std::move(lines)) {}
+TrendLoader::TrendLoader(std::vector<TrendLine*> lines, Payload payload)
+    : lines_(std::move(lines)), payload_(payload) {}
 TrendLoader::~TrendLoader() = default;
 
 std::size_t TrendLoader::size() const { return jobs_.size(); }
@@ -90,16 +106,25 @@ bool TrendLoader::addNew(const std::string& path, std::vector<TrendProblem>& pro
         return false;
     }
     WodHeader& h = job.header;
-    if (std::string error = ReadWodHeader(job.stream.get(), path, h); !error.empty()) {
+    std::string error = ReadWodHeader(job.stream.get(), path, h);
+    if (error.empty())
+        error = CheckChannelTable(h, payload_, path);
+    if (!error.empty()) {
         problems.push_back({path, std::move(error)});
         return false;
     }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    job.limit = static_cast<std::int64_t>(h.completeRecords(ec ? 0 : size));
-    job.result.file = TrendFile{path, h.startSeconds, h.interval, h.numChannels, h.channels, 0};
+    job.result.file = Described(path, h, job.stream.get());
+    job.limit = job.result.file.recordCount;
     jobs_.push_back(std::move(job));
     return true;
+}
+
+std::optional<TrendFile> TrendLoader::describe(const std::string& path) {
+    const File stream(OpenFile(path, "rb"));
+    WodHeader h;
+    if (!stream || !ReadWodHeader(stream.get(), path, h).empty())
+        return std::nullopt;
+    return Described(path, h, stream.get());
 }
 
 void TrendLoader::addKnown(const TrendFile& file, std::size_t index) {
@@ -118,13 +143,17 @@ void RunJob(Job& job, const std::vector<TrendLine*>& lines, std::vector<std::uin
     auto& result = job.result;
     const std::string& path = result.file.path;
     if (result.known) {
+        // The file is read again: its header, channel table and size must be
+        // those it had when it was added, or it is another file now.
         job.stream.reset(OpenFile(path, "rb"));
-        result.error = job.stream ? ReadWodHeader(job.stream.get(), path, job.header) : OpenProblem(path);
-        if (result.error.empty() &&
-            (job.header.numChannels != result.file.numChannels || job.header.channels != result.file.channels))
-            result.error = "The file " + path + " has changed since it was added: its channel table differs.";
-        if (!result.error.empty()) {
+        if (!job.stream)
+            result.error = OpenProblem(path);
+        else if (!ReadWodHeader(job.stream.get(), path, job.header).empty() ||
+                 !result.file.sameAs(Described(path, job.header, job.stream.get())))
+            result.changed = true;
+        if (!job.stream || result.changed) {
             result.runs.clear();
+            job.stream.reset();
             return;
         }
     }

@@ -4,9 +4,11 @@
 // it arrives.
 #pragma once
 
+#include "Channels.h"
 #include "TrendLines.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,24 +18,32 @@ namespace pellwin {
 class TrendLoader {
 public:
     // The lines whose samples are read; they must outlive the loader and
-    // keep the memory of what it reads.
-    explicit TrendLoader(std::vector<TrendLine*> lines);
+    // keep the memory of what it reads. New files must fit `payload`.
+    TrendLoader(std::vector<TrendLine*> lines, Payload payload);
     ~TrendLoader();
     TrendLoader(const TrendLoader&) = delete;
     TrendLoader& operator=(const TrendLoader&) = delete;
 
     // Opens a file new to the trend and reads its header. False, the reason
-    // added to `problems`, when it cannot be opened or its header is refused.
+    // added to `problems`, when it cannot be opened, its header is refused or
+    // its channel table does not fit the payload.
     bool addNew(const std::string& path, std::vector<TrendProblem>& problems);
     // A file of the trend (`index` in its files) to read for the lines; it
-    // is opened and its header checked again when read.
+    // is opened and its header read again when read, and when that differs
+    // from `file` nothing is read and the result says it changed.
     void addKnown(const TrendFile& file, std::size_t index);
+
+    // The file at `path` as its header describes it now, its records
+    // counted from its size; nullopt when it cannot be opened or its header
+    // is refused.
+    static std::optional<TrendFile> describe(const std::string& path);
     std::size_t size() const;
 
     struct Result {
         TrendFile file;               // as its header describes it, with the records read
         std::size_t index = 0;        // for a file of the trend
         bool known = false;
+        bool changed = false;         // a file of the trend whose header or size changed
         std::string error;            // why nothing was read, or why the reading stopped
         // For the lines that hold its channels (indexes into the loader's
         // lines), the samples read; empty for a new file left out.
@@ -47,6 +57,7 @@ public:
 private:
     struct Job;
     std::vector<TrendLine*> lines_;
+    Payload payload_;
     std::vector<Job> jobs_;
 };
 

@@ -112,6 +112,57 @@ TrendEnvelope EnvelopeOf(const std::vector<TrendFile>& files, const TrendLine& l
     return out;
 }
 
+TrendStatistics StatisticsOf(const std::vector<TrendFile>& files, const TrendLine& line, double from, double to) {
+    struct Part {
+        const TrendRun* run;
+        std::int64_t lo, hi;
+        Extremes<float> range;
+    };
+    std::vector<Part> parts;
+    RunningStats all;
+    TrendStatistics out;
+    for (const TrendRun& run : line.runs) {
+        const TrendFile& f = files[run.file];
+        const auto count = static_cast<std::int64_t>(run.raw.size());
+        const std::int64_t lo = FirstAtOrAfter(f.startSeconds, f.interval, count, from);
+        const std::int64_t hi = FirstAfter(f.startSeconds, f.interval, count, to);
+        if (lo >= hi)
+            continue;
+        const Extremes<float> m = run.summary.range(run.raw, line.conversion, lo, hi);
+        if (parts.empty()) {
+            out.min = m.min;
+            out.max = m.max;
+        }
+        out.min = std::min(out.min, m.min);
+        out.max = std::max(out.max, m.max);
+        parts.push_back({&run, lo, hi, m});
+        all.merge(run.summary.statistics(run.raw, line.conversion, lo, hi));
+    }
+    if (parts.empty())
+        return out;
+    out.samples = all.count;
+    out.mean = all.mean;
+    out.stddev = all.stddev();
+    // The first record at each extreme: files may overlap in time, so the
+    // earliest of every run that reaches it.
+    auto firstAt = [&](float value, bool smallest) {
+        std::optional<std::int64_t> best;
+        for (const Part& p : parts) {
+            if ((smallest ? p.range.min : p.range.max) != value)
+                continue;
+            const TrendFile& f = files[p.run->file];
+            const std::int64_t k = p.run->summary.firstExtreme(p.run->raw, line.conversion, p.lo, p.hi, value, smallest);
+            const std::int64_t t = f.startSeconds + k * f.interval;
+            if (!best || t < *best)
+                best = t;
+        }
+        return best.value_or(0);
+    };
+    out.minSeconds = firstAt(out.min, true);
+    out.maxSeconds = firstAt(out.max, false);
+    return out;
+}
+
 std::vector<TrendSample> SamplesNear(const std::vector<TrendFile>& files, const TrendLine& line, double seconds) {
     std::vector<TrendSample> near;
     for (const TrendRun& run : line.runs) {

@@ -59,6 +59,19 @@ struct TrendEnvelope {
     std::optional<TrendSample> after;
 };
 
+// What the records of one line over a stretch of time come to: the values
+// as the line's conversion gives them (single precision), their mean and
+// spread worked out in double precision.
+struct TrendStatistics {
+    std::int64_t samples = 0;          // 0: nothing else holds a value
+    float min = 0.0f;
+    float max = 0.0f;
+    std::int64_t minSeconds = 0;       // time of the first record at the minimum, and at the maximum
+    std::int64_t maxSeconds = 0;
+    double mean = 0.0;
+    double stddev = 0.0;               // population standard deviation
+};
+
 // Time of the first and the last record of `files`; nullopt without records.
 std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpanOf(const std::vector<TrendFile>& files);
 
@@ -71,6 +84,9 @@ TrendEnvelope EnvelopeOf(const std::vector<TrendFile>& files, const TrendLine& l
 // Of each file of `line`, the record nearest to `seconds` when one lies
 // within half the file's interval of it; in file order.
 std::vector<TrendSample> SamplesNear(const std::vector<TrendFile>& files, const TrendLine& line, double seconds);
+
+// The statistics of the records of `line` at times t with from <= t <= to.
+TrendStatistics StatisticsOf(const std::vector<TrendFile>& files, const TrendLine& line, double from, double to);
 
 // The record of `line` nearest to `seconds`, when one lies within half an
 // interval of it (the earlier file on a tie).

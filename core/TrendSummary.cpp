@@ -33,18 +33,21 @@ Extremes<T> Spread(const T* p, std::size_t n) {
     return m;
 }
 
-// The extremes of a whole block of 16 samples. Level 0 of the summaries of
+// The extremes of a whole block of 32 samples. Level 0 of the summaries of
 // rising and falling lines is most of the loader's arithmetic: written out
 // in SSE2, which every x86-64 processor has, the summaries took 2.5% of a
 // load in place of 6.4% with the plain loop below (bench_trend's loading,
 // profiled).
 Extremes<std::int16_t> BlockExtremes(const std::int16_t* p) {
-    static_assert(kFanOut == 16);
+    static_assert(kFanOut == 32);
 #ifdef __SSE2__
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-    __m128i lo = _mm_min_epi16(a, b);
-    __m128i hi = _mm_max_epi16(a, b);
+    const auto* v = reinterpret_cast<const __m128i*>(p);
+    const __m128i a = _mm_loadu_si128(v);
+    const __m128i b = _mm_loadu_si128(v + 1);
+    const __m128i c = _mm_loadu_si128(v + 2);
+    const __m128i d = _mm_loadu_si128(v + 3);
+    __m128i lo = _mm_min_epi16(_mm_min_epi16(a, b), _mm_min_epi16(c, d));
+    __m128i hi = _mm_max_epi16(_mm_max_epi16(a, b), _mm_max_epi16(c, d));
     // Halve three times: 8 lanes, 4, 2, 1.
     lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
     hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -160,7 +163,8 @@ LineConversion::LineConversion(const ResolvedChannel& channel)
     : table(BuildConversionTable(channel)), shape(ShapeOf(table)) {}
 
 std::size_t RunSummary::bytesFor(TableShape shape, std::size_t samples) {
-    return shape == TableShape::Other ? LevelBytes<float>(samples) : LevelBytes<std::int16_t>(samples);
+    return (shape == TableShape::Other ? LevelBytes<float>(samples) : LevelBytes<std::int16_t>(samples)) +
+           Carver::bytesFor<BlockStats>(statsBlocks(samples));
 }
 
 void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& conversion, Carver& room) {
@@ -168,6 +172,8 @@ void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& 
     const std::size_t n = raw.size();
     sampleLevels_.clear();
     valueLevels_.clear();
+    blockStats_ = room.take<BlockStats>(statsBlocks(n));
+    restate(raw, conversion);
     if (conversion.shape != TableShape::Other) {
         sampleLevels_ = BuildLevels<std::int16_t>(n, room, [&](std::size_t from, std::size_t to) {
             return to - from == kFanOut ? BlockExtremes(p + from) : Spread<std::int16_t>(p + from, to - from);
@@ -180,6 +186,112 @@ void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& 
             Widen(m, conversion(p[k]));
         return m;
     });
+}
+
+void RunSummary::restate(std::span<const std::int16_t> raw, const LineConversion& conversion) {
+    const std::int16_t* p = raw.data();
+    const std::size_t n = raw.size();
+    const auto block = static_cast<std::size_t>(kStatsBlock);
+    whole_ = {};
+    for (std::size_t b = 0; b < blockStats_.size(); ++b) {
+        const std::int16_t* q = p + b * block;
+        const RunningStats s =
+            RunningStats::Of(std::min(block, n - b * block), [&](std::size_t k) { return conversion(q[k]); });
+        blockStats_[b] = {s.mean, s.m2};
+        whole_.merge(s);
+    }
+}
+
+RunningStats RunSummary::statistics(std::span<const std::int16_t> raw, const LineConversion& conversion,
+                                    std::int64_t lo, std::int64_t hi) const {
+    const auto n = static_cast<std::int64_t>(raw.size());
+    if (lo == 0 && hi == n)
+        return whole_;
+    const std::int16_t* p = raw.data();
+    auto direct = [&](std::int64_t from, std::int64_t to) {
+        return RunningStats::Of(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from)),
+                                [&](std::size_t k) { return conversion(p[static_cast<std::size_t>(from) + k]); });
+    };
+    const std::int64_t first = (lo + kStatsBlock - 1) / kStatsBlock; // whole blocks [first, last)
+    const std::int64_t last = hi / kStatsBlock;
+    if (first >= last)
+        return direct(lo, hi);
+    RunningStats s = direct(lo, first * kStatsBlock);
+    for (std::int64_t b = first; b < last; ++b) {
+        const BlockStats& x = blockStats_[static_cast<std::size_t>(b)];
+        s.merge(RunningStats{kStatsBlock, x.mean, x.m2});
+    }
+    s.merge(direct(last * kStatsBlock, hi));
+    return s;
+}
+
+Extremes<float> RunSummary::blockRange(const LineConversion& conversion, std::size_t level, std::size_t item) const {
+    if (conversion.shape == TableShape::Other)
+        return valueLevels_[level][item];
+    const Extremes<std::int16_t> s = sampleLevels_[level][item];
+    const float atMin = conversion(s.min);
+    const float atMax = conversion(s.max);
+    return conversion.shape == TableShape::Rising ? Extremes<float>{atMin, atMax} : Extremes<float>{atMax, atMin};
+}
+
+std::int64_t RunSummary::firstExtreme(std::span<const std::int16_t> raw, const LineConversion& conversion,
+                                      std::int64_t lo, std::int64_t hi, float value, bool smallest) const {
+    // A stretch holds `value` when its own extreme on that side is `value`:
+    // no sample of the whole range lies beyond it.
+    const std::size_t levels = conversion.shape == TableShape::Other ? valueLevels_.size() : sampleLevels_.size();
+    auto holds = [&](std::size_t level, std::size_t item) {
+        const Extremes<float> m = blockRange(conversion, level, item);
+        return (smallest ? m.min : m.max) == value;
+    };
+    auto isValue = [&](std::int64_t k) { return conversion(raw[static_cast<std::size_t>(k)]) == value; };
+    auto levelSize = [&](std::size_t level) {
+        return conversion.shape == TableShape::Other ? valueLevels_[level].size() : sampleLevels_[level].size();
+    };
+    // Inside a block known to hold it: the first child that holds it, down
+    // to the samples.
+    auto descend = [&](std::size_t level, std::size_t item) {
+        for (;;) {
+            const std::size_t from = item * kFanOut;
+            if (level == 0) {
+                const auto end = std::min<std::int64_t>(hi, static_cast<std::int64_t>(from) + kFanOut);
+                for (auto k = static_cast<std::int64_t>(from); k < end; ++k)
+                    if (isValue(k))
+                        return k;
+                return end; // not reached: the block holds it
+            }
+            const std::size_t end = std::min(levelSize(level - 1), from + kFanOut);
+            std::size_t child = from;
+            while (child + 1 < end && !holds(level - 1, child))
+                ++child;
+            --level;
+            item = child;
+        }
+    };
+    std::int64_t k = lo;
+    while (k < hi) {
+        // The largest whole block of the summary that starts at k and ends by hi.
+        std::size_t level = 0;
+        std::int64_t size = kFanOut;
+        bool block = false;
+        while (level < levels && k % size == 0 && k + size <= hi) {
+            block = true;
+            if (level + 1 == levels || k % (size * kFanOut) != 0 || k + size * kFanOut > hi)
+                break;
+            ++level;
+            size *= kFanOut;
+        }
+        if (!block) {
+            if (isValue(k))
+                return k;
+            ++k;
+            continue;
+        }
+        const auto item = static_cast<std::size_t>(k / size);
+        if (holds(level, item))
+            return descend(level, item);
+        k += size;
+    }
+    return hi;
 }
 
 Extremes<float> RunSummary::range(std::span<const std::int16_t> raw, const LineConversion& conversion,

@@ -1,10 +1,11 @@
 // The summary of one run of raw samples of a trend line: the extremes of
-// each 16 samples, of each 256, and so on, so that the smallest and the
+// each 32 samples, of each 1024, and so on, so that the smallest and the
 // largest value of any stretch of the run come from a few items instead of
 // every sample. Also the conversion table a line's values come from.
 #pragma once
 
 #include "Conversion.h"
+#include "RunningStats.h"
 #include "SampleBlock.h"
 
 #include <cstddef>
@@ -14,8 +15,11 @@
 
 namespace pellwin {
 
-// Samples or items summarised by one item of the level above.
-inline constexpr std::int64_t kSummaryFanOut = 16;
+// Samples or items summarised by one item of the level above: 32, so that
+// the summary of a run of raw samples takes an eighth of a byte a sample.
+inline constexpr std::int64_t kSummaryFanOut = 32;
+// Samples whose mean and spread one item of a run's statistics holds.
+inline constexpr std::int64_t kStatsBlock = 256;
 
 // The engineering value of every raw sample of one channel, indexed by the
 // sample's 16 bits: ConvertSample of each, computed once.
@@ -41,7 +45,7 @@ template <class T>
 struct Extremes {
     T min, max;
 };
-// Level 0 holds the extremes of each 16 items, level 1 of each 256, and so on.
+// Level 0 holds the extremes of each 32 items, level 1 of each 1024, and so on.
 template <class T>
 using ExtremesLevels = std::vector<std::span<const Extremes<T>>>;
 
@@ -65,12 +69,40 @@ public:
     Extremes<float> range(std::span<const std::int16_t> raw, const LineConversion& conversion, std::int64_t lo,
                           std::int64_t hi) const;
 
+    // The count, mean and spread of the values of samples [lo, hi) of `raw`
+    // (lo <= hi): whole blocks of kStatsBlock samples from the summary, the
+    // loose ends from the samples.
+    RunningStats statistics(std::span<const std::int16_t> raw, const LineConversion& conversion, std::int64_t lo,
+                            std::int64_t hi) const;
+
+    // The first of samples [lo, hi) of `raw` whose value is `value`, which
+    // must be the smallest (`smallest`) or the largest value of that stretch.
+    std::int64_t firstExtreme(std::span<const std::int16_t> raw, const LineConversion& conversion, std::int64_t lo,
+                              std::int64_t hi, float value, bool smallest) const;
+
+    // The statistics again for another conversion of the same shape, in
+    // place (the extremes of raw samples serve it as they are).
+    void restate(std::span<const std::int16_t> raw, const LineConversion& conversion);
+
     // Bytes held outside the room (the list of levels).
     std::size_t ownBytes() const;
 
 private:
+    // The mean and M2 of one block of kStatsBlock samples (fewer in the
+    // last block of a run).
+    struct BlockStats {
+        double mean;
+        double m2;
+    };
+    static std::size_t statsBlocks(std::size_t samples) {
+        return (samples + static_cast<std::size_t>(kStatsBlock) - 1) / static_cast<std::size_t>(kStatsBlock);
+    }
+    Extremes<float> blockRange(const LineConversion& conversion, std::size_t level, std::size_t item) const;
+
     ExtremesLevels<std::int16_t> sampleLevels_;
     ExtremesLevels<float> valueLevels_;
+    std::span<BlockStats> blockStats_;
+    RunningStats whole_;
 };
 
 } // namespace pellwin

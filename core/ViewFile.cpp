@@ -23,27 +23,27 @@ constexpr int kMaxWindowSide = 100000;
 
 fs::path ViewFolder(const std::string& viewPath) {
     std::error_code ec;
-    fs::path p = fs::absolute(fs::path(viewPath), ec);
-    return (ec ? fs::path(viewPath) : p).lexically_normal().parent_path();
+    fs::path p = fs::absolute(PathFromUtf8(viewPath), ec);
+    return (ec ? PathFromUtf8(viewPath) : p).lexically_normal().parent_path();
 }
 
 // `path` relative to `folder` when it lies under it, otherwise absolute.
 std::string StoredPath(const std::string& path, const fs::path& folder) {
     std::error_code ec;
-    fs::path p = fs::absolute(fs::path(path), ec);
-    p = (ec ? fs::path(path) : p).lexically_normal();
+    fs::path p = fs::absolute(PathFromUtf8(path), ec);
+    p = (ec ? PathFromUtf8(path) : p).lexically_normal();
     const fs::path rel = p.lexically_relative(folder);
     if (rel.empty() || *rel.begin() == "..")
-        return p.string();
-    return rel.string();
+        return Utf8FromPath(p);
+    return Utf8FromPath(rel);
 }
 
 std::string OpenedPath(const std::string& stored, const fs::path& folder) {
-    const fs::path p(stored);
+    const fs::path p = PathFromUtf8(stored);
     fs::path opened = (p.is_absolute() ? p : folder / p).lexically_normal();
     if (!opened.has_filename() && opened.has_relative_path())
         opened = opened.parent_path(); // "folder/." is the folder itself
-    return opened.string();
+    return Utf8FromPath(opened);
 }
 
 json::Array Paths(const std::vector<std::string>& paths, const fs::path& folder) {
@@ -265,12 +265,12 @@ ViewReading ReadViewFile(const std::string& viewPath) {
 std::vector<std::string> WodFilesInFolder(const std::string& folder) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
         std::string ext = it->path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
         std::error_code fileEc;
         if (ext == ".wod" && !it->is_directory(fileEc))
-            out.push_back(it->path().string());
+            out.push_back(Utf8FromPath(it->path()));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -284,7 +284,7 @@ std::vector<std::string> ViewWodFiles(const SavedView& view) {
     std::unordered_set<std::string> seen;
     std::vector<std::string> unique;
     for (std::string& p : out)
-        if (seen.insert(fs::path(p).lexically_normal().string()).second)
+        if (seen.insert(Utf8FromPath(PathFromUtf8(p).lexically_normal())).second)
             unique.push_back(std::move(p));
     return unique;
 }

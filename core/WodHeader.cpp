@@ -4,7 +4,6 @@
 #include "TextForms.h"
 
 #include <cstring>
-#include <filesystem>
 
 namespace pellwin {
 
@@ -55,14 +54,25 @@ std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& h
     return {};
 }
 
+std::string CheckChannelTable(const WodHeader& h, Payload payload, const std::string& path) {
+    for (int j = 0; j < h.numChannels; ++j) {
+        const int v = h.channels[static_cast<std::size_t>(j)];
+        if (v <= HighestChannel(payload) || v == kInvalidChannel)
+            continue;
+        const std::string name(PayloadText(payload));
+        return "The file " + path + " is no WOD file of payload " + name + ": position " + IntText(j + 1) +
+               " of its channel table holds channel " + ChannelText(v) + ", which payload " + name +
+               " does not have.";
+    }
+    return {};
+}
+
 bool ReadWodTimeSpan(const std::string& path, std::int64_t& first, std::int64_t& last) {
     const File file(OpenFile(path, "rb"));
     WodHeader h;
     if (!file || !ReadWodHeader(file.get(), path, h).empty())
         return false;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    const auto records = static_cast<std::int64_t>(h.completeRecords(ec ? 0 : size));
+    const auto records = static_cast<std::int64_t>(h.completeRecords(OpenFileSize(file.get()).value_or(0)));
     if (records == 0)
         return false;
     first = h.startSeconds;

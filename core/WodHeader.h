@@ -2,6 +2,7 @@
 // checked in one place for the reader and the multi-file trend.
 #pragma once
 
+#include "Channels.h"
 #include "modGlobal.h"
 
 #include <array>
@@ -45,6 +46,12 @@ std::string ReadErrorText(const std::string& path, int error);
 // header is good, otherwise the reason it is refused, naming `path`. The
 // file is left just after the channel table.
 std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& header);
+
+// Whether the channel table fits the payload: every channel byte is one of
+// the payload's channels, or the marker of an invalid channel. Returns an
+// empty text when it does, otherwise why the file is refused, naming `path`
+// and the first channel the payload does not have.
+std::string CheckChannelTable(const WodHeader& header, Payload payload, const std::string& path);
 
 // Times (seconds since 1970) of the first and last complete record of the
 // WOD file `path`, every record of it counted; false when the file cannot be

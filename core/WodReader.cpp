@@ -43,9 +43,9 @@ using ChannelTexts = std::array<std::string, kMaxChannels + 1>;
 // The channel list of the file: each channel byte as its text, or, when the
 // payload lacks it and the user says Yes, as the invalid channel marker.
 // False when the user says No.
-bool ResolveChannelList(const WodHeader& h, const std::string& payload, Host& host, ChannelTexts& chanList,
+bool ResolveChannelList(const WodHeader& h, Payload payload, Host& host, ChannelTexts& chanList,
                         ReadReport& report) {
-    const int highest = payload == "B" ? kCoefBCount - 1 : kCoefACount - 1;
+    const int highest = HighestChannel(payload);
     std::string listText;
     for (int j = 1; j <= h.numChannels; ++j) {
         const int v = h.channels[static_cast<std::size_t>(j - 1)];
@@ -76,7 +76,7 @@ int ReadRecords(std::FILE* file, const std::string& path, const WodHeader& h, Ho
     // The file's size is only the first guess of the room needed: a pipe has
     // none, and a file can grow while it is read.
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(PathFromUtf8(path), ec);
     const std::size_t before = h.dataOffset();
     const std::size_t expected = (!ec && size > before) ? static_cast<std::size_t>(size - before) : 0;
     const std::size_t wanted = std::min(limit, std::max<std::size_t>(expected, recordBytes));
@@ -131,7 +131,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
 
     ReadReport report;
     ChannelTexts chanList;
-    if (!ResolveChannelList(h, g.selectedPayload, host, chanList, report)) {
+    if (!ResolveChannelList(h, g.payload().value_or(Payload::A), host, chanList, report)) {
         host.hideWodWindow();
         report.outcome = ReadOutcome::Declined;
         return report;

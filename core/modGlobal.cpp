@@ -2,14 +2,10 @@
 
 namespace pellwin {
 
-const CoeffRec* ModGlobal::coefficient(std::string_view payload, int n) const {
-    if (n < 0)
+const CoeffRec* ModGlobal::coefficient(std::optional<Payload> payload, int n) const {
+    if (!payload || n < 0 || n > HighestChannel(*payload))
         return nullptr;
-    if (payload == "A")
-        return n < kCoefACount ? &CoefA[static_cast<std::size_t>(n)] : nullptr;
-    if (payload == "B")
-        return n < kCoefBCount ? &CoefB[static_cast<std::size_t>(n)] : nullptr;
-    return nullptr;
+    return *payload == Payload::A ? &CoefA[static_cast<std::size_t>(n)] : &CoefB[static_cast<std::size_t>(n)];
 }
 
 } // namespace pellwin

@@ -8,10 +8,12 @@
 
 #include "Channels.h"
 #include "DateConversion.h"
+#include "Limits.h"
 #include "RecordStore.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,7 @@ struct ModGlobal {
     bool coeffLoaded = false;
     std::array<CoeffRec, kCoefACount> CoefA{};
     std::array<CoeffRec, kCoefBCount> CoefB{};
+    LimitsTable limits;                   // empty without a limits file
 
     bool dataLoaded = false;
     std::string inputFileName;
@@ -45,15 +48,18 @@ struct ModGlobal {
     RecordStore Records;                  // 0..recordCount-1 valid
     std::int16_t recordCount = 0;
     std::int16_t currentRecord = 0;
-    std::string selectedPayload;          // "A", "B", or empty before start-up
+    std::string selectedPayload;          // "A", "B", or empty before start-up (PayloadText)
     std::string lineBuffer;               // the export's line under construction
     std::string helpFilePath;
     FileDialogSettings cdDataFile;
 
+    // The selected payload as a type; none before start-up has chosen one.
+    std::optional<Payload> payload() const { return ParsePayload(selectedPayload); }
+
     // Coefficient record of channel n in the given payload's table, or
     // nullptr when the table has no such entry (the invalid-channel marker,
-    // or a channel above 41 for payload B).
-    const CoeffRec* coefficient(std::string_view payload, int n) const;
+    // or a channel above 41 for payload B) or no payload is given.
+    const CoeffRec* coefficient(std::optional<Payload> payload, int n) const;
 };
 
 // Time of record k of the loaded file.

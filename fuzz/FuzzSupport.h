@@ -120,7 +120,7 @@ public:
     bool acceptChannelMismatch(const ChannelMismatch& q) override {
         FUZZ_CHECK(q.position >= 1 && q.position <= kMaxChannels);
         FUZZ_CHECK(q.channel >= 0 && q.channel <= 255);
-        FUZZ_CHECK(q.payload == "A" || q.payload == "B");
+        FUZZ_CHECK(q.payload == Payload::A || q.payload == Payload::B);
         return nextAnswer();
     }
     bool acceptRecordCount(const RecordCountMismatch& q) override {

@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Report: a title, two header lines and one line per channel for each
     // group, with a blank line and the Can/Lan title between the groups.
     const std::string point = size > 0 && (data[0] & 1) ? "," : ".";
-    const std::string a = CoefficientReportText(g, "A", point);
-    const std::string b = CoefficientReportText(g, "B", point);
+    const std::string a = CoefficientReportText(g, Payload::A, point);
+    const std::string b = CoefficientReportText(g, Payload::B, point);
     FUZZ_CHECK(CountLines(a) == 3 + kFirstCanLanA + 1 + 3 + (kCoefACount - kFirstCanLanA));
     FUZZ_CHECK(CountLines(b) == 3 + kFirstCanLanB + 1 + 3 + (kCoefBCount - kFirstCanLanB));
 

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TableRequest request;
     for (const std::string& p : input.paths)
         request.inputs.push_back({p, nullptr});
-    request.payload = (control & 1) ? "B" : "A";
-    const int tableSize = request.payload == "B" ? kCoefBCount : kCoefACount;
+    request.payload = (control & 1) ? Payload::B : Payload::A;
+    const int tableSize = CoefCount(request.payload);
     if (control & 8)
         request.channels = std::vector<int>{pick % tableSize, (pick * 7 + 3) % tableSize};
     const std::int64_t start = input.start;

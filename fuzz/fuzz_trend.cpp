@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ModGlobal g;
     FillCoefficients(g, scale);
-    TrendArchive archive(g, (control & 1) ? "B" : "A");
+    TrendArchive archive(g, (control & 1) ? Payload::B : Payload::A);
     const std::vector<TrendProblem> problems = archive.addFiles(paths);
     // Every file is either added or reported (a refused file named twice is
     // reported twice).
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int columns = 1 + cut % 97;
     CheckLines(archive, columns);
-    archive.setPayload(archive.payload() == "A" ? "B" : "A");
+    archive.setPayload(archive.payload() == Payload::A ? Payload::B : Payload::A);
     CheckLines(archive, columns);
     archive.clear();
     FUZZ_CHECK(archive.files().empty() && !archive.timeSpan());

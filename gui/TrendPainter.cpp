@@ -7,7 +7,9 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#ifdef PELLWIN_SVG_PICTURES
 #include <QSvgGenerator>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -338,6 +340,7 @@ QByteArray TrendSceneBytes(const TrendScene& scene, const QString& format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     const QString title = QStringLiteral("Rudak WOD Trend");
+#ifdef PELLWIN_SVG_PICTURES
     if (format == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -346,7 +349,9 @@ QByteArray TrendSceneBytes(const TrendScene& scene, const QString& format) {
         svg.setTitle(title);
         QPainter p(&svg);
         PaintTrendScene(p, scene);
-    } else if (format == QLatin1String("pdf")) {
+    } else
+#endif
+    if (format == QLatin1String("pdf")) {
         QPdfWriter pdf(&buffer);
         pdf.setResolution(72);
         pdf.setPageSize(QPageSize(QSizeF(scene.size), QPageSize::Point));

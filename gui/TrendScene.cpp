@@ -293,13 +293,13 @@ std::vector<std::vector<bool>> TrendFileLayers(const std::vector<TrendFile>& fil
     return layers;
 }
 
-QString TrendLineName(const ModGlobal& g, const std::string& payload, int channel) {
+QString TrendLineName(const ModGlobal& g, Payload payload, int channel) {
     const CoeffRec* c = g.coefficient(payload, channel);
     return QString::fromStdString(ChannelText(channel) + " " + (c ? c->Desc : std::string())) +
            QStringLiteral(" [") + TrendUnits(g, payload, channel) + QLatin1Char(']');
 }
 
-QString TrendUnits(const ModGlobal& g, const std::string& payload, int channel) {
+QString TrendUnits(const ModGlobal& g, Payload payload, int channel) {
     const CoeffRec* c = g.coefficient(payload, channel);
     return c ? QString::fromStdString(c->Units).trimmed() : QString();
 }

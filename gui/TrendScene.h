@@ -51,8 +51,8 @@ std::vector<std::vector<bool>> TrendFileLayers(const std::vector<pellwin::TrendF
 QString TrendTimeLabel(double t, double step);
 
 // The name of a channel's line, and its units, from the payload's table.
-QString TrendLineName(const pellwin::ModGlobal& g, const std::string& payload, int channel);
-QString TrendUnits(const pellwin::ModGlobal& g, const std::string& payload, int channel);
+QString TrendLineName(const pellwin::ModGlobal& g, pellwin::Payload payload, int channel);
+QString TrendUnits(const pellwin::ModGlobal& g, pellwin::Payload payload, int channel);
 
 // From an axis line to its labels (a tick mark and a gap), and the length
 // of a legend entry's sample stroke, in pixels.

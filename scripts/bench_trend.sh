@@ -4,6 +4,9 @@
 # and deleted afterwards), five channels ticked:
 #   - bench_trend: the Trend window's redraws (offscreen) and peak memory, and
 #     loading against reading the same bytes raw;
+#   - bench_trend --every-channel: every channel ticked, in the window and in
+#     pellwin-cli trend, against cat reading the same files, and the peak
+#     memory of each against the samples held;
 #   - bench/trend_vs_matplotlib.py: pellwin-cli trend --png against a numpy +
 #     matplotlib script drawing the same picture.
 # Needs python3-numpy and python3-matplotlib, which scripts/deps.sh installs
@@ -28,6 +31,9 @@ trap 'rm -rf "$data"' EXIT
 "$build/bin/pellwin_bench_data" --archive "$files" "$data"
 status=0
 QT_QPA_PLATFORM=offscreen "$build/bin/bench_trend" "$data" 2>/dev/null || status=1
+echo
+QT_QPA_PLATFORM=offscreen "$build/bin/bench_trend" --every-channel "$build/bin/pellwin-cli" "$data" 2>/dev/null ||
+    status=1
 echo
 "$python" bench/trend_vs_matplotlib.py "$build/bin/pellwin-cli" "$build/bin/pellwin_bench_data" "$data" || status=1
 exit "$status"

@@ -2,6 +2,7 @@
 """Writes Pellwin's synthetic sample files into samples/.
 
     samples/rudcoefx               coefficient file for both payloads
+    samples/rudlimits              limits of some channels of both payloads
     samples/rudak-a-sample.wod     Whole Orbit Data of payload A
     samples/rudak-b-sample.wod     Whole Orbit Data of payload B
     samples/rudak-a-badchannel.wod a payload A file with one channel byte (200)
@@ -670,6 +671,42 @@ START_A = 992325600
 START_B = 992368800
 START_BAD = 992412000
 
+# The limits file: payload, channel (hexadecimal), red-low, yellow-low,
+# yellow-high, red-high and the persistence in records. Chosen so that the
+# sample files show a few yellow and red crossings on their temperatures and
+# receiver level, and stay within limits on their bus voltages.
+LIMITS_LINES = [
+    "# Limits of the sample channels (synthetic, like the samples themselves).",
+    "# payload  channel  red-low  yellow-low  yellow-high  red-high  [persistence]",
+    "A          0        4.75     4.9         5.1          5.25",
+    "A          1        11.4     11.7        12.3         12.6",
+    "A          4        27.5     28.0        31.0         32.0",
+    "A          10       -10      0           35           45",
+    "A          17       -15      -5          26           28.5",
+    "A          19       -        -           48           50          3",
+    "A          23       -        -119.3      -            -",
+    "A          2F       -20      -10         24.5         30",
+    "B          0        4.75     4.9         5.1          5.25",
+    "B          3        27.5     28.0        31.0         32.0",
+    "B          7        -        -           26           27",
+    "B          C        -40      -34         58           62",
+]
+
+
+def check_limits(path):
+    """Every line of the limits file has its six or seven fields, and the
+    limits given rise from left to right."""
+    with open(path, "rb") as f:
+        for number, raw in enumerate(f.read().decode("ascii").split("\n"), 1):
+            fields = raw.split("#")[0].split()
+            if not fields:
+                continue
+            if len(fields) not in (6, 7) or fields[0] not in ("A", "B"):
+                raise SystemExit("%s line %d: bad fields" % (path, number))
+            limits = [float(x) for x in fields[2:6] if x != "-"]
+            if limits != sorted(limits):
+                raise SystemExit("%s line %d: limits do not rise" % (path, number))
+
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
@@ -681,6 +718,10 @@ def main():
     with open(coef_path, "wb") as f:
         f.write(("\n".join(coefficient_lines(tables)) + "\n").encode("ascii"))
     check_coefficients(coef_path, tables)
+    limits_path = os.path.join(out_dir, "rudlimits")
+    with open(limits_path, "wb") as f:
+        f.write(("\n".join(LIMITS_LINES) + "\n").encode("ascii"))
+    check_limits(limits_path)
 
     files = [
         # name, payload, channel bytes, records, start, noise seed, orbit phase (s)
@@ -693,7 +734,7 @@ def main():
         with open(path, "wb") as f:
             f.write(make_wod(tables, payload, channels, count, start, seed, phase))
         check_wod(path, tables, payload, channels, count)
-    print("wrote and checked %s: rudcoefx, %s" % (out_dir, ", ".join(f[0] for f in files)))
+    print("wrote and checked %s: rudcoefx, rudlimits, %s" % (out_dir, ", ".join(f[0] for f in files)))
 
 
 if __name__ == "__main__":

@@ -14,3 +14,16 @@ cmake --build build-test -j"$jobs"
 # The core tests, pellwin-cli and its tests once more, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 JOBS="$jobs" scripts/sanitize.sh
+
+# The Windows build, cross-compiled and tested under Wine, when asked for
+# with PELLWIN_TEST_WINDOWS=1 and the Qt SDK for Windows is at hand
+# (../shared/windows beside the clone, or see docs/WINDOWS.md).
+if [ "${PELLWIN_TEST_WINDOWS:-0}" = 1 ]; then
+  if scripts/build-windows.sh --sdk >/dev/null; then
+    JOBS="$jobs" scripts/build-windows.sh
+    scripts/test-windows.sh
+  else
+    echo "No Qt SDK for Windows: the Windows build and its tests are skipped." >&2
+    exit 1
+  fi
+fi

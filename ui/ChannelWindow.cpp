@@ -1,5 +1,6 @@
 #include "ChannelWindow.h"
 
+#include "LimitLook.h"
 #include "MenuItems.h"
 #include "SystemLocale.h"
 #include "TextFit.h"
@@ -25,8 +26,12 @@ QString Qs(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
-ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const pellwin::ModGlobal& g, QWidget* parent)
-    : QMainWindow(parent), kind_(kind), g_(g) {
+ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const Session& session, QWidget* parent)
+    : QMainWindow(parent), kind_(kind), g_(session.data()) {
+    connect(&session, &Session::channelRecordDue, this, [this](ChannelView view) {
+        if (view == kind_.view)
+            showData();
+    });
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QString::fromLatin1(kind.windowName));
     setWindowTitle(QString::fromLatin1(kind.caption));
@@ -56,15 +61,18 @@ ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const pellwin::ModGl
     grid->setVerticalSpacing(1);
     outer->addLayout(grid);
 
-    const auto& table = std::string_view(kind.payload) == "A"
-                            ? std::span<const pellwin::CoeffRec>(g.CoefA)
-                            : std::span<const pellwin::CoeffRec>(g.CoefB);
+    const auto& table = kind.payload == pellwin::Payload::A ? std::span<const pellwin::CoeffRec>(g_.CoefA)
+                                                             : std::span<const pellwin::CoeffRec>(g_.CoefB);
     // Wide enough for every value text the conversion can give, so a value
     // is never cut and the window keeps its size.
-    const int valueWidth =
+    int valueWidth =
         WidestGeneralNumberWidth(fontMetrics(), QString::fromStdString(SystemSeparators().decimalPoint)) + 2;
+    // With limits, room for the symbol after a value outside them.
+    if (!g_.limits.empty())
+        valueWidth += fontMetrics().horizontalAdvance(QStringLiteral(" \u25B2")) + 4;
     const int n = rows();
     data_.resize(static_cast<std::size_t>(n));
+    marked_.assign(static_cast<std::size_t>(n), false);
     for (int r = 0; r < n; ++r) {
         const pellwin::CoeffRec& rec = table[static_cast<std::size_t>(kind.lo + r)];
         const int row = r < kind.firstColumnRows ? r : r - kind.firstColumnRows;
@@ -114,7 +122,31 @@ void ChannelWindow::showData() {
             continue;
         float v = 0.0f;
         pellwin::ConvertChannel(g, kind_.payload, chan, g.Records.low(k, i), g.Records.high(k, i), v);
-        data_[static_cast<std::size_t>(c - kind_.lo)]->setText(ChannelValueText(v, decimalPoint));
+        showValue(c - kind_.lo, ChannelValueText(v, decimalPoint),
+                  LookOfChannel(g, kind_.payload, c, v, decimalPoint));
+    }
+}
+
+void ChannelWindow::showValue(int row, const QString& text, const std::optional<LimitLook>& look) {
+    QLabel* label = data_[static_cast<std::size_t>(row)];
+    const auto marked = marked_.begin() + row;
+    if (look) {
+        label->setText(WithSymbol(text, *look));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, look->background);
+        palette.setColor(QPalette::WindowText, look->text);
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+        label->setToolTip(look->toolTip);
+        *marked = true;
+        return;
+    }
+    label->setText(text);
+    if (*marked) { // back to the look of every other value
+        label->setAutoFillBackground(false);
+        label->setPalette(QPalette());
+        label->setToolTip(QString());
+        *marked = false;
     }
 }
 

@@ -3,9 +3,14 @@
 // differ only in the entries of ChannelWindowTable.
 #pragma once
 
+#include "ChannelView.h"
+#include "LimitLook.h"
+#include "Session.h"
 #include "modGlobal.h"
 
 #include <QMainWindow>
+
+#include <optional>
 
 #include <array>
 #include <string>
@@ -13,28 +18,24 @@
 
 class QLabel;
 
-// Which of the four windows, in the order of the WOD data file window's
-// check boxes.
-enum class ChannelView { RudakA, RudakACanLan, RudakB, RudakBCanLan };
-
 struct ChannelWindowKind {
     ChannelView view;
     const char* windowName;      // object name of the window: frmRudakA ...
     const char* caption;         // "Rudak A WOD"
     const char* heading;         // "Rudak A"
     int lo, hi;                  // channel group: row r is channel lo + r
-    const char* payload;         // "A" or "B": its table and its conversion
+    pellwin::Payload payload;    // its table and its conversion
     const char* updateName;      // ShowRudakAData ...
     bool minimiseButton;
     int firstColumnRows;         // rows in the left column; the rest go right
 };
 
 inline constexpr std::array<ChannelWindowKind, 4> ChannelWindowTable{{
-    {ChannelView::RudakA, "frmRudakA", "Rudak A WOD", "Rudak A", 0, 46, "A", "ShowRudakAData", true, 24},
-    {ChannelView::RudakACanLan, "frmRudakACanLan", "Rudak A Can/Lan WOD", "Rudak A Can/Lan", 47, 62, "A",
+    {ChannelView::RudakA, "frmRudakA", "Rudak A WOD", "Rudak A", 0, 46, pellwin::Payload::A, "ShowRudakAData", true, 24},
+    {ChannelView::RudakACanLan, "frmRudakACanLan", "Rudak A Can/Lan WOD", "Rudak A Can/Lan", 47, 62, pellwin::Payload::A,
      "ShowRudakACanLanData", true, 16},
-    {ChannelView::RudakB, "frmRudakB", "Rudak B WOD", "Rudak B", 0, 25, "B", "ShowRudakBData", false, 26},
-    {ChannelView::RudakBCanLan, "frmRudakBCanLan", "Rudak B Can/Lan WOD", "Rudak B Can/Lan", 26, 41, "B",
+    {ChannelView::RudakB, "frmRudakB", "Rudak B WOD", "Rudak B", 0, 25, pellwin::Payload::B, "ShowRudakBData", false, 26},
+    {ChannelView::RudakBCanLan, "frmRudakBCanLan", "Rudak B Can/Lan WOD", "Rudak B Can/Lan", 26, 41, pellwin::Payload::B,
      "ShowRudakBCanLanData", false, 16},
 }};
 
@@ -50,8 +51,9 @@ class ChannelWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Creates the window with its rows filled from the payload's table and
-    // every value "--". The window deletes itself when closed.
-    ChannelWindow(const ChannelWindowKind& kind, const pellwin::ModGlobal& g, QWidget* parent = nullptr);
+    // every value "--"; it shows the current record whenever the session
+    // names its view. The window deletes itself when closed.
+    ChannelWindow(const ChannelWindowKind& kind, const Session& session, QWidget* parent = nullptr);
 
     const ChannelWindowKind& kind() const { return kind_; }
     int rows() const { return kind_.hi - kind_.lo + 1; }
@@ -73,7 +75,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Writes a row's value text, drawn with `look` when it lies outside the
+    // channel's limits.
+    void showValue(int row, const QString& text, const std::optional<LimitLook>& look);
+
+private:
     const ChannelWindowKind& kind_;
     const pellwin::ModGlobal& g_;
     std::vector<QLabel*> data_;
+    std::vector<bool> marked_;   // rows drawn outside their limits
 };

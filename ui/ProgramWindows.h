@@ -10,7 +10,7 @@
 
 #include <array>
 
-class FileModel;
+class Session;
 class frmWODFile;
 class frmTrend;
 class frmRecords;
@@ -25,9 +25,8 @@ struct ProgramWindows {
     QPointer<frmRecords> records;
     QPointer<QMainWindow> coeffView;
     QPointer<QMainWindow> about;
-    // The model of the open file that the windows watch; the main window
-    // sets it.
-    FileModel* model = nullptr;
+    // The session that the windows watch; the main window owns it.
+    Session* session = nullptr;
 
     QPointer<ChannelWindow>& channel(ChannelView view) { return channels[static_cast<std::size_t>(view)]; }
 

@@ -5,6 +5,8 @@
 #include "SystemLocale.h"
 #include "TableExport.h"
 
+#include <QBrush>
+
 #include <algorithm>
 
 namespace {
@@ -40,7 +42,7 @@ void RecordsModel::reconvert() {
 }
 
 void RecordsModel::resolveColumns() {
-    const std::string& payload = g_.selectedPayload;
+    const std::optional<pellwin::Payload> payload = g_.payload();
     for (Column& c : columns_) {
         c.conv = pellwin::ResolveChannel(g_, payload, c.chanText);
         // A channel the table does not hold is named by its own number.
@@ -97,13 +99,38 @@ QString RecordsModel::cellText(int row, int column) const {
     return v ? ChannelValueText(*v, decimalPoint_) : kNoValue;
 }
 
-QVariant RecordsModel::valueLook(int, int, int) const { return {}; }
+std::optional<LimitLook> RecordsModel::limitLook(int row, int column) const {
+    if (g_.limits.empty())
+        return std::nullopt;
+    const std::optional<float> v = value(row, column);
+    if (!v)
+        return std::nullopt;
+    const Column& c = columns_[static_cast<std::size_t>(positionOf(column) - 1)];
+    return LookOfChannel(g_, g_.payload(), pellwin::ChannelNumber(c.chanText), *v, decimalPoint_);
+}
+
+QVariant RecordsModel::valueLook(int row, int column, int role) const {
+    const std::optional<LimitLook> look = limitLook(row, column);
+    if (!look)
+        return {};
+    switch (role) {
+    case Qt::BackgroundRole: return QBrush(look->background);
+    case Qt::ForegroundRole: return QBrush(look->text);
+    case Qt::ToolTipRole: return look->toolTip;
+    case Qt::DisplayRole: return WithSymbol(cellText(row, column), *look);
+    case Qt::AccessibleTextRole: return cellText(row, column) + QStringLiteral(", ") + look->toolTip;
+    default: return {};
+    }
+}
 
 QVariant RecordsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const int row = index.row();
     const int column = index.column();
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+        if (QVariant look = valueLook(row, column, role); look.isValid())
+            return look;
     switch (role) {
     case Qt::DisplayRole:
         return cellText(row, column);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Conversion.h"
+#include "LimitLook.h"
 #include "modGlobal.h"
 
 #include <QAbstractTableModel>
@@ -69,6 +70,7 @@ private:
     // Colours of a cell beyond the table's own: a value outside its
     // channel's limits takes the channel windows' colours here.
     QVariant valueLook(int row, int column, int role) const;
+    std::optional<LimitLook> limitLook(int row, int column) const;
 
     const pellwin::ModGlobal& g_;
     int rows_ = 0;

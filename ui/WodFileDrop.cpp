@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 
-WodFileDrop::WodFileDrop(std::function<void(const QString&)> read, QObject* parent)
+WodFileDrop::WodFileDrop(std::function<void(const QStringList&)> read, QObject* parent)
     : QObject(parent), read_(std::move(read)) {}
 
 void WodFileDrop::watch(QWidget* window) {
@@ -15,15 +15,16 @@ void WodFileDrop::watch(QWidget* window) {
     window->installEventFilter(this);
 }
 
-QString WodFileDrop::WodFileIn(const QMimeData* data) {
+QStringList WodFileDrop::WodFilesIn(const QMimeData* data) {
+    QStringList files;
     if (!data || !data->hasUrls())
-        return {};
+        return files;
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
         if (!path.isEmpty() && path.endsWith(QLatin1String(".wod"), Qt::CaseInsensitive))
-            return path;
+            files << path;
     }
-    return {};
+    return files;
 }
 
 bool WodFileDrop::eventFilter(QObject* watched, QEvent* event) {
@@ -31,20 +32,20 @@ bool WodFileDrop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (WodFileIn(drag->mimeData()).isEmpty())
+        if (WodFilesIn(drag->mimeData()).isEmpty())
             return false;
         drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString file = WodFileIn(drop->mimeData());
-        if (file.isEmpty())
+        const QStringList files = WodFilesIn(drop->mimeData());
+        if (files.isEmpty())
             return false;
         drop->acceptProposedAction();
         // The read may ask questions; the drag ends first, so the program
         // that started it is not kept waiting.
-        QTimer::singleShot(0, this, [this, file] { read_(file); });
+        QTimer::singleShot(0, this, [this, files] { read_(files); });
         return true;
     }
     default:

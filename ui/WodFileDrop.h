@@ -1,11 +1,11 @@
-// Reading a WOD file dropped onto a window: while a drag carries a local
+// Reading WOD files dropped onto a window: while a drag carries a local
 // file ending in ".wod" the watched windows accept it, and a drop hands the
-// file to the program's read (the one Open File runs after its dialog) once
-// the drop itself has finished.
+// WOD files it carries to the program (as files named at start) once the
+// drop itself has finished.
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,18 +15,18 @@ class QWidget;
 class WodFileDrop : public QObject {
     Q_OBJECT
 public:
-    explicit WodFileDrop(std::function<void(const QString&)> read, QObject* parent = nullptr);
+    explicit WodFileDrop(std::function<void(const QStringList&)> read, QObject* parent = nullptr);
 
     // Lets `window` take drops of WOD files; watching it twice does no harm.
     void watch(QWidget* window);
 
-    // The first local file ending in ".wod" (in any case) that `data`
-    // carries; empty when there is none.
-    static QString WodFileIn(const QMimeData* data);
+    // The local files ending in ".wod" (in any case) that `data` carries,
+    // in their order; empty when there is none.
+    static QStringList WodFilesIn(const QMimeData* data);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::function<void(const QString&)> read_;
+    std::function<void(const QStringList&)> read_;
 };

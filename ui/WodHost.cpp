@@ -35,6 +35,9 @@ void WodHost::setLabel(pellwin::WodLabel label, const std::string& text) {
     l->setText(QString::fromStdString(text));
     if (label == pellwin::WodLabel::InputFileName)
         l->setToolTip(l->text());
+    // "-" ends a completed read: no record of the new file has been shown.
+    if (label == pellwin::WodLabel::Pos && text == "-")
+        window_.showNoRecord();
 }
 
 void WodHost::setCount(pellwin::WodLabel label, int count) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -28,17 +30,32 @@ QString Trimmed(const std::string& text) {
 
 } // namespace
 
-dlgTableExport::dlgTableExport(const pellwin::ModGlobal& g, Platform& platform, std::string payload, QWidget* parent)
-    : QDialog(parent), g_(g), platform_(platform), payload_(std::move(payload)) {
+dlgTableExport::dlgTableExport(const Session& session, Platform& platform, pellwin::Payload payload, QWidget* parent)
+    : QDialog(parent), g_(session.data()), platform_(platform), payload_(payload) {
     setObjectName(QStringLiteral("dlgTableExport"));
     setWindowTitle(QStringLiteral("Export Table"));
     auto* layout = new QVBoxLayout(this);
     auto* caption = new QLabel(QStringLiteral("&Channels:"), this);
     lstChannels_ = new QListWidget(this);
     lstChannels_->setObjectName(QStringLiteral("lstChannels"));
+    lstChannels_->setAccessibleName(QStringLiteral("Channels"));
     caption->setBuddy(lstChannels_);
     layout->addWidget(caption);
     layout->addWidget(lstChannels_);
+    auto* ticks = new QHBoxLayout;
+    for (const auto& [text, name, state] : {std::tuple{"Select &All", "cmdSelectAll", Qt::Checked},
+                                            std::tuple{"Select &None", "cmdSelectNone", Qt::Unchecked}}) {
+        auto* button = new QPushButton(QString::fromLatin1(text), this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, tick = state] {
+            for (int i = 0; i < lstChannels_->count(); ++i)
+                lstChannels_->item(i)->setCheckState(tick);
+        });
+        ticks->addWidget(button);
+    }
+    ticks->addStretch(1);
+    layout->addLayout(ticks);
 
     auto* range = new QFormLayout;
     dtFrom_ = new QDateTimeEdit(this);
@@ -77,13 +94,6 @@ void dlgTableExport::addChannels() {
         item->setCheckState(Qt::Checked);
         item->setData(Qt::UserRole, rec ? channel : -1);
     }
-    // OK wants at least one ticked channel.
-    connect(lstChannels_, &QListWidget::itemChanged, this, [this] {
-        bool any = false;
-        for (int i = 0; i < lstChannels_->count() && !any; ++i)
-            any = lstChannels_->item(i)->checkState() == Qt::Checked;
-        cmdOK_->setEnabled(any);
-    });
 }
 
 // The times of the file's first and last record, in UTC.
@@ -136,6 +146,14 @@ QString dlgTableExport::DefaultOutputName(const QString& wodPath) {
 }
 
 void dlgTableExport::save() {
+    // What cannot be written is said before the save dialog asks for a name.
+    const pellwin::TableRequest wanted = request();
+    if (wanted.channels && wanted.channels->empty()) {
+        platform_.message({"Tick at least one channel to export.", "Export Table", pellwin::Buttons::Ok,
+                           pellwin::Icon::Warning},
+                          this);
+        return;
+    }
     if (dtFrom_->dateTime() > dtTo_->dateTime()) {
         platform_.message({"The time From is after the time To.", "Export Table", pellwin::Buttons::Ok,
                            pellwin::Icon::Warning},

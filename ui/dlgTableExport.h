@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "Session.h"
 #include "TableExport.h"
 #include "modGlobal.h"
 
@@ -19,8 +20,8 @@ class QPushButton;
 class dlgTableExport : public QDialog {
     Q_OBJECT
 public:
-    // For the WOD file loaded in `g`, converted with `payload` ("A" or "B").
-    dlgTableExport(const pellwin::ModGlobal& g, Platform& platform, std::string payload, QWidget* parent = nullptr);
+    // For the WOD file loaded in the session, converted with `payload`.
+    dlgTableExport(const Session& session, Platform& platform, pellwin::Payload payload, QWidget* parent = nullptr);
 
 private:
     // The table the controls describe: every position while all are ticked,
@@ -31,14 +32,15 @@ private:
     static QString DefaultOutputName(const QString& wodPath);
     void addChannels();
     void setTimes();
-    // OK: the save dialog, then the table. The dialog closes once the table
-    // is written; it stays open after a cancel, or after a failure, which a
-    // message explains.
+    // OK: the save dialog, then the table. Nothing ticked to write, or From
+    // after To, is said at once, without the save dialog. The dialog closes
+    // once the table is written; it stays open after a cancel, or after a
+    // failure, which a message explains.
     void save();
 
     const pellwin::ModGlobal& g_;
     Platform& platform_;
-    std::string payload_;
+    pellwin::Payload payload_;
     QDateTime first_, last_; // of the whole file
     QListWidget* lstChannels_ = nullptr;
     QDateTimeEdit* dtFrom_ = nullptr;

@@ -11,22 +11,34 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
-// "Courier" at 9.75 points when the desktop has it, else its own fixed-pitch
-// font at that size: the report's columns line up only in a fixed pitch.
+// The desktop's fixed-pitch font at 9.75 points: the report's columns line
+// up only in a fixed pitch, whatever font the desktop gives other text.
 QFont ReportFont() {
-    QFont font;
-    if (QFontDatabase::families().contains(QStringLiteral("Courier"), Qt::CaseInsensitive)) {
-        font = QFont(QStringLiteral("Courier"));
-        font.setStyleHint(QFont::TypeWriter);
-    }
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
     font.setPointSizeF(9.75);
     return font;
+}
+
+// The widest line of either report.
+QString WidestReportLine(const pellwin::ModGlobal& g, const QFontMetrics& metrics) {
+    QString widest;
+    for (const pellwin::Payload payload : {pellwin::Payload::A, pellwin::Payload::B})
+        for (const QString& line : QString::fromStdString(pellwin::CoefficientReportText(g, payload, "."))
+                                       .split(QStringLiteral("\r\n")))
+            if (metrics.horizontalAdvance(line) > metrics.horizontalAdvance(widest))
+                widest = line;
+    return widest;
 }
 
 QPushButton* MakeButton(const QString& text, const char* name, QWidget* parent) {
@@ -37,7 +49,7 @@ QPushButton* MakeButton(const QString& text, const char* name, QWidget* parent) 
 
 } // namespace
 
-frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMainWindow(parent), g_(g) {
+frmCoeffView::frmCoeffView(const Session& session, QWidget* parent) : QMainWindow(parent), g_(session.data()) {
     setObjectName(QStringLiteral("frmCoeffView"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Rudak Coefficients"));
@@ -46,9 +58,9 @@ frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMain
     AddMenuItem(file, QStringLiteral("&Exit"), QStringLiteral("mnuCloseForm"), this, &QWidget::close);
     QMenu* view = AddMenu(menuBar(), QStringLiteral("&View"), QStringLiteral("mnuView"));
     AddMenuItem(view, QStringLiteral("Rudak&A"), QStringLiteral("mnuRudakAView"), this,
-                [this] { ShowCoefficientReport("A"); });
+                [this] { ShowCoefficientReport(pellwin::Payload::A); });
     AddMenuItem(view, QStringLiteral("Rudak&B"), QStringLiteral("mnuRudakBView"), this,
-                [this] { ShowCoefficientReport("B"); });
+                [this] { ShowCoefficientReport(pellwin::Payload::B); });
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -76,6 +88,7 @@ frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMain
 
     txtCoeff_ = new QPlainTextEdit(central);
     txtCoeff_->setObjectName(QStringLiteral("txtCoeff"));
+    txtCoeff_->setAccessibleName(QStringLiteral("Coefficient report"));
     txtCoeff_->setReadOnly(true); // can be selected and copied, not changed
     txtCoeff_->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtCoeff_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -87,19 +100,28 @@ frmCoeffView::frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent) : QMain
     column->addWidget(txtCoeff_, 1); // follows the window when it is resized
 
     setCentralWidget(central);
-    resize(900, 560);
+    // Wide enough for the whole of the widest line, Units column included,
+    // as far as the screen allows.
+    const QFontMetrics metrics(txtCoeff_->font());
+    const int textWidth = metrics.horizontalAdvance(WidestReportLine(g_, metrics)) +
+                          static_cast<int>(2 * txtCoeff_->document()->documentMargin()) + 2 * txtCoeff_->frameWidth() +
+                          txtCoeff_->verticalScrollBar()->sizeHint().width() + txtCoeff_->cursorWidth() + 4;
+    const QMargins margins = column->contentsMargins();
+    int width = std::max(textWidth + margins.left() + margins.right(), sizeHint().width());
+    if (const QScreen* screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(width, 560);
 
-    connect(cmdRudakA, &QPushButton::clicked, this, [this] { ShowCoefficientReport("A"); });
-    connect(cmdRudakB, &QPushButton::clicked, this, [this] { ShowCoefficientReport("B"); });
+    connect(cmdRudakA, &QPushButton::clicked, this, [this] { ShowCoefficientReport(pellwin::Payload::A); });
+    connect(cmdRudakB, &QPushButton::clicked, this, [this] { ShowCoefficientReport(pellwin::Payload::B); });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
 
-    ShowCoefficientReport("A");
+    ShowCoefficientReport(pellwin::Payload::A);
 }
 
-void frmCoeffView::ShowCoefficientReport(const std::string& payload) {
-    lblRudakCoeff_->setText(payload == "B" ? QStringLiteral("Rudak B") : QStringLiteral("Rudak A"));
-    const std::string text = pellwin::CoefficientReportText(g_, payload == "B" ? "B" : "A",
-                                                            SystemSeparators().decimalPoint);
+void frmCoeffView::ShowCoefficientReport(pellwin::Payload payload) {
+    lblRudakCoeff_->setText(QStringLiteral("Rudak ") + QLatin1String(pellwin::PayloadText(payload)));
+    const std::string text = pellwin::CoefficientReportText(g_, payload, SystemSeparators().decimalPoint);
     // The report's lines end in CR LF; the text box wants plain line breaks.
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -2,6 +2,7 @@
 // a fixed-column text report.
 #pragma once
 
+#include "Session.h"
 #include "modGlobal.h"
 
 #include <QMainWindow>
@@ -15,11 +16,11 @@ class frmCoeffView : public QMainWindow {
     Q_OBJECT
 public:
     // Opens on the report of payload A.
-    explicit frmCoeffView(const pellwin::ModGlobal& g, QWidget* parent = nullptr);
+    explicit frmCoeffView(const Session& session, QWidget* parent = nullptr);
 
-    // Shows the report of payload "A" or "B" in place of the whole previous
-    // text, and names the payload in the label above it.
-    void ShowCoefficientReport(const std::string& payload);
+    // Shows the report of the payload in place of the whole previous text,
+    // and names the payload in the label above it.
+    void ShowCoefficientReport(pellwin::Payload payload);
 
 private:
     const pellwin::ModGlobal& g_;

@@ -134,7 +134,7 @@ void GraphBox::paintEvent(QPaintEvent*) {
 
 // ---- frmGraph ----
 
-frmGraph::frmGraph(pellwin::ModGlobal& g, Platform& platform) : g_(g), platform_(platform) {
+frmGraph::frmGraph(const pellwin::ModGlobal& g, Platform& platform) : g_(g), platform_(platform) {
     setObjectName(QStringLiteral("frmGraph"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Rudak WOD Graph"));
@@ -224,6 +224,7 @@ void frmGraph::buildSlots(QWidget* surface) {
         list->setObjectName(Indexed("cmbLine", i));
         list->setEditable(false); // only listed entries
         list->setToolTip(QStringLiteral("Select Channel for Line %1").arg(i + 1));
+        list->setAccessibleName(QStringLiteral("Line %1").arg(i + 1));
         list->setGeometry(x, 48, kListWidth, 24);
         list->setMaxVisibleItems(20);
         cmbLine_[slot] = list;
@@ -273,13 +274,14 @@ int frmGraph::valueLabelWidthNeeded() const {
     return width;
 }
 
-frmGraph* frmGraph::create(pellwin::ModGlobal& g, Platform& platform, QWidget* opener) {
-    if (!g.dataLoaded) {
+frmGraph* frmGraph::create(const Session& session, Platform& platform, QWidget* opener) {
+    if (!session.data().dataLoaded) {
         platform.message(pellwin::NoDataLoadedMessage(), opener);
         return nullptr;
     }
-    auto* window = new frmGraph(g, platform);
+    auto* window = new frmGraph(session.data(), platform);
     window->fillLists();
+    connect(&session, &Session::fileLoaded, window, &frmGraph::refillLists);
     return window;
 }
 

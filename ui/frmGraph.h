@@ -3,6 +3,7 @@
 
 #include "Graph.h"
 #include "Platform.h"
+#include "Session.h"
 #include "modGlobal.h"
 
 #include <QImage>
@@ -54,8 +55,9 @@ public:
     // Creates the (top-level) window and runs its load step; the caller
     // shows it. When no file has been read the "No Data Available" message
     // is shown over `opener`, the window that asked for the graph, and the
-    // result is nullptr: the window never appears.
-    static frmGraph* create(pellwin::ModGlobal& g, Platform& platform, QWidget* opener = nullptr);
+    // result is nullptr: the window never appears. The window refills its
+    // lists whenever the session loads another file.
+    static frmGraph* create(const Session& session, Platform& platform, QWidget* opener = nullptr);
 
     // A new file was read while the window is open: the lists are filled
     // again from it and the graph is cleared, since its choices and lines
@@ -74,7 +76,7 @@ public:
     void copyGraphPicture();
 
 private:
-    frmGraph(pellwin::ModGlobal& g, Platform& platform);
+    frmGraph(const pellwin::ModGlobal& g, Platform& platform);
     void buildControls();
     // The caption, list, parameter and units labels of the five line slots.
     void buildSlots(QWidget* surface);
@@ -85,7 +87,7 @@ private:
     int valueLabelWidthNeeded() const;
     void fillLists();
 
-    pellwin::ModGlobal& g_;
+    const pellwin::ModGlobal& g_;
     Platform& platform_;
 
     QCheckBox* chkY_ = nullptr;

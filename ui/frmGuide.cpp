@@ -14,6 +14,7 @@ frmGuide::frmGuide(const QString& path, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Pellwin User Guide"));
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("txtGuide"));
+    browser_->setAccessibleName(QStringLiteral("User guide"));
     browser_->setOpenExternalLinks(true);
     // The guide sets its own dark text colours, so it is shown on white
     // paper whatever the desktop's palette; the window around it follows the

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,8 +49,8 @@ private:
 } // namespace
 
 frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), g_(g), platform_(platform), programFolder_(programFolder), model_(g) {
-    windows_.model = &model_;
+    : QMainWindow(parent), session_(g), g_(session_.data()), platform_(platform), programFolder_(programFolder) {
+    windows_.session = &session_;
     setObjectName(QStringLiteral("frmPellwin"));
     setWindowTitle(QStringLiteral("Pellwin - ver 1.00"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -58,10 +59,12 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
 
     DialogHost host(platform_, nullptr);
     commandsAvailable_ = pellwin::StartUp(g_, QDir::toNativeSeparators(programFolder_).toStdString(), host);
+    if (commandsAvailable_)
+        pellwin::LoadLimits(g_, QDir::toNativeSeparators(programFolder_).toStdString(), host);
     if (commandsAvailable_) {
         optRudak_[0]->setChecked(true);
         optMode_[2]->setChecked(true);
-        drop_ = new WodFileDrop([this](const QString& path) { openFileNamed(path); }, this);
+        drop_ = new WodFileDrop([this](const QStringList& paths) { openFilesNamed(paths); }, this);
         drop_->watch(this);
     } else {
         for (QWidget* w : {static_cast<QWidget*>(optRudak_[0]), static_cast<QWidget*>(optRudak_[1]),
@@ -92,9 +95,9 @@ void frmPellwin::buildMenus() {
     mnuCoeff_ = AddMenuItem(view, QStringLiteral("&Coefficients"), QStringLiteral("mnuCoeff"), this,
                             &frmPellwin::showCoefficients);
     mnuTrend_ = AddMenuItem(view, QStringLiteral("&Trend…"), QStringLiteral("mnuTrend"), this,
-                            [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
+                            [this] { frmTrend::showWindow(session_, platform_, windows_.trend); });
     mnuRecords_ = AddMenuItem(view, QStringLiteral("&Records…"), QStringLiteral("mnuRecords"), this,
-                              [this] { frmRecords::showWindow(g_, platform_, windows_, this); });
+                              [this] { frmRecords::showWindow(session_, platform_, windows_, this); });
 
     QMenu* help = AddMenu(menuBar(), QStringLiteral("&Help"), QStringLiteral("helpmenu"));
     AddMenuItem(help, QStringLiteral("&Help"), QStringLiteral("mnuHelp"), this, &frmPellwin::showHelp);
@@ -179,9 +182,9 @@ QGroupBox* frmPellwin::buildPayloadFrame(QWidget* central) {
 
 void frmPellwin::payloadChosen() {
     if (optRudak_[0]->isChecked())
-        model_.setPayload("A");
+        session_.setPayload(pellwin::Payload::A);
     if (optRudak_[1]->isChecked())
-        model_.setPayload("B");
+        session_.setPayload(pellwin::Payload::B);
 }
 
 void frmPellwin::openFile() {
@@ -201,6 +204,22 @@ void frmPellwin::openFileNamed(const QString& path) {
     readDialogFile();
 }
 
+void frmPellwin::openFilesNamed(const QStringList& paths) {
+    if (!commandsAvailable_ || paths.isEmpty())
+        return;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kModalWaitMs, this, [this, paths] { openFilesNamed(paths); });
+        return;
+    }
+    openFileNamed(paths.first());
+    if (paths.size() < 2)
+        return;
+    QStringList absolute;
+    for (const QString& path : paths)
+        absolute << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    frmTrend::showWindow(session_, platform_, windows_.trend)->addFiles(absolute);
+}
+
 void frmPellwin::setOpenDialog() {
     g_.cdDataFile.filter = "All Files (*.*)|*.*";
     g_.cdDataFile.initDir = QDir::toNativeSeparators(programFolder_).toStdString();
@@ -208,7 +227,7 @@ void frmPellwin::setOpenDialog() {
 }
 
 void frmPellwin::readDialogFile() {
-    frmWODFile* wod = frmWODFile::ensure(g_, platform_, windows_);
+    frmWODFile* wod = frmWODFile::ensure(session_, platform_, windows_);
     drop_->watch(wod);
     wod->readFile(g_.cdDataFile.fileName, this);
 }
@@ -234,7 +253,8 @@ void frmPellwin::exportTable() {
         return;
     }
     // Modal for the whole program: no other file is read while it is open.
-    auto* dialog = new dlgTableExport(g_, platform_, optRudak_[1]->isChecked() ? "B" : "A", this);
+    auto* dialog = new dlgTableExport(session_, platform_, optRudak_[1]->isChecked() ? pellwin::Payload::B : pellwin::Payload::A,
+                                      this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
@@ -244,7 +264,7 @@ void frmPellwin::showCoefficients() {
     if (!commandsAvailable_)
         return;
     if (!windows_.coeffView) {
-        windows_.coeffView = new frmCoeffView(g_, nullptr);
+        windows_.coeffView = new frmCoeffView(session_, nullptr);
         windows_.coeffView->setAttribute(Qt::WA_DeleteOnClose);
     }
     windows_.coeffView->show();

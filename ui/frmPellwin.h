@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "Session.h"
 #include "frmWODFile.h"
 #include "modGlobal.h"
 
@@ -31,16 +32,25 @@ public:
     bool commandsAvailable() const { return commandsAvailable_; }
 
     ProgramWindows& windows() { return windows_; }
+    // The one session of the program, which every window watches.
+    Session& session() { return session_; }
     frmWODFile* wodWindow() const { return windows_.wod; }
 
     // The user guide shipped beside the program, opened when the help file
     // cannot be.
     static constexpr const char* kUserGuideName = "PellwinGuide.html";
+    // How often files named while a dialog is open look for its end.
+    static constexpr int kModalWaitMs = 200;
 
     void openFile();       // "Open File", "&Open Telem File"
     // Reads `path` as "Open File" does once its dialog has given that file:
     // a file named at start or dropped onto a window.
     void openFileNamed(const QString& path);
+    // Files named at start, handed over by a later start or dropped
+    // together: the first is read as openFileNamed reads it; two or more go
+    // to the Trend window as well, all of them. While a dialog of the
+    // program waits for an answer they wait for it to close.
+    void openFilesNamed(const QStringList& paths);
     void writeFile();      // "Write File", "&Write Comma Delimited File"
     // "Export &Table…": the table export's dialog for the loaded file, or
     // the export's message when no file is loaded.
@@ -63,11 +73,11 @@ private:
     void setOpenDialog();
     void readDialogFile();
 
+    Session session_;
     pellwin::ModGlobal& g_;
     Platform& platform_;
     QString programFolder_;
     bool commandsAvailable_ = false;
-    FileModel model_;
     ProgramWindows windows_;
     WodFileDrop* drop_ = nullptr;
 

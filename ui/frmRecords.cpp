@@ -102,16 +102,14 @@ constexpr int kMaxValueWidth = 260; // a longer heading is cut, its tool tip who
 
 } // namespace
 
-frmRecords* frmRecords::showWindow(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows,
+frmRecords* frmRecords::showWindow(Session& session, Platform& platform, ProgramWindows& windows,
                                    QWidget* opener) {
     if (!windows.records) {
-        if (!g.dataLoaded) {
+        if (!session.data().dataLoaded) {
             platform.message(pellwin::NoDataLoadedMessage(), opener);
             return nullptr;
         }
-        if (!windows.model)
-            windows.model = new FileModel(g, qApp);
-        windows.records = new frmRecords(g, platform, *windows.model);
+        windows.records = new frmRecords(session, platform);
     }
     frmRecords* w = windows.records;
     w->show();
@@ -120,8 +118,8 @@ frmRecords* frmRecords::showWindow(pellwin::ModGlobal& g, Platform& platform, Pr
     return w;
 }
 
-frmRecords::frmRecords(pellwin::ModGlobal& g, Platform& platform, FileModel& model)
-    : QMainWindow(nullptr), g_(g), platform_(platform), model_(model) {
+frmRecords::frmRecords(Session& session, Platform& platform)
+    : QMainWindow(nullptr), session_(session), g_(session.data()), platform_(platform) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmRecords"));
     setWindowTitle(QStringLiteral("Records"));
@@ -134,9 +132,9 @@ frmRecords::frmRecords(pellwin::ModGlobal& g, Platform& platform, FileModel& mod
     setColumnWidths();
     resize(980, 560);
 
-    connect(&model_, &FileModel::fileLoaded, this, &frmRecords::fileLoaded);
-    connect(&model_, &FileModel::payloadChanged, this, &frmRecords::payloadChanged);
-    connect(&model_, &FileModel::currentRecordChanged, this, &frmRecords::followRecord);
+    connect(&session_, &Session::fileLoaded, this, &frmRecords::fileLoaded);
+    connect(&session_, &Session::payloadChanged, this, &frmRecords::payloadChanged);
+    connect(&session_, &Session::currentRecordChanged, this, &frmRecords::followRecord);
     // The row of the program's current record, without moving it.
     followRecord();
 }
@@ -319,7 +317,7 @@ void frmRecords::send(int row) {
     chosen_ = row;
     {
         const QScopedValueRollback going(sending_, true);
-        model_.setCurrentRecord(row);
+        session_.setCurrentRecord(row);
     }
     lastSent_ = row;
     updateBackAction();

@@ -14,7 +14,7 @@
 // again.
 #pragma once
 
-#include "FileModel.h"
+#include "Session.h"
 #include "Platform.h"
 #include "ProgramWindows.h"
 #include "RecordsModel.h"
@@ -34,7 +34,7 @@ public:
     // Shows the window of the set, created when there is none. With no file
     // loaded the "No Data Available" message opens over `opener` instead,
     // and the result is nullptr.
-    static frmRecords* showWindow(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows,
+    static frmRecords* showWindow(Session& session, Platform& platform, ProgramWindows& windows,
                                   QWidget* opener);
 
     FrozenColumnsTable* table() const { return table_; }
@@ -60,7 +60,7 @@ public:
     void setColumnShown(int column, bool shown);
 
 private:
-    frmRecords(pellwin::ModGlobal& g, Platform& platform, FileModel& model);
+    frmRecords(Session& session, Platform& platform);
     void buildMenus();
     void buildTable();
     void setColumnWidths();
@@ -78,9 +78,9 @@ private:
     void choose(int row);
     void updateBackAction();
 
-    pellwin::ModGlobal& g_;
+    Session& session_;
+    const pellwin::ModGlobal& g_;
     Platform& platform_;
-    FileModel& model_;
     RecordsModel* records_ = nullptr;
     FrozenColumnsTable* table_ = nullptr;
     QMenu* columnMenu_ = nullptr;

@@ -27,7 +27,6 @@
 #include <QPdfWriter>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QSvgGenerator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -65,8 +64,10 @@ QVector<QCPGraphData> GraphData(const QVector<QPointF>& points) {
 
 // ---- the window ----
 
-frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
-    : QMainWindow(parent), g_(g), platform_(platform), trend_(g, g.selectedPayload.empty() ? "A" : g.selectedPayload) {
+frmTrend::frmTrend(const Session& session, Platform& platform, QWidget* parent)
+    : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform),
+      trend_(g_, session.payload()) {
+    connect(&session_, &Session::payloadChanged, this, &frmTrend::syncPayload);
     setWindowTitle(QStringLiteral("Rudak WOD Trend"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
@@ -83,6 +84,7 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), side));
     channels_ = new QTreeWidget(side);
     channels_->setObjectName(QStringLiteral("lstChannels"));
+    channels_->setAccessibleName(QStringLiteral("Channels"));
     channels_->setHeaderLabels({QStringLiteral("Chan"), QStringLiteral("Description"), QStringLiteral("Units")});
     channels_->setRootIsDecorated(false);
     channels_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -165,9 +167,10 @@ frmTrend::frmTrend(ModGlobal& g, Platform& platform, QWidget* parent)
     resetView();
 }
 
-frmTrend* frmTrend::showWindow(ModGlobal& g, Platform& platform, QPointer<frmTrend>& slot) {
+frmTrend* frmTrend::showWindow(const Session& session, Platform& platform, QPointer<frmTrend>& slot) {
+    const ModGlobal& g = session.data();
     if (!slot) {
-        slot = new frmTrend(g, platform, nullptr);
+        slot = new frmTrend(session, platform, nullptr);
         slot->setAttribute(Qt::WA_DeleteOnClose);
         if (g.dataLoaded && !g.inputFileName.empty())
             slot->addFiles({QString::fromStdString(g.inputFileName)});
@@ -213,7 +216,6 @@ void frmTrend::buildMenus() {
 // ---- files ----
 
 void frmTrend::addFiles(const QStringList& paths) {
-    syncPayload();
     std::vector<std::string> list;
     for (const QString& p : paths)
         list.push_back(p.toStdString());
@@ -226,11 +228,16 @@ void frmTrend::addFiles(const QStringList& paths) {
     showProblems(problems);
 }
 
-void frmTrend::addFolder(const QString& folder) {
+// The WOD files of a folder: its *.wod files, in any letter case.
+static QStringList WodFilesIn(const QString& folder) {
     QStringList paths;
-    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+    for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.wod")}, QDir::Files, QDir::Name))
         paths << info.filePath();
-    addFiles(paths);
+    return paths;
+}
+
+void frmTrend::addFolder(const QString& folder) {
+    addFiles(WodFilesIn(folder));
 }
 
 void frmTrend::addFilesFromDialog() {
@@ -284,8 +291,7 @@ void frmTrend::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls()) {
         const QFileInfo info(url.toLocalFile());
         if (info.isDir()) {
-            for (const QFileInfo& f : QDir(info.filePath()).entryInfoList(QDir::Files, QDir::Name))
-                files << f.filePath();
+            files << WodFilesIn(info.filePath());
         } else if (!url.toLocalFile().isEmpty()) {
             files << info.filePath();
         }
@@ -297,19 +303,41 @@ void frmTrend::dropEvent(QDropEvent* event) {
 void frmTrend::showProblems(const std::vector<TrendProblem>& problems) {
     if (problems.empty())
         return;
+    // A file that had changed was read again: the file list and the time
+    // axis follow it.
+    const auto changed = std::count_if(problems.begin(), problems.end(), [](const TrendProblem& p) { return p.changed; });
+    if (changed > 0) {
+        files_->showFiles(trend_.files());
+        fillChannelList();
+        resetView();
+    }
     // The first few reasons in the message, every one in its details, so
     // that a folder of many refused files still gives a box that fits the
     // screen.
     constexpr std::size_t kNamed = 5;
-    QString text = problems.size() == 1 ? QStringLiteral("This file was left out:\n\n")
-                                        : QStringLiteral("These files were left out:\n\n");
+    QString text;
     QString details;
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-        const QString reason = QString::fromStdString(problems[i].reason);
-        if (i < kNamed)
+    std::size_t named = 0;
+    const auto add = [&](const TrendProblem& p) {
+        const QString reason = QString::fromStdString(p.reason);
+        if (named++ < kNamed)
             text += reason + QLatin1Char('\n');
         details += reason + QLatin1Char('\n');
-    }
+    };
+    if (changed > 0)
+        text += changed == 1 ? QStringLiteral("This file has changed since it was added:\n\n")
+                             : QStringLiteral("These files have changed since they were added:\n\n");
+    for (const TrendProblem& p : problems)
+        if (p.changed)
+            add(p);
+    const auto leftOut = static_cast<std::ptrdiff_t>(problems.size()) - changed;
+    if (leftOut > 0)
+        text += (changed > 0 ? QStringLiteral("\n") : QString()) +
+                (leftOut == 1 ? QStringLiteral("This file was left out:\n\n")
+                              : QStringLiteral("These files were left out:\n\n"));
+    for (const TrendProblem& p : problems)
+        if (!p.changed)
+            add(p);
     if (problems.size() > kNamed) {
         text += QStringLiteral("\nand %1 more (see the details).").arg(problems.size() - kNamed);
         platform_.detailedMessage({text.trimmed().toStdString(), "WOD File Read Error", Buttons::Ok, Icon::Warning},
@@ -358,7 +386,6 @@ void frmTrend::showTicks() {
 }
 
 void frmTrend::setChannelTicked(int channel, bool ticked) {
-    syncPayload();
     std::vector<int> channels = trend_.channels();
     const auto at = std::find(channels.begin(), channels.end(), channel);
     if (ticked == (at != channels.end()))
@@ -376,7 +403,7 @@ void frmTrend::setChannelTicked(int channel, bool ticked) {
 }
 
 void frmTrend::syncPayload() {
-    const std::string payload = g_.selectedPayload.empty() ? "A" : g_.selectedPayload;
+    const Payload payload = session_.payload();
     if (payload == trend_.payload())
         return;
     trend_.setPayload(payload);
@@ -389,12 +416,6 @@ void frmTrend::syncPayload() {
     fillChannelList();
     rebuildLines();
     hideCrossHair();
-}
-
-void frmTrend::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        syncPayload();
 }
 
 // ---- lines and axes ----
@@ -602,10 +623,22 @@ void frmTrend::savePictureFromDialog() {
     if (!trend_.files().empty())
         path = QFileInfo(QString::fromStdString(trend_.files().front().path)).absoluteDir().filePath(path);
     QString filter = png;
-    if (!platform_.saveFile(QStringLiteral("Save Picture"), png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf,
-                            path, filter, this))
+#ifdef PELLWIN_SVG_PICTURES
+    const QString filters = png + QStringLiteral(";;") + svg + QStringLiteral(";;") + pdf;
+#else
+    const QString filters = png + QStringLiteral(";;") + pdf;
+#endif
+    if (!platform_.saveFile(QStringLiteral("Save Picture"), filters, path, filter, this))
         return;
     QString format = QFileInfo(path).suffix().toLower();
+#ifndef PELLWIN_SVG_PICTURES
+    if (format == QLatin1String("svg")) {
+        showError(QStringLiteral("This build of Pellwin saves no SVG pictures (it has no Qt SVG). "
+                                 "Save the picture as PNG or PDF."),
+                  QStringLiteral("Save Picture"));
+        return;
+    }
+#endif
     if (format != QLatin1String("png") && format != QLatin1String("svg") && format != QLatin1String("pdf")) {
         format = filter == svg ? QStringLiteral("svg") : filter == pdf ? QStringLiteral("pdf") : QStringLiteral("png");
         path += QLatin1Char('.') + format;
@@ -641,6 +674,11 @@ bool frmTrend::exportVisibleData(const QString& path) {
 }
 
 void frmTrend::exportVisibleDataFromDialog() {
+    // Nothing ticked is said before the save dialog asks for a name.
+    if (trend_.channels().empty()) {
+        showError(QStringLiteral("Tick at least one channel to export."), QStringLiteral("Export Visible Data"));
+        return;
+    }
     QString path = QStringLiteral("trend.csv");
     QString filter = QStringLiteral("CSV table (*.csv)");
     if (platform_.saveFile(QStringLiteral("Export Visible Data"), filter, path, filter, this))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "Session.h"
 #include "Trend.h"
 #include "TrendScene.h"
 #include "modGlobal.h"
@@ -25,11 +26,13 @@ class QTreeWidgetItem;
 class frmTrend : public QMainWindow {
     Q_OBJECT
 public:
-    frmTrend(pellwin::ModGlobal& g, Platform& platform, QWidget* parent = nullptr);
+    // Follows the session's payload: another payload's table relabels the
+    // channels at once.
+    frmTrend(const Session& session, Platform& platform, QWidget* parent = nullptr);
 
     // Shows the one Trend window of `slot`, creating it (with the file
     // loaded in the WOD window) when there is none; destroyed on close.
-    static frmTrend* showWindow(pellwin::ModGlobal& g, Platform& platform, QPointer<frmTrend>& slot);
+    static frmTrend* showWindow(const Session& session, Platform& platform, QPointer<frmTrend>& slot);
 
     // Files: each one read, the refused ones named in one message.
     void addFiles(const QStringList& paths);
@@ -90,7 +93,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -120,7 +122,8 @@ private:
     QString channelUnits(int channel) const;
     QStringList lineNames() const;
 
-    pellwin::ModGlobal& g_;
+    const Session& session_;
+    const pellwin::ModGlobal& g_;
     Platform& platform_;
     pellwin::TrendArchive trend_;
     QCustomPlot* plot_ = nullptr;

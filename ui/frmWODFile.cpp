@@ -97,17 +97,16 @@ constexpr std::array<const char*, 4> kBoxTips{
     "Opens Window for Rudak A WOD Viewing", "Opens Window for Rudak A Can/Lan WOD Viewing",
     "Opens Window for Rudak B WOD Viewing", "Opens Window for Rudak B Can/Lan WOD Viewing"};
 
-constexpr std::array<ChannelView, 4> kAllViews{ChannelView::RudakA, ChannelView::RudakACanLan, ChannelView::RudakB,
-                                               ChannelView::RudakBCanLan};
+// The time label's text while no record is shown.
+const QString kNoRecordTime = QStringLiteral("Time Value");
+
 
 } // namespace
 
-frmWODFile::frmWODFile(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows, QWidget* parent)
-    : QMainWindow(parent), g_(g), platform_(platform), windows_(windows), host_(*this, platform) {
-    if (!windows_.model)
-        windows_.model = new FileModel(g_, qApp);
-    model_ = windows_.model;
-    connect(model_, &FileModel::currentRecordChanged, this, &frmWODFile::ShowRecordTime);
+frmWODFile::frmWODFile(Session& session, Platform& platform, ProgramWindows& windows, QWidget* parent)
+    : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform), windows_(windows),
+      host_(*this, platform) {
+    connect(&session_, &Session::currentRecordChanged, this, &frmWODFile::ShowRecordTime);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmWODFile"));
     setWindowTitle(QStringLiteral("WOD Data File"));
@@ -129,9 +128,9 @@ frmWODFile::frmWODFile(pellwin::ModGlobal& g, Platform& platform, ProgramWindows
 
 frmWODFile::~frmWODFile() = default;
 
-frmWODFile* frmWODFile::ensure(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows) {
+frmWODFile* frmWODFile::ensure(Session& session, Platform& platform, ProgramWindows& windows) {
     if (!windows.wod)
-        windows.wod = new frmWODFile(g, platform, windows);
+        windows.wod = new frmWODFile(session, platform, windows);
     return windows.wod;
 }
 
@@ -141,9 +140,9 @@ void frmWODFile::buildWindow() {
     QMenu* graph = AddMenu(menuBar(), QStringLiteral("&Graph"), QStringLiteral("Graph"));
     AddMenuItem(graph, QStringLiteral("&View Graph"), QStringLiteral("View"), this, &frmWODFile::viewGraph);
     AddMenuItem(graph, QStringLiteral("&Trend…"), QStringLiteral("mnuTrend"), this,
-                [this] { frmTrend::showWindow(g_, platform_, windows_.trend); });
+                [this] { frmTrend::showWindow(session_, platform_, windows_.trend); });
     AddMenuItem(graph, QStringLiteral("&Records…"), QStringLiteral("mnuRecords"), this,
-                [this] { frmRecords::showWindow(g_, platform_, windows_, this); });
+                [this] { frmRecords::showWindow(session_, platform_, windows_, this); });
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -228,7 +227,7 @@ QWidget* frmWODFile::buildNavigation(QWidget* central) {
     auto* navGrid = new QGridLayout(nav);
     navGrid->setHorizontalSpacing(4);
     lblTime_ = ValueLabel(nav, "lblTime", Qt::AlignCenter);
-    lblTime_->setText(QStringLiteral("Time Value"));
+    lblTime_->setText(kNoRecordTime);
     lblTime_->setToolTip(QStringLiteral("WOD Time of Current Record"));
     navGrid->addWidget(lblTime_, 0, 0, 1, 7);
 
@@ -284,6 +283,7 @@ QWidget* frmWODFile::buildNavigation(QWidget* central) {
 
     hscroll_ = new QScrollBar(Qt::Horizontal, nav);
     hscroll_->setObjectName(QStringLiteral("hscroll"));
+    hscroll_->setAccessibleName(QStringLiteral("Record"));
     hscroll_->setRange(0, 32767);
     hscroll_->setValue(0);
     hscroll_->setSingleStep(1);
@@ -308,7 +308,7 @@ QWidget* frmWODFile::buildViewBox(QWidget* central) {
         box->setToolTip(QString::fromLatin1(kBoxTips[i]));
         connect(box, &QCheckBox::toggled, this, [this, v](bool ticked) { viewToggled(v, ticked); });
         boxes_[i] = box;
-        const bool payloadB = v == ChannelView::RudakB || v == ChannelView::RudakBCanLan;
+        const bool payloadB = PayloadOf(v) == pellwin::Payload::B;
         const bool canLan = v == ChannelView::RudakACanLan || v == ChannelView::RudakBCanLan;
         viewGrid->addWidget(box, canLan ? 1 : 0, payloadB ? 1 : 0);
     }
@@ -347,7 +347,7 @@ pellwin::ReadReport frmWODFile::readFile(const std::string& path, QWidget* start
         hscroll_->setRange(0, std::max(0, g_.recordCount - 1));
         hscroll_->setValue(0);
     }
-    model_->announceFileLoaded();
+    session_.announceFileLoaded();
     return report;
 }
 
@@ -384,12 +384,17 @@ void frmWODFile::hideForReader() {
 
 void frmWODFile::move(Move m) {
     const bool initial = lblPos_->text() == QLatin1String("-");
-    model_->setCurrentRecord(MoveTarget(m, g_.currentRecord, g_.recordCount, initial));
+    session_.setCurrentRecord(MoveTarget(m, g_.currentRecord, g_.recordCount, initial));
+}
+
+void frmWODFile::showNoRecord() {
+    lblTime_->setText(kNoRecordTime);
+    lblWriteCount_->clear();
 }
 
 void frmWODFile::startOfRecords() { move(Move::Zero); }
 
-void frmWODFile::RefreshChannelWindows() { model_->refresh(); }
+void frmWODFile::RefreshChannelWindows() { session_.refresh(); }
 
 void frmWODFile::ShowRecordTime() {
     const int k = g_.currentRecord;
@@ -412,7 +417,7 @@ void frmWODFile::scrollChanged(int) {
         const QSignalBlocker quiet(hscroll_);
         hscroll_->setRange(0, std::max(0, g_.recordCount - 1));
     }
-    model_->setCurrentRecord(hscroll_->value());
+    session_.setCurrentRecord(hscroll_->value());
 }
 
 // ---- Channel windows, graph, closing ----
@@ -428,24 +433,24 @@ void frmWODFile::watchChannelWindow(ChannelWindow* window) {
 void frmWODFile::viewToggled(ChannelView view, bool ticked) {
     QPointer<ChannelWindow>& w = windows_.channel(view);
     if (!ticked) {
-        model_->follow(view, nullptr);
+        session_.setFollowing(view, false);
         if (w)
             w->hide();
         return;
     }
     if (!w) {
-        w = new ChannelWindow(KindOf(view), g_);
+        w = new ChannelWindow(KindOf(view), session_);
         // A closed window is gone for good, even before Qt deletes it: the
         // next tick creates a fresh one.
         connect(w, &ChannelWindow::closing, w, [&windows = windows_, view] { windows.channel(view) = nullptr; });
         watchChannelWindow(w);
     }
-    model_->follow(view, w);
     w->show();
     w->raise();
     w->activateWindow();
-    if (g_.selectedPayload == KindOf(view).payload)
-        w->showData();
+    // Follows the record from now on, and shows it at once when its payload
+    // is the selected one.
+    session_.setFollowing(view, true);
 }
 
 void frmWODFile::viewGraph() {
@@ -455,11 +460,10 @@ void frmWODFile::viewGraph() {
         windows_.graph->activateWindow();
         return;
     }
-    frmGraph* graph = frmGraph::create(g_, platform_, this);
+    frmGraph* graph = frmGraph::create(session_, platform_, this);
     if (!graph)
         return;
     graph->setAttribute(Qt::WA_DeleteOnClose);
-    connect(model_, &FileModel::fileLoaded, graph, &frmGraph::refillLists);
     windows_.graph = graph;
     graph->show();
     graph->raise();
@@ -483,8 +487,8 @@ void frmWODFile::closeEvent(QCloseEvent* event) {
     event->accept();
     // The boxes go with this window: no channel window follows the record
     // until the next window's boxes are ticked.
-    model_->followNone();
-    disconnect(model_, nullptr, this, nullptr);
+    session_.followNone();
+    disconnect(&session_, nullptr, this, nullptr);
     if (windows_.wod == this)
         windows_.wod = nullptr;
 }

@@ -13,7 +13,7 @@
 #include "ShowActivation.h"
 #include "WodHost.h"
 #include "WodNavigation.h"
-#include "FileModel.h"
+#include "Session.h"
 #include "WodReader.h"
 #include "frmGraph.h"
 #include "modGlobal.h"
@@ -34,11 +34,11 @@ class QWindow;
 class frmWODFile : public QMainWindow {
     Q_OBJECT
 public:
-    frmWODFile(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows, QWidget* parent = nullptr);
+    frmWODFile(Session& session, Platform& platform, ProgramWindows& windows, QWidget* parent = nullptr);
     ~frmWODFile() override;
 
     // The window of the set, created (hidden) when there is none.
-    static frmWODFile* ensure(pellwin::ModGlobal& g, Platform& platform, ProgramWindows& windows);
+    static frmWODFile* ensure(Session& session, Platform& platform, ProgramWindows& windows);
 
     // Reads a WOD file with this window showing its labels; a graph window
     // that is open takes up the new file when the read completes. The
@@ -57,6 +57,9 @@ public:
     void RefreshChannelWindows();
     // Time and number of the current record, and the scroll bar's position.
     void ShowRecordTime();
+    // After a completed read: the time label reads "Time Value" and the
+    // export's count is empty again, since neither belongs to the new file.
+    void showNoRecord();
     // What becoming the program's active window does: "|<", then the refresh.
     void startOfRecords();
 
@@ -94,10 +97,10 @@ private:
     void exitWindows();
     void watchChannelWindow(ChannelWindow* window);
 
+    Session& session_;
     pellwin::ModGlobal& g_;
     Platform& platform_;
     ProgramWindows& windows_;
-    FileModel* model_ = nullptr;
     WodHost host_;
 
     QLabel* lblInputFileName_ = nullptr;

@@ -3,18 +3,18 @@ _pellwin_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="info export table report graph trend help"
+    local commands="info export table report graph trend check help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --coefficients) ((i++)) ;;
+            --coefficients|--limits) ((i++)) ;;
             -*) ;;
             *) command=${words[i]}; break ;;
         esac
     done
 
     case $prev in
-        --coefficients|--png|--svg)
+        --coefficients|--limits|--png|--svg|--view)
             _filedir
             return ;;
         -o|--output)
@@ -32,13 +32,14 @@ _pellwin_cli() {
 
     local options
     case $command in
-        "") options="--coefficients --help --version" ;;
+        "") options="--coefficients --limits --help --version" ;;
         info) options="--payload --strict --help" ;;
         export) options="--payload --strict -o --output-dir --help" ;;
         table) options="--payload --channels --from --to -o --output --help" ;;
         report) options="--help" ;;
         graph) options="--payload --line --png --size --help" ;;
-        trend) options="--payload --channel --from --to --png --svg --size --help" ;;
+        trend) options="--payload --channel --from --to --stats --view --png --svg --size --help" ;;
+        check) options="--payload --channels --from --to -o --output --limits --help" ;;
         help) COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")); return ;;
     esac
 

@@ -17,13 +17,19 @@ namespace {
 
 using namespace pellwin;
 
-// The application object the texts of a picture need, on the offscreen
-// platform unless QT_QPA_PLATFORM names another.
+// The application object the texts of a picture need, on a platform without
+// windows unless QT_QPA_PLATFORM names another: offscreen, or minimal on
+// Windows, whose Qt has no offscreen platform.
 class PictureApplication {
 public:
     explicit PictureApplication(char* argv0) : argv_{argv0, nullptr} {
+#ifdef _WIN32
+        constexpr const char* kPlatform = "minimal";
+#else
+        constexpr const char* kPlatform = "offscreen";
+#endif
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+            qputenv("QT_QPA_PLATFORM", kPlatform);
         app_.emplace(argc_, argv_);
     }
 

@@ -16,12 +16,19 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <thread>
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 namespace fixtures {
 
 namespace fs = std::filesystem;
 using pellwin::test::kMay24;
+using pellwin::test::Native;
+using pellwin::test::Utf8;
 using pellwin::test::ReadFile;
 using pellwin::test::TempDir;
 using pellwin::test::WriteFile;
@@ -137,6 +144,8 @@ struct Outcome {
     std::string err;
 };
 
+#ifndef _WIN32
+
 // Runs `program` with `args` through the shell, with `env` (for example
 // "LC_ALL=C") in front; collects stdout, stderr and the exit status. With
 // `stdinFile` the program's standard input is a pipe that `cat` fills from
@@ -164,5 +173,99 @@ inline Outcome RunProgram(const std::string& program, const std::vector<std::str
     r.err = ReadFile(errFile);
     return r;
 }
+
+// The tool under test.
+inline std::string CliPath() { return PELLWIN_CLI_PATH; }
+
+#else
+
+// One argument as the C runtime of the started program splits it again.
+inline std::wstring QuoteArgument(const std::wstring& a) {
+    if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return a;
+    std::wstring q = L"\"";
+    for (std::size_t i = 0;; ++i) {
+        std::size_t slashes = 0;
+        while (i < a.size() && a[i] == L'\\')
+            ++i, ++slashes;
+        if (i == a.size()) {
+            q.append(slashes * 2, L'\\');
+            break;
+        }
+        if (a[i] == L'"')
+            q.append(slashes * 2 + 1, L'\\');
+        else
+            q.append(slashes, L'\\');
+        q += a[i];
+    }
+    return q + L"\"";
+}
+
+// Runs `program` with `args`; collects stdout, stderr and the exit status.
+// With `stdinFile` the program's standard input is a pipe that a thread
+// fills from that file. `env` names POSIX locales, which Windows programs do
+// not read: they take the user's settings.
+inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& env = "LC_ALL=C", const std::string& stdinFile = {}) {
+    (void)env;
+    TempDir io;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto output = [&](const std::string& name) {
+        return ::CreateFileW(Native(io / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE out = output("stdout"), err = output("stderr");
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ::CreatePipe(&readEnd, &writeEnd, &inherit, 0);
+    ::SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    std::wstring line = QuoteArgument(Native(program).wstring());
+    for (const auto& a : args)
+        line += L" " + QuoteArgument(Native(a).wstring());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = readEnd;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    Outcome r;
+    const bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                          nullptr, &si, &pi);
+    ::CloseHandle(readEnd);
+    ::CloseHandle(out);
+    ::CloseHandle(err);
+    std::thread feeder([&] {
+        const std::string bytes = stdinFile.empty() ? std::string() : ReadFile(stdinFile);
+        for (std::size_t at = 0; started && at < bytes.size();) {
+            DWORD n = 0;
+            if (!::WriteFile(writeEnd, bytes.data() + at, static_cast<DWORD>(std::min<std::size_t>(65536, bytes.size() - at)),
+                             &n, nullptr))
+                break;
+            at += n;
+        }
+        ::CloseHandle(writeEnd);
+    });
+    feeder.join();
+    if (started) {
+        ::WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(pi.hProcess, &code);
+        r.status = static_cast<int>(code);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    }
+    r.out = ReadFile(io / "stdout");
+    r.err = ReadFile(io / "stderr");
+    return r;
+}
+
+// The tool under test: beside the test program.
+inline std::string CliPath() {
+    std::wstring name(32768, L'\0');
+    name.resize(::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size())));
+    return Utf8((fs::path(name).parent_path() / PELLWIN_CLI_PATH));
+}
+
+#endif
 
 } // namespace fixtures

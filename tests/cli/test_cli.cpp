@@ -30,19 +30,24 @@ namespace {
 using namespace fixtures;
 namespace core = pellwin;
 
-const std::string kCli = PELLWIN_CLI_PATH;
+const std::string kCli = CliPath();
 
 // A copy of the tool in `folder`, with its Qt part beside it (when the
 // build makes it a module of its own) unless `withQtPart` is false.
 std::string CopyTool(const fs::path& folder, bool withQtPart = true) {
-    fs::copy_file(kCli, folder / "pellwin-cli");
+#ifdef _WIN32
+    const fs::path copy = folder / "pellwin-cli.exe"; // its DLLs are found on the PATH
+#else
+    const fs::path copy = folder / "pellwin-cli";
+#endif
+    fs::copy_file(Native(kCli), copy);
 #ifdef PELLWIN_CLI_QT_MODULE_PATH
     if (withQtPart)
         fs::copy_file(PELLWIN_CLI_QT_MODULE_PATH, folder / "pellwin-cli-qt.so");
 #else
     (void)withQtPart;
 #endif
-    return (folder / "pellwin-cli").string();
+    return Utf8(copy);
 }
 
 std::unique_ptr<core::ModGlobal> CoreTables(const std::string& coefPath) {
@@ -64,9 +69,12 @@ std::unique_ptr<core::ModGlobal> CoreRead(const std::string& coefPath, const std
     return g;
 }
 
-std::string LfLineEnds(std::string text) {
+// The report's line ends on this system: CR LF on Windows, LF elsewhere.
+std::string SystemLineEnds(std::string text) {
+#ifndef _WIN32
     for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
         text.erase(at, 1);
+#endif
     return text;
 }
 
@@ -172,6 +180,9 @@ TEST_F(Cli, InfoWarnsAboutAForeignChannelAndStrictRefusesTheFile) {
 // A WOD file read from a pipe: the tool reads its input once, so the header,
 // the channel questions and every record come from that one pass.
 TEST_F(Cli, InfoReadsAWodFileFromAPipe) {
+#ifdef _WIN32
+    GTEST_SKIP() << "/dev/stdin is POSIX; on Windows the table reads standard input as -";
+#endif
     Wod w;
     w.channels = {5, 200, 31, 250};
     w.records = Records(4, 5000); // more than one pipe buffer
@@ -190,6 +201,9 @@ TEST_F(Cli, InfoReadsAWodFileFromAPipe) {
 }
 
 TEST_F(Cli, InfoUsesTheDateAndTimeSeparatorsOfTheSystemLocale) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows programs take the locale from the user's regional settings, not from LC_ALL";
+#endif
     Wod w;
     w.channels = {1};
     w.records = Records(1, 2);
@@ -307,9 +321,11 @@ TEST_F(Cli, ReportPrintsTheCoefficientReportExactly) {
         SCOPED_TRACE(payload);
         const Outcome r = cli({"report", payload});
         EXPECT_EQ(r.status, 0) << r.err;
-        // Standard output gets the line ends of the system: LF here.
-        EXPECT_EQ(r.out, LfLineEnds(core::CoefficientReportText(*g, payload)));
+        // Standard output gets the line ends of the system.
+        EXPECT_EQ(r.out, SystemLineEnds(core::CoefficientReportText(*g, *core::ParsePayload(payload))));
+#ifndef _WIN32
         EXPECT_FALSE(Contains(r.out, "\r"));
+#endif
         EXPECT_TRUE(Contains(r.out, std::string(payload[0] == 'A' ? "A canlan 62" : "B canlan 41")));
     }
 }
@@ -451,7 +467,7 @@ TEST(CliCoefficients, MissingCoefficientFileExitsWithStatus2AndTheMessage) {
     WriteFile(dir / "rudcoefx.txt", CoefficientFileText());
     const Outcome found = RunProgram(copy, {"report", "B"});
     EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(found.out, LfLineEnds(core::CoefficientReportText(*CoreTables(dir / "rudcoefx.txt"), "B")));
+    EXPECT_EQ(found.out, SystemLineEnds(core::CoefficientReportText(*CoreTables(dir / "rudcoefx.txt"), core::Payload::B)));
 }
 
 // ---------------------------------------------------------------- graph
@@ -576,7 +592,7 @@ TEST_F(CliTable, WritesWhatTheCoreWritesToStandardOutputOrAFileAndReadsStandardI
     ranged.from = kMay24 + 60;
     ranged.to = kMay24 + 150;
     core::TableRequest payloadB;
-    payloadB.payload = "B";
+    payloadB.payload = core::Payload::B;
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -685,6 +701,9 @@ TEST_F(Cli, WithoutItsQtPartTheTableStillWorksAndTheOtherCommandsNameTheModule) 
 // pandas reads every table with no options: numeric value columns and a time
 // column that pd.to_datetime understands.
 TEST(CliTablePandas, ReadCsvReadsTheTablesOfTheSamplesAndOfAMultiFileRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs the system's Python with pandas through a POSIX shell";
+#endif
     // The first Python that has pandas: the one on PATH, else the system's.
     std::string python;
     for (const char* candidate : {"python3", "/usr/bin/python3"})
@@ -799,7 +818,7 @@ TEST_F(Cli, AnExportThatCannotBeCreatedNamesThePathAndTheReason) {
 // same files, channels and range: the smallest and largest value of each
 // column and the number of cells that hold one.
 std::string RowsFromTable(const std::string& coefPath, const std::vector<std::string>& inputs,
-                          const core::TableRequest& request) {
+                          const core::TableRequest& request, bool stats = false) {
     const std::string table = CoreTable(coefPath, inputs, request);
     auto g = CoreTables(coefPath);
     const std::vector<int>& channels = *request.channels;
@@ -829,7 +848,22 @@ std::string RowsFromTable(const std::string& coefPath, const std::vector<std::st
             return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
         };
         rows += values[i].empty() ? std::string("-\t-") : text(*lo) + "\t" + text(*hi);
-        rows += "\t" + std::to_string(values[i].size()) + "\n";
+        rows += "\t" + std::to_string(values[i].size());
+        if (stats && values[i].empty())
+            rows += "\t-\t-";
+        if (stats && !values[i].empty()) {
+            double sum = 0.0, squares = 0.0;
+            for (float v : values[i])
+                sum += v;
+            const double mean = sum / static_cast<double>(values[i].size());
+            for (float v : values[i])
+                squares += (v - mean) * (v - mean);
+            const double stddev = std::sqrt(squares / static_cast<double>(values[i].size()));
+            char both[64];
+            std::snprintf(both, sizeof both, "\t%.9g\t%.9g", mean, stddev);
+            rows += both;
+        }
+        rows += "\n";
     }
     return rows;
 }
@@ -855,11 +889,12 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         core::TableRequest request;
-        request.payload = payload;
+        request.payload = *core::ParsePayload(payload);
         request.channels = channels;
         request.from = from;
         request.to = to;
-        EXPECT_EQ(r.out, RowsFromTable(coef, files, request));
+        const bool stats = std::find(args.begin(), args.end(), "--stats") != args.end();
+        EXPECT_EQ(r.out, RowsFromTable(coef, files, request, stats));
     }
     std::string a, b, c;
 };
@@ -884,14 +919,22 @@ TEST_F(CliTrend, PrintsEachChannelsMinimumMaximumAndCountOverTheRange) {
          kMay24 + 1800},
         {"from after the last record", {"--channel", "1", "--from", "2001-05-26"}, "A", {1}, kMay24 + 172800,
          {}},
-        {"payload B", {"--payload", "B", "--channel", "5", "--channel", "1"}, "B", {5, 1}, {}, {}},
+        // Only c.wod: the others hold channel 2F, which payload B lacks.
+        {"payload B", {"--payload", "B", "--channel", "5", "--channel", "1", c}, "B", {5, 1}, {}, {}},
+        {"statistics", {"--stats", "--channel", "5", "--channel", "2f", "--channel", "1", "--from",
+                        "2001-05-24T01:02:00Z"}, "A", {5, 0x2F, 1}, kMay24 + 3720, {}},
+        {"statistics without samples", {"--channel", "5", "--stats", "--from", "2001-05-24T12:00", "--to",
+                                        "2001-05-24T13:00"}, "A", {5}, kMay24 + 43200, kMay24 + 46800},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
         std::vector<std::string> args = {"trend"};
         args.insert(args.end(), t.options.begin(), t.options.end());
-        args.insert(args.end(), {c, b, a});
-        expectRows(args, {a, b, c}, t.payload, t.channels, t.from, t.to);
+        const bool onlyC = t.payload == "B";
+        if (!onlyC)
+            args.insert(args.end(), {c, b, a});
+        expectRows(args, onlyC ? std::vector<std::string>{c} : std::vector<std::string>{a, b, c}, t.payload,
+                   t.channels, t.from, t.to);
     }
 }
 
@@ -919,7 +962,9 @@ TEST_F(CliTrend, WritesAPngOrSvgPictureAndKeepsTheEarlierFileWhenTheSaveFails) {
     } cases[] = {
         {"PNG of the default size", {"--png", dir / "t.png"}, dir / "t.png", 1000, 500},
         {"PNG of a given size", {"--png", dir / "t.png", "--size", "640x360"}, dir / "t.png", 640, 360},
+#ifdef PELLWIN_SVG_PICTURES
         {"SVG", {"--svg", dir / "t.svg", "--from", "2001-05-24T01:01"}, dir / "t.svg", 0, 0},
+#endif
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
@@ -947,6 +992,14 @@ TEST_F(CliTrend, WritesAPngOrSvgPictureAndKeepsTheEarlierFileWhenTheSaveFails) {
         }
     }
     expectFailedPictureSaveKeepsTheEarlier({"trend", "--channel", "5"}, a);
+#ifndef PELLWIN_SVG_PICTURES
+    // A build without Qt SVG says so and writes nothing.
+    WriteFile(dir / "t.svg", "earlier");
+    const Outcome svg = cli({"trend", "--channel", "5", "--svg", dir / "t.svg", a});
+    EXPECT_EQ(svg.status, 2);
+    EXPECT_TRUE(Contains(svg.err, "--svg: this build of pellwin-cli draws no SVG pictures")) << svg.err;
+    EXPECT_EQ(ReadFile(dir / "t.svg"), "earlier");
+#endif
 }
 
 // A view saved by the Trend window: its files (one by one and a folder of
@@ -974,9 +1027,10 @@ TEST_F(CliTrend, ViewGivesTheFilesChannelsAndRangeAndTheCommandLineOverridesThem
         std::vector<int> channels;
         std::optional<std::int64_t> from, to;
     } cases[] = {
-        {"the view as saved", {}, {a, b2, c2}, "A", {5, 0x2F}, kMay24 + 3720, kMay24 + 3870},
+        {"the view as saved", {"--stats"}, {a, b2, c2}, "A", {5, 0x2F}, kMay24 + 3720, kMay24 + 3870},
         {"channels", {"--channel", "1"}, {a, b2, c2}, "A", {1}, kMay24 + 3720, kMay24 + 3870},
-        {"payload and channels", {"--payload", "B", "--channel", "5"}, {a, b2, c2}, "B", {5}, kMay24 + 3720,
+        // c.WOD only: the other files hold channel 2F, which payload B lacks.
+        {"payload, channels and files", {"--payload", "B", "--channel", "5", c2}, {c2}, "B", {5}, kMay24 + 3720,
          kMay24 + 3870},
         {"files", {a}, {a}, "A", {5, 0x2F}, kMay24 + 3720, kMay24 + 3870},
         {"--from replaces the range", {"--from", "2001-05-24T01:04:00Z"}, {a, b2, c2}, "A", {5, 0x2F},
@@ -991,17 +1045,19 @@ TEST_F(CliTrend, ViewGivesTheFilesChannelsAndRangeAndTheCommandLineOverridesThem
 
     // The view's payload decides which table the channels belong to.
     v.payload = "B";
+    v.files = {c2};
+    v.folders = {};
     v.channels = {0x2A, 5};
     ASSERT_TRUE(core::SaveViewFile(view, v).ok);
     const Outcome onB = cli({"trend", "--view", view, "--channel", "2A"});
     EXPECT_EQ(onB.status, 2);
     EXPECT_TRUE(Contains(onB.err, "payload B has no channel 2A")) << onB.err;
     core::TableRequest request;
-    request.payload = "B";
+    request.payload = core::Payload::B;
     request.channels = std::vector<int>{5}; // 2A is no channel of B: passed over
     request.from = kMay24 + 3720;
     request.to = kMay24 + 3870;
-    EXPECT_EQ(cli({"trend", "--view", view}).out, RowsFromTable(coef, {a, b2, c2}, request));
+    EXPECT_EQ(cli({"trend", "--view", view}).out, RowsFromTable(coef, {c2}, request));
 }
 
 TEST_F(CliTrend, AViewWithMissingFilesNamesThemOnceAndUsesTheRest) {

@@ -22,15 +22,18 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace pellwin::badinput {
 
 namespace fs = std::filesystem;
 using test::kMay24;
+using test::Native;
 using test::ReadFile;
 using test::TempDir;
 using test::TestHost;
@@ -90,6 +93,10 @@ inline std::vector<std::string> FolderContents(const fs::path& folder) {
 // in-memory file system can be mounted without touching the machine's.
 // Returns -1 when the system does not allow it (not root, no namespaces).
 inline int InPrivateMountNamespace(const std::function<int()>& body) {
+#ifdef _WIN32
+    (void)body;
+    return -1; // no mount namespaces on Windows
+#else
     const pid_t pid = ::fork();
     if (pid < 0)
         return -1;
@@ -102,6 +109,7 @@ inline int InPrivateMountNamespace(const std::function<int()>& body) {
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -2;
     return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+#endif
 }
 
 } // namespace pellwin::badinput

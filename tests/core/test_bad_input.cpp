@@ -13,11 +13,13 @@
 #include <cstring>
 #include <thread>
 
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace pellwin::badinput {
 namespace {
@@ -80,7 +82,7 @@ TEST_F(BadInputChangingWod, CutShortAfterTheHeaderKeepsOnlyRecordsThatWereRead) 
     original.write(path);
     // Between the channel table and the first record the file loses all but
     // three records and a half.
-    host.onShow = [&] { ASSERT_EQ(::truncate(path.c_str(), 13 + 4 * 3 + 2), 0); };
+    host.onShow = [&] { fs::resize_file(Native(path), 13 + 4 * 3 + 2); };
     const ReadReport report = ReadWodFile(g, path, host);
     ASSERT_EQ(report.outcome, ReadOutcome::Completed);
     // Whatever the stream had buffered before the cut was read; nothing else.
@@ -103,6 +105,7 @@ TEST_F(BadInputChangingWod, GrownAfterTheHeaderReadsTheRecordsAddedToTheEnd) {
     expectRecordsAsIn(full);
 }
 
+#ifndef _WIN32
 TEST_F(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
     // A pipe has no size to plan with: the reader must grow its store as the
     // bytes arrive and stop at the end of the stream.
@@ -125,6 +128,11 @@ TEST_F(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
     ASSERT_EQ(g.recordCount, 3000);
     expectRecordsAsIn(file);
 }
+#else
+TEST_F(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
+    GTEST_SKIP() << "named pipes are POSIX; pellwin-cli reads a pipe on standard input in its tests on Windows";
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Exports that cannot be written.
@@ -171,6 +179,7 @@ TEST(BadInputExport, FolderThatCannotHoldTheFileGivesTheMessageAndWritesNothing)
     EXPECT_TRUE(fs::is_empty(dir.file("taken_ss.txt")));
 }
 
+#ifndef _WIN32
 TEST(BadInputExport, FullDiskKeepsTheEarlierExportAndLeavesNoPart) {
     TempDir dir;
     const std::string folder = dir.file("tiny");
@@ -203,6 +212,11 @@ TEST(BadInputExport, FullDiskKeepsTheEarlierExportAndLeavesNoPart) {
     EXPECT_EQ(result, 0) << "10: export did not fail, 11: wrong message, 12: earlier file changed, "
                             "13: leftover files, 14: line buffer not emptied";
 }
+#else
+TEST(BadInputExport, FullDiskKeepsTheEarlierExportAndLeavesNoPart) {
+    GTEST_SKIP() << "a full disk is made with a private tmpfs mount, which needs Linux";
+}
+#endif
 
 } // namespace
 } // namespace pellwin::badinput

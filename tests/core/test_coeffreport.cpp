@@ -28,7 +28,7 @@ std::vector<Word> Words(const std::string& line) {
 }
 
 std::vector<std::string> ReportLines(const ModGlobal& g, const char* payload) {
-    const std::string text = CoefficientReportText(g, payload);
+    const std::string text = CoefficientReportText(g, *ParsePayload(payload));
     std::vector<std::string> lines;
     std::size_t at = 0;
     for (auto end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", at)) {

@@ -19,7 +19,7 @@ namespace {
 
 float Convert(const ModGlobal& g, const char* payload, const char* chan, std::uint8_t lo, std::uint8_t hi) {
     float result = -12345.0f;
-    ConvertChannel(g, payload, chan, lo, hi, result);
+    ConvertChannel(g, ParsePayload(payload), chan, lo, hi, result);
     return result;
 }
 
@@ -114,10 +114,10 @@ TEST(ConvertChannel, MarkerAndChannelsOutsideTheTableGiveZero) {
     for (const char* chan : {"3F", "FF", "123456"})
         EXPECT_EQ(Convert(g, "A", chan, 0x05, 0x00), 0.0f) << chan;
     EXPECT_EQ(Convert(g, "", "5", 0x05, 0x00), 0.0f); // no payload selected
-    EXPECT_EQ(g.coefficient("B", 42), nullptr);
-    EXPECT_EQ(g.coefficient("A", 63), nullptr);
-    EXPECT_EQ(g.coefficient("A", -1), nullptr);
-    EXPECT_EQ(g.coefficient("B", 41), &g.CoefB[41]);
+    EXPECT_EQ(g.coefficient(Payload::B, 42), nullptr);
+    EXPECT_EQ(g.coefficient(Payload::A, 63), nullptr);
+    EXPECT_EQ(g.coefficient(Payload::A, -1), nullptr);
+    EXPECT_EQ(g.coefficient(Payload::B, 41), &g.CoefB[41]);
 }
 
 TEST(ConvertChannel, ValuesBeyondSinglePrecisionAreHeldAtItsLimit) {

@@ -10,7 +10,9 @@
 #include <csignal>
 #include <sstream>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace pellwin::test {
 namespace {
@@ -259,6 +261,7 @@ TEST(Export, RecordTimes) {
     EXPECT_EQ(lines[14 + 60], "5/24/2001 1:00:00, 31");
 }
 
+#ifndef _WIN32
 // Sets a resource limit for the rest of the scope.
 class LimitFor {
 public:
@@ -276,7 +279,9 @@ private:
     rlimit saved_{};
     bool ok_ = false;
 };
+#endif
 
+#ifndef _WIN32
 TEST(Export, FileThatCannotBeCreatedLeavesAnEarlierOneAlone) {
     // A folder that has gone away since the read.
     {
@@ -310,7 +315,13 @@ TEST(Export, FileThatCannotBeCreatedLeavesAnEarlierOneAlone) {
         EXPECT_EQ(x.g.lineBuffer, "");
     }
 }
+#else
+TEST(Export, FileThatCannotBeCreatedLeavesAnEarlierOneAlone) {
+    GTEST_SKIP() << "a file that cannot be created is made with POSIX resource limits";
+}
+#endif
 
+#ifndef _WIN32
 TEST(Export, FailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
     Exporter x;
     WodFile file(kMay24, kMay24 + 3000 * 60, 60, {1, 2, 3, 4});
@@ -340,6 +351,11 @@ TEST(Export, FailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(FolderContents(x.dir.path()), (std::vector<std::string>{"pass1.wod", "pass1_ss.txt"}));
     EXPECT_EQ(x.g.lineBuffer, "");
 }
+#else
+TEST(Export, FailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
+    GTEST_SKIP() << "a write that fails part way is made with a POSIX file size limit; the safe save tests inject it instead";
+}
+#endif
 
 } // namespace
 } // namespace pellwin::test
@@ -398,7 +414,7 @@ TEST(Export, DataValuesMatchTheConversionOverTheWholeSampleRange) {
         std::string expected = FormatMDYHMS(RecordTime(g, k));
         for (int i = 1; i <= n; ++i) {
             float v = -1.0f;
-            ConvertChannel(g, "A", g.ChanList[static_cast<std::size_t>(i)], g.Records.low(k, i), g.Records.high(k, i), v);
+            ConvertChannel(g, Payload::A, g.ChanList[static_cast<std::size_t>(i)], g.Records.low(k, i), g.Records.high(k, i), v);
             expected += "," + ShortNumberText(v);
         }
         ASSERT_EQ(lines[static_cast<std::size_t>(14 + k)], expected) << "record " << k;

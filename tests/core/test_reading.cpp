@@ -13,9 +13,11 @@
 #include <thread>
 #include <utility>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace pellwin::badinput {
 namespace {
@@ -42,6 +44,7 @@ struct Loaded {
     bool operator==(const Loaded&) const = default;
 };
 
+#ifndef _WIN32
 // Writes `bytes` into the pipe end `fd` in uneven pieces, then closes it.
 std::thread Feed(int fd, std::string bytes) {
     return std::thread([fd, bytes = std::move(bytes)] {
@@ -69,7 +72,9 @@ public:
 private:
     int saved_;
 };
+#endif
 
+#ifndef _WIN32
 TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
     TempDir dir;
     const WodFile file = WodFile(kMay24, kMay24 + 4000 * 60, 60, {1, 2, 3}).records(4000, 3).raw("\x05");
@@ -150,6 +155,11 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
     EXPECT_EQ(host.asked[0].message.text,
               "The file /dev/null is not a WOD file: it holds 0 bytes, fewer than the 11 bytes of a WOD header.");
 }
+#else
+TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
+    GTEST_SKIP() << "named pipes, /dev/stdin, /proc and /dev/null are POSIX; pellwin-cli's tests read standard input on Windows";
+}
+#endif
 
 // Makes reads fail with `error` once they reach byte `at` of a file, for the
 // rest of the scope; reads before it stop just short of it.

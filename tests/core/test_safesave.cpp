@@ -12,20 +12,32 @@
 #include <cstring>
 #include <memory>
 
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace pellwin::badinput {
 namespace {
 
+// The permission bits of POSIX systems; on Windows, where files have none,
+// every file counts as 0640.
 unsigned ModeOf(const std::string& path) {
+#ifdef _WIN32
+    return fs::exists(Native(path)) ? 0640u : 0u;
+#else
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+#endif
 }
 
 void SetMode(const std::string& path, unsigned mode) {
+#ifdef _WIN32
+    (void)path, (void)mode;
+#else
     ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0) << std::strerror(errno);
+#endif
 }
 
 // Makes the `nth` time that `step` comes fail with `error`, for the rest of
@@ -73,15 +85,18 @@ TEST(SafeSave, FailureAtEachStepKeepsTheEarlierExportAndLeavesNoTemporaryFile) {
     } cases[] = {
         {SaveStep::Create, 1, EACCES, ""},
         {SaveStep::Create, 1, EMFILE, ""},
-        {SaveStep::Write, 1, ENOSPC, "No space left on device"},
-        {SaveStep::Write, 3, EIO, "Input/output error"},
-        {SaveStep::Sync, 1, EIO, "Input/output error"},
-        {SaveStep::Sync, 1, EDQUOT, "Disk quota exceeded"},
-        {SaveStep::Close, 1, EIO, "Input/output error"},
+        {SaveStep::Write, 1, ENOSPC, std::strerror(ENOSPC)},
+        {SaveStep::Write, 3, EIO, std::strerror(EIO)},
+        {SaveStep::Sync, 1, EIO, std::strerror(EIO)},
+#ifdef EDQUOT
+        {SaveStep::Sync, 1, EDQUOT, std::strerror(EDQUOT)},
+#endif
+        {SaveStep::Close, 1, EIO, std::strerror(EIO)},
         {SaveStep::Rename, 1, EXDEV,
-         "the file cannot be replaced in one step where it lies (Invalid cross-device link)"},
-        {SaveStep::Rename, 1, EBUSY, "the file cannot be replaced in one step where it lies (Device or resource busy)"},
-        {SaveStep::Rename, 1, EACCES, "Permission denied"},
+         "the file cannot be replaced in one step where it lies (" + std::string(std::strerror(EXDEV)) + ")"},
+        {SaveStep::Rename, 1, EBUSY,
+         "the file cannot be replaced in one step where it lies (" + std::string(std::strerror(EBUSY)) + ")"},
+        {SaveStep::Rename, 1, EACCES, std::strerror(EACCES)},
     };
     for (const auto& c : cases) {
         for (const bool withEarlier : {true, false}) {
@@ -125,13 +140,14 @@ TEST(SafeSave, FailedFolderSyncSaysTheNewFileIsInPlace) {
     EXPECT_EQ(report.outcome, ExportOutcome::Failed);
     ASSERT_EQ(x.host.asked.size(), 1u);
     EXPECT_EQ(x.host.asked[0].message.text, "Unable to write the file " + x.output +
-                                        ": its folder could not be flushed to the disk (Input/output error); the new "
-                                        "file is in place, but a power cut could still undo the save.");
+                                        ": its folder could not be flushed to the disk (" + std::strerror(EIO) +
+                                        "); the new file is in place, but a power cut could still undo the save.");
     EXPECT_EQ(ReadFile(x.output), BuildExportText(x.g));
     EXPECT_EQ(ModeOf(x.output), 0640u);
     EXPECT_EQ(FolderContents(x.dir.path()), std::vector<std::string>{"pass_ss.txt"});
 }
 
+#ifndef _WIN32
 TEST(SafeSave, ReplacedFileKeepsItsModeAndANewFileGetsTheUmasksDefault) {
     TempDir dir;
     const std::string path = dir.file("picture.png");
@@ -160,7 +176,13 @@ TEST(SafeSave, ReplacedFileKeepsItsModeAndANewFileGetsTheUmasksDefault) {
     EXPECT_EQ(ModeOf(x.output), 0600u);
     EXPECT_EQ(ReadFile(x.output), BuildExportText(x.g));
 }
+#else
+TEST(SafeSave, ReplacedFileKeepsItsModeAndANewFileGetsTheUmasksDefault) {
+    GTEST_SKIP() << "POSIX permission bits and the umask; on Windows ReplaceFileW keeps the attributes and security, which only a real Windows machine shows";
+}
+#endif
 
+#ifndef _WIN32
 TEST(SafeSave, LinkIsFollowedToItsTargetAndStaysALink) {
     // The export's file is a relative link into another folder.
     ExportScene x(false);
@@ -201,7 +223,13 @@ TEST(SafeSave, LinkIsFollowedToItsTargetAndStaysALink) {
               (std::vector<std::string>{"a", "dangling", "first", "loop1", "loop2"}));
     EXPECT_EQ(FolderContents(dir.file("a")), (std::vector<std::string>{"end.txt", "middle", "new.txt"}));
 }
+#else
+TEST(SafeSave, LinkIsFollowedToItsTargetAndStaysALink) {
+    GTEST_SKIP() << "symbolic links need a privilege on Windows and are not made under Wine";
+}
+#endif
 
+#ifndef _WIN32
 // Exports into a folder that cannot be written: return codes 0 passed, 10
 // and up a failed check.
 int ExportIntoReadOnlyFolder(ExportScene& x) {
@@ -216,7 +244,9 @@ int ExportIntoReadOnlyFolder(ExportScene& x) {
         return 13;
     return 0;
 }
+#endif
 
+#ifndef _WIN32
 TEST(SafeSave, ReadOnlyFolderGivesTheOpenMessageAndKeepsTheEarlierExport) {
     ExportScene x;
     int result = 0;
@@ -241,6 +271,11 @@ TEST(SafeSave, ReadOnlyFolderGivesTheOpenMessageAndKeepsTheEarlierExport) {
                             "13: files left behind";
     EXPECT_EQ(ReadFile(x.output), x.earlier);
 }
+#else
+TEST(SafeSave, ReadOnlyFolderGivesTheOpenMessageAndKeepsTheEarlierExport) {
+    GTEST_SKIP() << "a folder's read-only attribute does not stop files being created in it on Windows";
+}
+#endif
 
 TEST(SafeSave, TakenTemporaryName) {
     TempDir dir;
@@ -258,7 +293,11 @@ TEST(SafeSave, TakenTemporaryName) {
     // Taken by something the program did not leave: a folder, or a link that
     // could lead the save elsewhere. Both stay, and so does the file.
     WriteFile(dir.file("elsewhere"), "not to be touched");
+#ifdef _WIN32
+    for (const bool folder : {true}) { // symbolic links need a privilege on Windows
+#else
     for (const bool folder : {true, false}) {
+#endif
         SCOPED_TRACE(folder ? "folder" : "link");
         if (folder)
             fs::create_directory(temp);

@@ -11,7 +11,12 @@
 #include <cstdlib>
 #include <thread>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace pellwin::test {
 namespace {
@@ -83,10 +88,10 @@ TEST(TableExport, ColumnNames) {
         ModGlobal g;
         g.CoefA[1].Desc = c.desc;
         g.CoefA[1].Units = c.units;
-        EXPECT_EQ(TableColumnName(g, "A", 1), c.name) << c.desc;
+        EXPECT_EQ(TableColumnName(g, Payload::A, 1), c.name) << c.desc;
     }
     ModGlobal g;
-    EXPECT_EQ(TableColumnName(g, "B", 0x2A), "63 Error []"); // not a channel of payload B
+    EXPECT_EQ(TableColumnName(g, Payload::B, 0x2A), "63 Error []"); // not a channel of payload B
 }
 
 TEST(TableExport, EveryValueIsTheShortestTextOfTheConvertedValue) {
@@ -109,7 +114,7 @@ TEST(TableExport, EveryValueIsTheShortestTextOfTheConvertedValue) {
         const std::size_t end = text.find("\r\n", comma);
         const std::string cell = text.substr(comma + 1, end - comma - 1);
         float expected = 0;
-        ConvertChannel(t.g, "A", "3", static_cast<std::uint8_t>(x & 0xFF),
+        ConvertChannel(t.g, Payload::A, "3", static_cast<std::uint8_t>(x & 0xFF),
                        static_cast<std::uint8_t>((x >> 8) & 0xFF), expected);
         ASSERT_EQ(std::strtof(cell.c_str(), nullptr), expected) << "sample " << x << ": " << cell;
         ASSERT_EQ(cell.find_first_not_of("-0123456789.e+"), std::string::npos) << cell;
@@ -117,6 +122,21 @@ TEST(TableExport, EveryValueIsTheShortestTextOfTheConvertedValue) {
         ASSERT_NE(cell, "-0");
         at = end + 2;
     }
+}
+
+TEST(TableExport, StatisticsAreWrittenWithAtMostNineSignificantDigits) {
+    const std::pair<double, const char*> cases[] = {
+        {2.5, "2.5"},
+        {1.0 / 3.0, "0.333333333"},
+        {-2.0 / 3.0, "-0.666666667"},
+        {123456789.5, "123456790"},
+        {1e20 / 3.0, "3.33333333e+19"},
+        {1.5e-7, "1.5e-07"},
+        {-0.0, "0"},
+        {0.1f, "0.100000001"}, // a single-precision mean is not rounded to its float text
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(TableStatisticText(value), text) << value;
 }
 
 TEST(TableExport, TimeRanges) {
@@ -148,10 +168,14 @@ TEST(TableExport, TimeRanges) {
             TableReport report;
             if (pipe) { // the records before the range are read and dropped, not sought past
                 int fds[2];
+#ifdef _WIN32
+                ASSERT_EQ(::_pipe(fds, 65536, _O_BINARY), 0);
+#else
                 ASSERT_EQ(::pipe(fds), 0);
+#endif
                 std::thread writer([&] {
-                    const auto n = ::write(fds[1], file.bytes.data(), file.bytes.size());
-                    EXPECT_EQ(n, static_cast<ssize_t>(file.bytes.size()));
+                    const auto n = ::write(fds[1], file.bytes.data(), static_cast<unsigned>(file.bytes.size()));
+                    EXPECT_EQ(static_cast<std::size_t>(n), file.bytes.size());
                     ::close(fds[1]);
                 });
                 std::FILE* in = ::fdopen(fds[0], "rb");
@@ -296,7 +320,7 @@ TEST(TableExport, ChannelLists) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_EQ(ParseChannelList(c.text, c.payload, error), c.channels) << c.text;
+        EXPECT_EQ(ParseChannelList(c.text, *ParsePayload(c.payload), error), c.channels) << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
     }
 }

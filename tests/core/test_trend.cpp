@@ -3,10 +3,13 @@
 // time.
 #include "CoreFixtures.h"
 
+#include "FileIo.h"
 #include "Trend.h"
+#include "TrendLoader.h"
 #include "WodHeader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -28,7 +31,7 @@ WodFile MakeWod(std::int32_t start, std::uint16_t interval, std::vector<std::uin
 
 // The same column sums worked out record by record from the files' bytes
 // with ConvertChannel, for comparison with the summary.
-std::vector<TrendColumn> BruteForce(const ModGlobal& g, const std::string& payload,
+std::vector<TrendColumn> BruteForce(const ModGlobal& g, Payload payload,
                                     const std::vector<std::string>& paths, int channel, const TrendView& v) {
     std::vector<TrendColumn> out(static_cast<std::size_t>(v.columns));
     for (const std::string& path : paths) {
@@ -70,6 +73,58 @@ std::vector<TrendColumn> BruteForce(const ModGlobal& g, const std::string& paylo
         }
     }
     return out;
+}
+
+// The records of one channel at from <= t <= to, value by value from the
+// files' bytes: the statistics worked out the plain way.
+TrendStatistics BruteStatistics(const ModGlobal& g, Payload payload, const std::vector<std::string>& paths,
+                                int channel, double from, double to) {
+    std::vector<std::pair<std::int64_t, float>> values;
+    for (const std::string& path : paths) {
+        const std::string bytes = ReadFile(path);
+        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const std::size_t n = b[10];
+        const int interval = b[8] | b[9] << 8;
+        const auto start = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16) |
+                                                     static_cast<std::uint32_t>(b[3]) << 24);
+        const auto pos = std::find(b + 11, b + 11 + n, channel) - (b + 11);
+        if (static_cast<std::size_t>(pos) == n)
+            continue;
+        for (std::size_t k = 0; 11 + n + (k + 1) * 2 * n <= bytes.size(); ++k) {
+            const std::int64_t t = start + static_cast<std::int64_t>(k) * interval;
+            if (static_cast<double>(t) < from || static_cast<double>(t) > to)
+                continue;
+            const std::size_t at = 11 + n + k * 2 * n + 2 * static_cast<std::size_t>(pos);
+            float value = 0;
+            ConvertChannel(g, payload, ChannelText(channel), b[at], b[at + 1], value);
+            values.emplace_back(t, value);
+        }
+    }
+    TrendStatistics s;
+    s.samples = static_cast<std::int64_t>(values.size());
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    s.min = s.max = values.front().second;
+    s.minSeconds = s.maxSeconds = values.front().first;
+    double sum = 0.0;
+    for (const auto& [t, v] : values) {
+        if (v < s.min) {
+            s.min = v;
+            s.minSeconds = t;
+        }
+        if (v > s.max) {
+            s.max = v;
+            s.maxSeconds = t;
+        }
+        sum += v;
+    }
+    s.mean = sum / static_cast<double>(values.size());
+    double squares = 0.0;
+    for (const auto& [t, v] : values)
+        squares += (v - s.mean) * (v - s.mean);
+    s.stddev = std::sqrt(squares / static_cast<double>(values.size()));
+    return s;
 }
 
 class TrendTest : public ::testing::Test {
@@ -123,7 +178,7 @@ TEST_F(TrendTest, FilesTakeTheirPlaceByStartTimeWhateverOrderTheyComeIn) {
     const std::string late = add("a-late.wod", MakeWod(kMay24 + 7200, 60, {5}, 10, value(300)));
     const std::string early = add("z-early.wod", MakeWod(kMay24, 60, {5}, 10, value(100)));
     const std::string middle = add("m-middle.wod", MakeWod(kMay24 + 3600, 60, {5}, 10, value(200)));
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     EXPECT_TRUE(trend.addFiles({late, early}).empty());
     EXPECT_TRUE(trend.addFiles({middle, early}).empty()); // a path already there is not added again
@@ -143,7 +198,7 @@ TEST_F(TrendTest, FilesTakeTheirPlaceByStartTimeWhateverOrderTheyComeIn) {
     for (std::size_t i = 1; i < cols.size(); ++i)
         EXPECT_LT(cols[i - 1].second.firstSeconds, cols[i].second.firstSeconds);
     float v = 0;
-    ConvertChannel(g, "A", "5", 200 + 3, 0, v);
+    ConvertChannel(g, Payload::A, "5", 200 + 3, 0, v);
     EXPECT_EQ(cols[13].second.min, v);
     EXPECT_EQ(cols[13].second.firstSeconds, kMay24 + 3600 + 3 * 60);
 }
@@ -159,7 +214,7 @@ TEST_F(TrendTest, RecordsFurtherApartThanThreeIntervalsLeaveAGap) {
         const std::string a = d.file("a.wod"), b = d.file("b.wod");
         MakeWod(kMay24, 30, {5}, 5, [](int k, int) { return k; }).write(a);
         MakeWod(kMay24 + 4 * 30 + c.gapIntervals * 30, 30, {5}, 5, [](int k, int) { return k; }).write(b);
-        TrendArchive trend(g, "A");
+        TrendArchive trend(g, Payload::A);
         trend.setChannels({5});
         trend.addFiles({a, b});
         const auto span = trend.timeSpan();
@@ -175,12 +230,12 @@ TEST_F(TrendTest, OverlappingFilesAreBothDrawnAsTheyAre) {
     // Two files over the same hour at different intervals and levels.
     const std::string a = add("a.wod", MakeWod(kMay24, 60, {5}, 60, [](int, int) { return 100; }));
     const std::string b = add("b.wod", MakeWod(kMay24 + 30, 120, {5}, 30, [](int, int) { return 900; }));
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     trend.addFiles({a, b});
     float low = 0, high = 0;
-    ConvertChannel(g, "A", "5", 100, 0, low);
-    ConvertChannel(g, "A", "5", 900 & 0xFF, 900 >> 8, high);
+    ConvertChannel(g, Payload::A, "5", 100, 0, low);
+    ConvertChannel(g, Payload::A, "5", 900 & 0xFF, 900 >> 8, high);
     const TrendView whole{static_cast<double>(kMay24), static_cast<double>(kMay24 + 3600), 6};
     const TrendEnvelope e = trend.envelope(0, whole);
     for (const TrendColumn& col : e.columns) {
@@ -205,7 +260,7 @@ TEST_F(TrendTest, RefusedFilesAreNamedWithTheReaderReasonAndTheRestAreRead) {
     const std::string missing = dir.file("missing.wod");
     const std::string folder = dir.path().string();
 
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     const auto problems = trend.addFiles({shortFile, good, zeroInterval, missing, cutTable, folder});
     ASSERT_EQ(problems.size(), 5u);
@@ -226,12 +281,12 @@ TEST_F(TrendTest, RefusedFilesAreNamedWithTheReaderReasonAndTheRestAreRead) {
 
 TEST_F(TrendTest, AChannelMissingInAFileHasNoDataThere) {
     // Channel 5 in the first and third files, not in the second; channel byte
-    // 200 belongs to no payload and is no channel at all.
+    // 99 is the marker of an invalid channel, no channel at all.
     const auto sample = [](int k, int j) { return 10 * j + k; };
     const std::string a = add("a.wod", MakeWod(kMay24, 60, {5, 7}, 4, sample));
-    const std::string b = add("b.wod", MakeWod(kMay24 + 240, 60, {7, 200}, 4, sample));
-    const std::string c = add("c.wod", MakeWod(kMay24 + 480, 60, {200, 5}, 4, sample));
-    TrendArchive trend(g, "A");
+    const std::string b = add("b.wod", MakeWod(kMay24 + 240, 60, {7, 99}, 4, sample));
+    const std::string c = add("c.wod", MakeWod(kMay24 + 480, 60, {99, 5}, 4, sample));
+    TrendArchive trend(g, Payload::A);
     trend.addFiles({a, b, c});
     EXPECT_EQ(trend.availableChannels(), (std::vector<int>{5, 7}));
     trend.setChannels({5, 7}); // read after the files were added
@@ -248,11 +303,11 @@ TEST_F(TrendTest, AChannelMissingInAFileHasNoDataThere) {
     EXPECT_EQ(seven.back().first, 7);
     // Samples of position 2 in file c (10 + k) are channel 5's there.
     float v = 0;
-    ConvertChannel(g, "A", "5", 10 + 2, 0, v);
+    ConvertChannel(g, Payload::A, "5", 10 + 2, 0, v);
     EXPECT_EQ(trend.valueAt(0, kMay24 + 480 + 120)->value, v);
     // Another payload converts the same samples with its own table.
-    trend.setPayload("B");
-    ConvertChannel(g, "B", "5", 10 + 2, 0, v);
+    trend.setPayload(Payload::B);
+    ConvertChannel(g, Payload::B, "5", 10 + 2, 0, v);
     EXPECT_EQ(trend.valueAt(0, kMay24 + 480 + 120)->value, v);
 }
 
@@ -279,7 +334,7 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
             w.write(path);
             paths.push_back(path);
         }
-        TrendArchive trend(g, "A");
+        TrendArchive trend(g, Payload::A);
         trend.setChannels({0x30});
         trend.addFiles(paths);
         // 7 converts linearly (0.5 x + 7) and 8 falls: their summaries take
@@ -300,10 +355,81 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
             }
         }
         // Payload B converts 5 linearly: its summary changes kind.
-        trend.setPayload("B");
+        trend.setPayload(Payload::B);
         const TrendView whole{static_cast<double>(span->first), static_cast<double>(span->second), 97};
         for (std::size_t line = 0; line < 4; ++line)
             ExpectBruteForceColumns(trend, paths, line, whole);
+    }
+}
+
+// Statistics over random files and ranges against the records worked out
+// one by one: gaps between files, a channel some files lack, overlaps, runs
+// of one record, ranges of one record or none, and runs of equal values.
+TEST_F(TrendTest, StatisticsOfAnyRangeAreThoseOfTheRecordsWorkedOutOneByOne) {
+    std::mt19937 rng(20261214);
+    const auto near = [](double got, double want) {
+        return got == want || std::fabs(got - want) <= 1e-9 * std::fabs(want);
+    };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        TempDir d;
+        std::vector<std::string> paths;
+        const int files = 1 + static_cast<int>(rng() % 5);
+        for (int i = 0; i < files; ++i) {
+            const auto interval = static_cast<std::uint16_t>(1 + rng() % 60);
+            const int records = i == 0 ? 1 + static_cast<int>(rng() % 2) * 9000 : static_cast<int>(rng() % 4000);
+            std::vector<std::uint8_t> chans{5, 0x30, 7, 8};
+            std::shuffle(chans.begin(), chans.end(), rng);
+            if (rng() % 3 == 0)
+                chans.erase(chans.begin());
+            const auto start = static_cast<std::int32_t>(kMay24 + static_cast<std::int32_t>(rng() % 400000));
+            // Some files hold one value throughout (a channel at rest), others
+            // values near one level or over the whole range.
+            const int kind = static_cast<int>(rng() % 3);
+            const int level = static_cast<int>(rng() % 60000) - 30000;
+            std::uniform_int_distribution<int> wide(-32768, 32767);
+            std::uniform_int_distribution<int> narrow(level - 3, level + 3);
+            const std::string path = d.file("f" + std::to_string(i) + ".wod");
+            MakeWod(start, interval, chans, records, [&](int, int) {
+                return kind == 0 ? level : kind == 1 ? narrow(rng) : wide(rng);
+            }).write(path);
+            paths.push_back(path);
+        }
+        TrendArchive trend(g, Payload::A);
+        trend.setChannels({0x30, 5, 7, 8});
+        trend.addFiles(paths);
+        const auto span = trend.timeSpan();
+        ASSERT_TRUE(span);
+        for (int zoom = 0; zoom < 30; ++zoom) {
+            const double length = static_cast<double>(span->second - span->first) * std::pow(0.5, zoom % 15);
+            const double from = static_cast<double>(span->first) +
+                                std::uniform_real_distribution<double>(-0.1, 1.0)(rng) * length;
+            const double to = zoom == 29 ? from : from + length + (zoom % 3) * 0.25;
+            for (std::size_t line = 0; line < 4; ++line) {
+                const TrendStatistics want =
+                    BruteStatistics(g, trend.payload(), paths, trend.channels()[line], from, to);
+                const TrendStatistics got = trend.statistics(line, from, to);
+                SCOPED_TRACE(testing::Message() << "line " << line << " from " << from << " to " << to);
+                ASSERT_EQ(got.samples, want.samples);
+                if (!want.samples)
+                    continue;
+                ASSERT_EQ(got.min, want.min);
+                ASSERT_EQ(got.max, want.max);
+                ASSERT_EQ(got.minSeconds, want.minSeconds);
+                ASSERT_EQ(got.maxSeconds, want.maxSeconds);
+                ASSERT_PRED2(near, got.mean, want.mean);
+                ASSERT_PRED2(near, got.stddev, want.stddev);
+            }
+        }
+        // Another payload's table: the statistics are of its values.
+        trend.setPayload(Payload::B);
+        const double from = static_cast<double>(span->first) + 0.5;
+        const double to = static_cast<double>(span->second);
+        const TrendStatistics want = BruteStatistics(g, Payload::B, paths, 5, from, to);
+        const TrendStatistics got = trend.statistics(1, from, to);
+        ASSERT_EQ(got.samples, want.samples);
+        EXPECT_PRED2(near, got.mean, want.mean);
+        EXPECT_PRED2(near, got.stddev, want.stddev);
     }
 }
 
@@ -323,7 +449,7 @@ TEST_F(TrendTest, ALargeArchiveIsReadOnTwoThreadsWithEveryFileInItsPlace) {
         add("c.wod", MakeWod(kMay24 + 2 * records * 60 + 3600, 60, full, records, sample)),
         add("a.wod", MakeWod(kMay24, 60, full, records, sample)),
         add("b.wod", MakeWod(kMay24 + records * 60, 60, without7, records, sample))};
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     EXPECT_TRUE(trend.addFiles(paths).empty());
     EXPECT_TRUE(trend.setChannels({5, 0x30, 7}).empty());
@@ -348,7 +474,7 @@ TEST_F(TrendTest, ValueAtATimeIsTheConvertedSampleOfTheNearestRecord) {
     const auto sample = [](int k, int j) { return (k * 7919 + j * 104729) % 65536 - 32768; };
     const std::string a = add("a.wod", MakeWod(kMay24, 10, {0x30, 5}, 50, sample));
     const std::string b = add("b.wod", MakeWod(kMay24 + 1000, 10, {5}, 50, sample));
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5, 0x30});
     trend.addFiles({a, b});
     const std::string bytes = ReadFile(a);
@@ -360,7 +486,7 @@ TEST_F(TrendTest, ValueAtATimeIsTheConvertedSampleOfTheNearestRecord) {
             for (int j : {0, 1}) {
                 const std::size_t at = 11 + 2 + static_cast<std::size_t>(k) * 4 + 2u * static_cast<std::size_t>(j);
                 float v = 0;
-                ConvertChannel(g, "A", j == 0 ? "30" : "5", static_cast<std::uint8_t>(bytes[at]),
+                ConvertChannel(g, Payload::A, j == 0 ? "30" : "5", static_cast<std::uint8_t>(bytes[at]),
                                static_cast<std::uint8_t>(bytes[at + 1]), v);
                 const auto got = trend.valueAt(j == 0 ? 1 : 0, t);
                 ASSERT_TRUE(got) << t;
@@ -379,7 +505,7 @@ TEST_F(TrendTest, ValueAtATimeIsTheConvertedSampleOfTheNearestRecord) {
 
 TEST_F(TrendTest, EnvelopeNamesTheNearestRecordsOutsideTheView) {
     const std::string a = add("a.wod", MakeWod(kMay24, 60, {5}, 100, [](int k, int) { return k; }));
-    TrendArchive trend(g, "A");
+    TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
     trend.addFiles({a});
     const TrendEnvelope e = trend.envelope(0, TrendView{kMay24 + 610.0, kMay24 + 1190.0, 5});
@@ -390,6 +516,163 @@ TEST_F(TrendTest, EnvelopeNamesTheNearestRecordsOutsideTheView) {
     const TrendEnvelope all = trend.envelope(0, TrendView{kMay24 + 0.0, kMay24 + 99 * 60.0, 7});
     EXPECT_FALSE(all.before);
     EXPECT_FALSE(all.after);
+}
+
+// A file of these bytes, as a WodFile.
+WodFile TextFile(const std::string& text) {
+    WodFile w(0, 0, 1, {});
+    w.bytes.assign(text.begin(), text.end());
+    return w;
+}
+
+// The number of records of every line over the whole span, read back from
+// the archive.
+std::vector<std::int64_t> LineCounts(const TrendArchive& trend) {
+    std::vector<std::int64_t> counts;
+    const auto span = trend.timeSpan();
+    for (std::size_t line = 0; line < trend.channels().size(); ++line) {
+        const auto e = span ? trend.envelope(line, TrendView{static_cast<double>(span->first),
+                                                             static_cast<double>(span->second), 1})
+                            : TrendEnvelope{};
+        counts.push_back(e.columns.empty() ? 0 : e.columns[0].count);
+    }
+    return counts;
+}
+
+TEST_F(TrendTest, AFileChangedWhileHeldIsReadAgainAsANewFileAndNamed) {
+    // The file held has channels 5 and 8, 10 records from kMay24; it is then
+    // replaced, and read again when a channel is ticked or when it is added
+    // again.
+    const auto sample = [](int base) { return [base](int k, int j) { return base + 100 * j + k; }; };
+    const WodFile before = MakeWod(kMay24, 60, {5, 8}, 10, sample(0));
+    struct Case {
+        const char* name;
+        WodFile after;
+        bool byRename;       // a new file moved to the path, in place of a rewrite
+        bool refused;        // no WOD file any more
+    };
+    const Case cases[] = {
+        {"the same bytes written again", before, false, false},
+        {"another start time", MakeWod(kMay24 + 86400, 60, {5, 8}, 10, sample(50)), false, false},
+        {"another interval", MakeWod(kMay24, 30, {5, 8}, 10, sample(50)), false, false},
+        {"more records", MakeWod(kMay24, 60, {5, 8}, 25, sample(50)), false, false},
+        {"fewer records", MakeWod(kMay24, 60, {5, 8}, 4, sample(50)), false, false},
+        {"its channels swapped", MakeWod(kMay24, 60, {8, 5}, 10, sample(50)), false, false},
+        {"another file moved to its path", MakeWod(kMay24 + 600, 60, {5, 8}, 10, sample(50)), true, false},
+        {"the same bytes moved to its path", before, true, false},
+        {"a text file", TextFile("time,value\r\n2001-05-24T00:00:00Z,12.5\r\n"), false, true},
+    };
+    for (const bool byTick : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byTick ? ", then a channel ticked" : ", then added again"));
+            TempDir folder;
+            const std::string path = folder / "held.wod";
+            before.write(path);
+            TrendArchive trend(g, Payload::A);
+            trend.setChannels({5});
+            ASSERT_TRUE(trend.addFiles({path}).empty());
+            if (c.byRename) {
+                c.after.write(folder / "new.wod");
+                fs::rename(folder / "new.wod", path);
+            } else {
+                c.after.write(path);
+            }
+            const auto problems = byTick ? trend.setChannels({5, 8}) : trend.addFiles({path});
+            if (!byTick)
+                trend.setChannels({5, 8});
+            const auto now = TrendLoader::describe(path);
+            const bool same = c.after.bytes == before.bytes && !c.byRename;
+            // A rename gives another file even with the same bytes.
+            if (same) {
+                EXPECT_TRUE(problems.empty());
+            } else {
+                ASSERT_FALSE(problems.empty());
+                EXPECT_TRUE(problems[0].changed);
+                EXPECT_EQ(problems[0].path, path);
+                EXPECT_NE(problems[0].reason.find(path), std::string::npos) << problems[0].reason;
+                EXPECT_EQ(problems.size(), c.refused ? 2u : 1u);
+            }
+            if (c.refused) {
+                EXPECT_TRUE(trend.files().empty());
+                EXPECT_EQ(LineCounts(trend), (std::vector<std::int64_t>{0, 0}));
+                continue;
+            }
+            // Both lines, the one held before and the one ticked after, are
+            // the file as it is now: its times and its samples.
+            ASSERT_EQ(trend.files().size(), 1u);
+            ASSERT_TRUE(now);
+            EXPECT_TRUE(trend.files()[0].sameAs(*now));
+            ExpectBruteForceColumns(trend, {path}, 0, TrendView{static_cast<double>(now->startSeconds),
+                                                                static_cast<double>(now->lastSeconds()), 7});
+            ExpectBruteForceColumns(trend, {path}, 1, TrendView{static_cast<double>(now->startSeconds),
+                                                                static_cast<double>(now->lastSeconds()), 7});
+        }
+}
+
+TEST_F(TrendTest, AChannelTableThePayloadDoesNotHaveIsRefusedAndNamed) {
+    // Payload A has channels 0 to 3E, payload B 0 to 29; 63 (99) is the
+    // invalid-channel marker.
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> channels;
+        const char* payload;
+        const char* refusedChannel; // nullptr: the file is taken
+    } cases[] = {
+        {"every channel of A", {0, 5, 0x3E}, "A", nullptr},
+        {"the invalid-channel marker", {5, 99}, "A", nullptr},
+        {"one past A's last channel", {5, 0x3F}, "A", "3F"},
+        {"a channel of A that B lacks", {5, 0x2A}, "B", "2A"},
+        {"the last channel of B", {5, 0x29}, "B", nullptr},
+        {"text where the table should be", {'e', 'x', 'p', 'o', 'r', 't'}, "A", "65"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = add("table.wod", MakeWod(kMay24, 60, c.channels, 3, [](int k, int) { return k; }));
+        TrendArchive trend(g, *ParsePayload(c.payload));
+        trend.setChannels({5});
+        const auto problems = trend.addFiles({path});
+        if (!c.refusedChannel) {
+            EXPECT_TRUE(problems.empty());
+            EXPECT_EQ(trend.files().size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_FALSE(problems[0].changed);
+        EXPECT_NE(problems[0].reason.find(path), std::string::npos);
+        EXPECT_NE(problems[0].reason.find("channel " + std::string(c.refusedChannel) + ","), std::string::npos)
+            << problems[0].reason;
+        EXPECT_TRUE(trend.files().empty());
+    }
+}
+
+TEST_F(TrendTest, AFileNamedByAnyPathIsTakenOnce) {
+    const std::string path = add("a.wod", MakeWod(kMay24, 60, {5}, 6, [](int k, int) { return k; }));
+    const fs::path folder = dir.path();
+    fs::create_symlink(path, folder / "link.wod");
+    fs::create_directory_symlink(folder, folder / "linked");
+    fs::create_hard_link(path, folder / "hard.wod");
+    const struct {
+        const char* name;
+        std::string path;
+    } spellings[] = {
+        {"through ./", (folder / "." / "a.wod").string()},
+        {"through ..", (folder / ".." / folder.filename() / "a.wod").string()},
+        {"a symbolic link", (folder / "link.wod").string()},
+        {"a linked folder", (folder / "linked" / "a.wod").string()},
+        {"a hard link", (folder / "hard.wod").string()},
+        {"the same path", path},
+    };
+    for (const auto& s : spellings) {
+        SCOPED_TRACE(s.name);
+        TrendArchive trend(g, Payload::A);
+        trend.setChannels({5});
+        EXPECT_TRUE(trend.addFiles({path, s.path}).empty());
+        EXPECT_TRUE(trend.addFiles({s.path}).empty());
+        EXPECT_EQ(trend.files().size(), 1u);
+        EXPECT_EQ(LineCounts(trend), (std::vector<std::int64_t>{6}));
+    }
+    EXPECT_EQ(DistinctFiles({path, spellings[0].path, spellings[2].path, spellings[3].path, folder / "none.wod"}),
+              (std::vector<std::string>{path, folder / "none.wod"}));
 }
 
 } // namespace

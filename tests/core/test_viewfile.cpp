@@ -14,22 +14,29 @@ using namespace pellwin::test;
 
 namespace {
 
+// TZ set to `tz`, or removed when it is null, and the library told.
+void SetZone(const char* tz) {
+#ifdef _WIN32
+    ::_putenv_s("TZ", tz ? tz : "");
+    ::_tzset();
+#else
+    if (tz)
+        ::setenv("TZ", tz, 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+#endif
+}
+
 // Sets TZ for one test and puts the old value back.
 class FixedZone {
 public:
     explicit FixedZone(const char* tz) {
         if (const char* old = std::getenv("TZ"))
             old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
+        SetZone(tz);
     }
-    ~FixedZone() {
-        if (old_)
-            ::setenv("TZ", old_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
+    ~FixedZone() { SetZone(old_ ? old_->c_str() : nullptr); }
 
 private:
     std::optional<std::string> old_;

@@ -232,7 +232,7 @@ TEST(WodReader, InvalidChannelAcceptedAsTheMarker) {
     const Asked& q = r.host.asked[0];
     EXPECT_EQ(q.message, (Message{"Channel Number data does not match the selected Rudak, do you want to continue?",
                                   "Data Read Error", Buttons::YesNo, Icon::Error}));
-    EXPECT_EQ(q.question, (Asked::Question{ChannelMismatch{2, 200, "A"}}));
+    EXPECT_EQ(q.question, (Asked::Question{ChannelMismatch{2, 200, Payload::A}}));
 }
 
 TEST(WodReader, OneQuestionPerInvalidChannel) {
@@ -241,8 +241,8 @@ TEST(WodReader, OneQuestionPerInvalidChannel) {
     ASSERT_EQ(rep.outcome, ReadOutcome::Completed);
     ASSERT_EQ(r.host.asked.size(), 2u);
     // Each question names its own position and byte.
-    EXPECT_EQ(r.host.asked[0].question, (Asked::Question{ChannelMismatch{1, 70, "A"}}));
-    EXPECT_EQ(r.host.asked[1].question, (Asked::Question{ChannelMismatch{3, 99, "A"}}));
+    EXPECT_EQ(r.host.asked[0].question, (Asked::Question{ChannelMismatch{1, 70, Payload::A}}));
+    EXPECT_EQ(r.host.asked[1].question, (Asked::Question{ChannelMismatch{3, 99, Payload::A}}));
     EXPECT_EQ(rep.invalidChannels, 2);
     EXPECT_EQ(r.host.label(WodLabel::ChannelList), "63, 3, 63, ");
 }

@@ -32,7 +32,7 @@ program=lib/pellwin
 for f in "$program/pellwin" "$program/pellwin-cli" "bin/pellwin" "bin/pellwin-cli"; do
   [ -x "$prefix/$f" ] || fail "$f is missing or not executable"
 done
-for f in etc/pellwin/rudcoefx share/doc/pellwin/PellwinGuide.html \
+for f in etc/pellwin/rudcoefx etc/pellwin/rudlimits share/doc/pellwin/PellwinGuide.html \
          share/pellwin/samples/rudak-a-sample.wod share/pellwin/samples/rudak-b-sample.wod \
          share/pellwin/samples/rudak-a-badchannel.wod \
          share/applications/pellwin.desktop share/icons/hicolor/scalable/apps/pellwin.svg \
@@ -43,7 +43,8 @@ done
 for page in "$(dirname "$0")"/../../docs/man/*.1; do
   [ -s "$prefix/share/man/man1/$(basename "$page")" ] || fail "manual page $(basename "$page") is not installed"
 done
-links=("rudcoefx ../../etc/pellwin/rudcoefx" "PellwinGuide.html ../../share/doc/pellwin/PellwinGuide.html"
+links=("rudcoefx ../../etc/pellwin/rudcoefx" "rudlimits ../../etc/pellwin/rudlimits"
+       "PellwinGuide.html ../../share/doc/pellwin/PellwinGuide.html"
        "screenshots ../../share/doc/pellwin/screenshots" "samples ../../share/pellwin/samples")
 for entry in "${links[@]}"; do
   read -r name target <<<"$entry"
@@ -82,7 +83,7 @@ exec_cmd=$(key Exec)
 exec_cmd=${exec_cmd%% *}
 [ -x "$prefix/bin/$exec_cmd" ] || fail "Exec names '$exec_cmd', which is not a launcher in bin/"
 [ "$(key MimeType)" = "application/x-rudak-wod;" ] || fail "MimeType is not application/x-rudak-wod;"
-[ "$(key Exec)" = "pellwin %f" ] || fail "Exec does not pass the file with %f"
+[ "$(key Exec)" = "pellwin %F" ] || fail "Exec does not pass the files with %F"
 icon=$(key Icon)
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon names '$icon', which has no icon file"
 
@@ -102,6 +103,11 @@ run_report "$prefix/bin/pellwin-cli" B "installed"
 
 (cd / && "$prefix/bin/pellwin-cli" info "$prefix/$program/samples/rudak-a-sample.wod" >"$work/info.txt" 2>&1) ||
   fail "'pellwin-cli info' on the installed sample fails: $(head -c 300 "$work/info.txt")"
+
+# The limits file found through the program folder: the samples cross it.
+(cd / && "$prefix/bin/pellwin-cli" check "$prefix/$program/samples/rudak-a-sample.wod" >"$work/check.txt" 2>&1)
+status=$?
+[ $status -eq 3 ] || fail "'pellwin-cli check' on the installed sample exits with $status, not 3: $(head -c 300 "$work/check.txt")"
 
 # The graph picture, drawn by the tool's Qt part.
 draw_graph() { # launcher label

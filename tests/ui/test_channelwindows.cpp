@@ -3,7 +3,9 @@
 // and opening and closing through the WOD data file window's boxes.
 #include "UiFixtures.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -44,7 +46,7 @@ QStringList DashesExcept(int rows, const std::map<int, const char*>& values) {
     return list;
 }
 
-void ChoosePayloadB(Session& s) {
+void ChoosePayloadB(Program& s) {
     QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_1"), Qt::LeftButton);
 }
 
@@ -67,6 +69,8 @@ private slots:
     void beforeAnyReadTheValuesStayDashes();
     void exitClearsTheBoxAndTickingMakesAFreshWindow();
     void clearingTheBoxHidesAndKeepsTheTexts();
+    void valuesOutsideTheirLimitsShowColourSymbolAndToolTip();
+    void badLimitLinesAreNamedInOneMessageAtStart();
 };
 
 void ChannelWindowsTest::longValuesShowWhole_data() {
@@ -84,7 +88,7 @@ void ChannelWindowsTest::longValuesShowWhole() {
     // give: none is cut.
     QFETCH(double, value);
     QFETCH(QString, text);
-    Session s;
+    Program s;
     // The constant terms: c of the main channels, f of the Can/Lan ones.
     for (pellwin::CoeffRec* rec : {&s.g->CoefA[3], &s.g->CoefB[3]})
         *rec = pellwin::CoeffRec{rec->Chan, rec->Desc, 0, 0, value, 0, 0, 0, rec->Units};
@@ -134,8 +138,8 @@ void ChannelWindowsTest::windowsFollowTheirTable() {
     QFETCH(QString, firstChan);
     QFETCH(QString, lastDesc);
     QFETCH(QString, units);
-    Session s;
-    ChannelWindow c(KindOf(view), *s.g);
+    Program s;
+    ChannelWindow c(KindOf(view), s.session());
     QCOMPARE(c.windowTitle(), caption);
     QCOMPARE(LabelText(&c, "Label1"), heading);
     auto* label1 = Child<QLabel>(&c, "Label1");
@@ -156,8 +160,8 @@ void ChannelWindowsTest::windowsFollowTheirTable() {
 }
 
 void ChannelWindowsTest::rudakAHasTwoColumnsOfOneLineRows() {
-    Session s;
-    ChannelWindow c(KindOf(ChannelView::RudakA), *s.g);
+    Program s;
+    ChannelWindow c(KindOf(ChannelView::RudakA), s.session());
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
     const auto geometryOf = [&](const char* kind, int r) {
@@ -178,7 +182,7 @@ void ChannelWindowsTest::rudakAHasTwoColumnsOfOneLineRows() {
 }
 
 void ChannelWindowsTest::fileChannelsFillTheirRows() {
-    Session s;
+    Program s;
     // Record k, position j: 100 * k + j; record 2 is 201 and 202.
     frmWODFile* w = s.readNew(4, {3, 5});
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
@@ -193,7 +197,7 @@ void ChannelWindowsTest::fileChannelsFillTheirRows() {
 }
 
 void ChannelWindowsTest::payloadBCanLanChannelLandsInItsRow() {
-    Session s;
+    Program s;
     ChoosePayloadB(s);
     frmWODFile* w = s.readNew(WodContent{.channels = {7, 30}, .records = 2, .sample = [](int k, int j) {
                                              return static_cast<std::int16_t>(j == 2 ? -5 - k : 1);
@@ -206,7 +210,7 @@ void ChannelWindowsTest::payloadBCanLanChannelLandsInItsRow() {
 }
 
 void ChannelWindowsTest::canLanWindowOfAMainOnlyFileKeepsDashes() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(3, {0, 20, 46});
     ChannelWindow* ac = Tick(w, ChannelView::RudakACanLan);
     Click(w, "cmdFwd");
@@ -215,7 +219,7 @@ void ChannelWindowsTest::canLanWindowOfAMainOnlyFileKeepsDashes() {
 }
 
 void ChannelWindowsTest::otherPayloadWindowKeepsItsValues() {
-    Session s;
+    Program s;
     ChoosePayloadB(s);
     frmWODFile* w = s.readNew(5, {2});
     ChannelWindow* b = Tick(w, ChannelView::RudakB);
@@ -242,14 +246,14 @@ void ChannelWindowsTest::otherPayloadWindowKeepsItsValues() {
 }
 
 void ChannelWindowsTest::lastPositionOfARepeatedChannelWins() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(1, {3, 9, 3});
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     QCOMPARE(Values(a), DashesExcept(47, {{3, "4.5"}, {9, "10"}})); // positions 3 and 2
 }
 
 void ChannelWindowsTest::invalidChannelMarkerReachesNoRow() {
-    Session s;
+    Program s;
     s.platform.answers = {pellwin::Answer::Yes};
     frmWODFile* w = s.readNew(1, {5, 200, 47});
     QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("5, 63, 2F, "));
@@ -260,8 +264,8 @@ void ChannelWindowsTest::invalidChannelMarkerReachesNoRow() {
 }
 
 void ChannelWindowsTest::beforeAnyReadTheValuesStayDashes() {
-    Session s;
-    frmWODFile* w = frmWODFile::ensure(*s.g, s.platform, s.main->windows());
+    Program s;
+    frmWODFile* w = frmWODFile::ensure(s.session(), s.platform, s.main->windows());
     ChannelWindow* a = Tick(w, ChannelView::RudakA);
     QVERIFY(a->isVisible());
     Click(w, "cmdFwd");
@@ -269,7 +273,7 @@ void ChannelWindowsTest::beforeAnyReadTheValuesStayDashes() {
 }
 
 void ChannelWindowsTest::exitClearsTheBoxAndTickingMakesAFreshWindow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(3, {3});
     auto* box = Child<QCheckBox>(w, "chkViewRudakA");
     QPointer<ChannelWindow> first = Tick(w, ChannelView::RudakA);
@@ -291,7 +295,7 @@ void ChannelWindowsTest::exitClearsTheBoxAndTickingMakesAFreshWindow() {
 }
 
 void ChannelWindowsTest::clearingTheBoxHidesAndKeepsTheTexts() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(3, {3});
     auto* box = Child<QCheckBox>(w, "chkViewRudakA");
     QPointer<ChannelWindow> a = Tick(w, ChannelView::RudakA);
@@ -305,6 +309,68 @@ void ChannelWindowsTest::clearingTheBoxHidesAndKeepsTheTexts() {
     QCOMPARE(w->channelWindow(ChannelView::RudakA), a.data());
     QVERIFY(a->isVisible());
     QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("3.5")); // refreshed on showing
+}
+
+void ChannelWindowsTest::valuesOutsideTheirLimitsShowColourSymbolAndToolTip() {
+    // A dark desktop palette: the colours of a value outside its limits
+    // bring their own text colour.
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    {
+        Program s(true, "A 3 - - 50 100\nA 5 7 - 100 200\n");
+        frmWODFile* w = s.readNew(4, {3, 5}); // record 0: 3.5 and 6; record 2: 103.5 and 106
+        ChannelWindow* a = Tick(w, ChannelView::RudakA);
+        QVERIFY(QTest::qWaitForWindowExposed(a));
+        QLabel* three = a->valueLabel(3);
+        QLabel* five = a->valueLabel(5);
+        const QPalette plain = three->palette();
+        QCOMPARE(three->text(), QStringLiteral("3.5"));
+        QCOMPARE(three->toolTip(), QString());
+        QVERIFY(!three->autoFillBackground());
+        QCOMPARE(five->text(), QStringLiteral("6 \u25BC"));
+        QCOMPARE(five->toolTip(), QStringLiteral("below red low 7 V"));
+        QCOMPARE(five->palette().color(QPalette::Window), QColor(200, 30, 30));
+        QCOMPARE(five->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+        Click(w, "cmdFwd10");
+        Click(w, "cmdRev"); // record 2
+        QCOMPARE(three->text(), QStringLiteral("103.5 \u25B2"));
+        QCOMPARE(three->toolTip(), QStringLiteral("above red high 100 V"));
+        QCOMPARE(five->text(), QStringLiteral("106 \u25B2"));
+        QCOMPARE(five->toolTip(), QStringLiteral("above yellow high 100 V"));
+        QCOMPARE(five->palette().color(QPalette::WindowText), QColor(Qt::black));
+        // Drawn on yellow, the whole text in view.
+        const QImage picture = five->grab().toImage();
+        QCOMPARE(picture.pixelColor(1, 1), QColor(255, 213, 0));
+        QVERIFY(five->contentsRect().width() >= five->fontMetrics().horizontalAdvance(five->text()));
+
+        Click(w, "cmdRev");
+        Click(w, "cmdRev"); // record 0: channel 3 within its limits again, as every other value
+        QCOMPARE(three->text(), QStringLiteral("3.5"));
+        QCOMPARE(three->toolTip(), QString());
+        QVERIFY(!three->autoFillBackground());
+        QCOMPARE(three->palette().color(QPalette::WindowText), plain.color(QPalette::WindowText));
+        QCOMPARE(three->palette().color(QPalette::Window), plain.color(QPalette::Window));
+    }
+    QApplication::setPalette(before);
+}
+
+void ChannelWindowsTest::badLimitLinesAreNamedInOneMessageAtStart() {
+    Program s(true, "A 3 - - 50 100\nA 3 - - 1 2\nA 5 x - - -\n");
+    QCOMPARE(int(s.platform.shown.size()), 1);
+    const pellwin::Message& m = s.platform.shown[0].message;
+    QCOMPARE(QString::fromStdString(m.title), QStringLiteral("Limits File"));
+    QVERIFY2(m.text.find("line 2: payload A channel 3 already has its limits on line 1.") != std::string::npos,
+             m.text.c_str());
+    QVERIFY2(m.text.find("line 3: the red-low limit \"x\" is no number") != std::string::npos, m.text.c_str());
+    // The good line is used.
+    ChannelWindow* a = Tick(s.readNew(4, {3}), ChannelView::RudakA);
+    Click(s.wodWindow(), "cmdFwd10");
+    Click(s.wodWindow(), "cmdRev");
+    QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("103.5 \u25B2"));
 }
 
 QTEST_MAIN(ChannelWindowsTest)

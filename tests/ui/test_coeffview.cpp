@@ -5,11 +5,14 @@
 #include "frmCoeffView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -46,7 +49,7 @@ std::unique_ptr<ModGlobal> MakeTables() {
     return g;
 }
 
-QString Shown(const ModGlobal& g, const char* payload) {
+QString Shown(const ModGlobal& g, Payload payload) {
     return QString::fromStdString(CoefficientReportText(g, payload)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
@@ -58,11 +61,12 @@ class CoeffViewTest : public QObject {
 private slots:
     void opensOnPayloadA() {
         auto g = MakeTables();
-        frmCoeffView w(*g);
+        const Session session(*g);
+        frmCoeffView w(session);
         QCOMPARE(w.windowTitle(), QStringLiteral("Rudak Coefficients"));
         QCOMPARE(Child<QLabel>(&w, QStringLiteral("lblRudakCoeff"))->text(), QStringLiteral("Rudak A"));
         auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
-        QCOMPARE(txt->toPlainText(), Shown(*g, "A"));
+        QCOMPARE(txt->toPlainText(), Shown(*g, Payload::A));
         QVERIFY(!txt->toPlainText().contains(QLatin1Char('\r')));
         QCOMPARE(txt->toPlainText().count(QLatin1Char('\n')), 70);
         QCOMPARE(txt->document()->blockCount(), 71); // 70 lines and the empty one after the last break
@@ -70,11 +74,12 @@ private slots:
 
     void buttonsAndMenuSwitchBetweenThePayloads() {
         auto g = MakeTables();
-        frmCoeffView w(*g);
+        const Session session(*g);
+        frmCoeffView w(session);
         auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
         auto* label = Child<QLabel>(&w, QStringLiteral("lblRudakCoeff"));
-        const QString a = Shown(*g, "A");
-        const QString b = Shown(*g, "B");
+        const QString a = Shown(*g, Payload::A);
+        const QString b = Shown(*g, Payload::B);
         QVERIFY(a != b);
 
         QTest::mouseClick(Child<QPushButton>(&w, QStringLiteral("cmdRudakB")), Qt::LeftButton);
@@ -94,7 +99,8 @@ private slots:
 
     void menusAndButtonsCarryTheirTexts() {
         auto g = MakeTables();
-        frmCoeffView w(*g);
+        const Session session(*g);
+        frmCoeffView w(session);
         QCOMPARE(Child<QPushButton>(&w, QStringLiteral("cmdRudakA"))->text(), QStringLiteral("Rudak A"));
         QCOMPARE(Child<QPushButton>(&w, QStringLiteral("cmdRudakB"))->text(), QStringLiteral("Rudak B"));
         QCOMPARE(Child<QPushButton>(&w, QStringLiteral("cmdExit"))->text(), QStringLiteral("Exit"));
@@ -105,7 +111,8 @@ private slots:
 
     void textBoxIsReadOnlyUnwrappedAndFixedPitch() {
         auto g = MakeTables();
-        frmCoeffView w(*g);
+        const Session session(*g);
+        frmCoeffView w(session);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
@@ -128,10 +135,44 @@ private slots:
         QTRY_COMPARE(txt->size(), small + QSize(120, 80));
     }
 
+    // The columns line up only in a fixed pitch: the report takes the
+    // desktop's fixed-pitch font also when the desktop sets a proportional
+    // one for text boxes, and the window opens wide enough for the whole of
+    // every line, Units included.
+    void reportIsWholeAndFixedPitchWhateverTheDesktopFont() {
+        const QFont before = QApplication::font();
+        const QFont proportional(QStringLiteral("DejaVu Sans"), 12);
+        QVERIFY(!QFontInfo(proportional).fixedPitch());
+        QApplication::setFont(proportional);
+        QApplication::setFont(proportional, "QPlainTextEdit");
+        auto g = MakeTables();
+        const Session session(*g);
+        frmCoeffView w(session);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        const QFontInfo shown(txt->font());
+        QVERIFY(shown.fixedPitch());
+        QCOMPARE(shown.family(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
+        QCOMPARE(txt->fontMetrics().horizontalAdvance(QStringLiteral("iiii")),
+                 txt->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")));
+        // Every line shows whole, unless the screen is narrower than the
+        // report (the display test sees it whole on a wider screen).
+        const bool screenWide = w.width() < w.screen()->availableGeometry().width();
+        for (const char* button : {"cmdRudakA", "cmdRudakB"}) {
+            QTest::mouseClick(Child<QPushButton>(&w, QString::fromLatin1(button)), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY2(!screenWide || txt->horizontalScrollBar()->maximum() == 0, button);
+        }
+        QApplication::setFont(before, "QPlainTextEdit");
+        QApplication::setFont(before);
+    }
+
     void exitButtonAndMenuCloseTheWindow() {
         auto g = MakeTables();
         for (const char* how : {"cmdExit", "mnuCloseForm"}) {
-            QPointer<frmCoeffView> w = new frmCoeffView(*g);
+            const Session session(*g);
+            QPointer<frmCoeffView> w = new frmCoeffView(session);
             w->show();
             if (QString::fromLatin1(how) == QStringLiteral("cmdExit"))
                 QTest::mouseClick(Child<QPushButton>(w, QStringLiteral("cmdExit")), Qt::LeftButton);

@@ -4,8 +4,10 @@
 #include "QtPlatform.h"
 #include "StartArguments.h"
 #include "UiFixtures.h"
+#include "ProgramInstance.h"
 #include "WodFileDrop.h"
 #include "frmGuide.h"
+#include "frmTrend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +19,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QUrl>
+
+#include <atomic>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,7 +32,14 @@ class DesktopTest : public QObject {
 private slots:
     void startArguments_data();
     void startArguments();
+    void textRequests_data();
+    void textRequests();
     void qtOptionsStayQts();
+    void helpAndVersionNeedNoDisplay();
+    void severalFilesGoToTheWodAndTrendWindows();
+    void filesNamedWhileADialogIsOpenWaitForIt();
+    void laterStartHandsItsFilesToTheRunningProgram();
+    void startAfterAProgramThatDidNotEndCleanlyServes();
     void fileNamedAtStartIsReadAsOpenFileReadsIt();
     void fileNamedAtStartAsksTheSameQuestions();
     void fileNamedAtStartWithoutCoefficientsReadsNothing();
@@ -39,34 +52,66 @@ private slots:
 
 void DesktopTest::startArguments_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("version");
     QTest::addColumn<QString>("error");
-    QTest::newRow("none") << QStringList{u"pellwin"_s} << QString() << false << QString();
-    QTest::newRow("a file") << QStringList{u"pellwin"_s, u"pass 1.wod"_s} << u"pass 1.wod"_s << false << QString();
-    QTest::newRow("a file after --") << QStringList{u"pellwin"_s, u"--"_s, u"-odd.wod"_s} << u"-odd.wod"_s << false
-                                     << QString();
-    QTest::newRow("a lone dash is a name") << QStringList{u"pellwin"_s, u"-"_s} << u"-"_s << false << QString();
-    QTest::newRow("help") << QStringList{u"pellwin"_s, u"--help"_s} << QString() << true << QString();
-    QTest::newRow("short help") << QStringList{u"pellwin"_s, u"-h"_s} << QString() << true << QString();
-    QTest::newRow("unknown option") << QStringList{u"pellwin"_s, u"--read"_s, u"a.wod"_s} << QString() << false
+    const QString p = u"pellwin"_s;
+    QTest::newRow("none") << QStringList{p} << QStringList() << false << false << QString();
+    QTest::newRow("a file") << QStringList{p, u"pass 1.wod"_s} << QStringList{u"pass 1.wod"_s} << false << false
+                            << QString();
+    QTest::newRow("several files, in order") << QStringList{p, u"b.wod"_s, u"a.wod"_s, u"c.WOD"_s}
+                                             << QStringList{u"b.wod"_s, u"a.wod"_s, u"c.WOD"_s} << false << false
+                                             << QString();
+    QTest::newRow("a file after --") << QStringList{p, u"--"_s, u"-odd.wod"_s} << QStringList{u"-odd.wod"_s} << false
+                                     << false << QString();
+    QTest::newRow("a lone dash is a name") << QStringList{p, u"-"_s} << QStringList{u"-"_s} << false << false
+                                           << QString();
+    QTest::newRow("help") << QStringList{p, u"--help"_s} << QStringList() << true << false << QString();
+    QTest::newRow("short help") << QStringList{p, u"-h"_s} << QStringList() << true << false << QString();
+    QTest::newRow("version") << QStringList{p, u"--version"_s} << QStringList() << false << true << QString();
+    QTest::newRow("short version") << QStringList{p, u"-v"_s} << QStringList() << false << true << QString();
+    QTest::newRow("unknown option") << QStringList{p, u"--read"_s, u"a.wod"_s} << QStringList() << false << false
                                     << u"pellwin: unknown option --read"_s;
-    QTest::newRow("two files") << QStringList{u"pellwin"_s, u"a.wod"_s, u"b.wod"_s} << u"a.wod"_s << false
-                               << u"pellwin: only one file can be read at start, not b.wod as well"_s;
-    QTest::newRow("empty name") << QStringList{u"pellwin"_s, QString()} << QString() << false
+    QTest::newRow("empty name") << QStringList{p, u"a.wod"_s, QString()} << QStringList() << false << false
                                 << u"pellwin: the file name is empty"_s;
 }
 
 void DesktopTest::startArguments() {
     QFETCH(QStringList, arguments);
-    QFETCH(QString, file);
+    QFETCH(QStringList, files);
     QFETCH(bool, help);
+    QFETCH(bool, version);
     QFETCH(QString, error);
     const StartArguments parsed = ParseStartArguments(arguments);
     QCOMPARE(parsed.error, error);
     if (error.isEmpty())
-        QCOMPARE(parsed.file, file);
+        QCOMPARE(parsed.files, files);
     QCOMPARE(parsed.help, help);
+    QCOMPARE(parsed.version, version);
+}
+
+// Help and version are found among Qt's options before Qt reads them; an
+// option's value and anything after "--" is never one of them.
+void DesktopTest::textRequests_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("request");
+    const QString p = u"pellwin"_s;
+    const int none = int(TextRequest::None), help = int(TextRequest::Help), version = int(TextRequest::Version);
+    QTest::newRow("nothing") << QStringList{p, u"a.wod"_s} << none;
+    QTest::newRow("help among Qt options")
+        << QStringList{p, u"-platform"_s, u"xcb"_s, u"-style=fusion"_s, u"--help"_s} << help;
+    QTest::newRow("version") << QStringList{p, u"a.wod"_s, u"--version"_s} << version;
+    QTest::newRow("help wins") << QStringList{p, u"-v"_s, u"-h"_s} << help;
+    QTest::newRow("a value of Qt's") << QStringList{p, u"-qwindowtitle"_s, u"--help"_s} << none;
+    QTest::newRow("a value of Qt's, two dashes") << QStringList{p, u"--style"_s, u"-v"_s} << none;
+    QTest::newRow("after --") << QStringList{p, u"--"_s, u"--help"_s} << none;
+}
+
+void DesktopTest::textRequests() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, request);
+    QCOMPARE(int(TextRequestOf(arguments)), request);
 }
 
 // The program itself: Qt's options are Qt's, whatever stands around them.
@@ -92,8 +137,31 @@ void DesktopTest::qtOptionsStayQts() {
     }
 }
 
+// Where no display can be opened (a shell on a server, a package build)
+// help and version still answer.
+void DesktopTest::helpAndVersionNeedNoDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    const std::pair<QStringList, QString> cases[] = {
+        {{u"--help"_s}, StartUsage()},
+        {{u"-platform"_s, u"xcb"_s, u"-h"_s}, StartUsage()},
+        {{u"--version"_s}, u"pellwin " PELLWIN_VERSION "\n"_s},
+    };
+    for (const auto& [arguments, text] : cases) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(PELLWIN_EXE), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()), text);
+    }
+}
+
 void DesktopTest::fileNamedAtStartIsReadAsOpenFileReadsIt() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3, 5};
     content.records = 7;
@@ -126,7 +194,7 @@ void DesktopTest::fileNamedAtStartIsReadAsOpenFileReadsIt() {
 }
 
 void DesktopTest::fileNamedAtStartAsksTheSameQuestions() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3};
     content.records = 4;
@@ -152,7 +220,7 @@ void DesktopTest::fileNamedAtStartAsksTheSameQuestions() {
 }
 
 void DesktopTest::fileNamedAtStartWithoutCoefficientsReadsNothing() {
-    Session s(false);
+    Program s(false);
     WodContent content;
     content.channels = {3};
     content.records = 4;
@@ -183,8 +251,129 @@ std::pair<bool, bool> DragAndDrop(QWidget* target, const QList<QUrl>& urls) {
 
 } // namespace
 
+// Several files at once (named at start, handed over by a later start or
+// dropped together): the WOD window reads the first, the Trend window shows
+// them all. A single file opens no Trend window.
+void DesktopTest::severalFilesGoToTheWodAndTrendWindows() {
+    Program s;
+    WodContent content;
+    content.channels = {3, 5};
+    content.records = 6;
+    const QString first = s.wod(u"first.wod"_s, content);
+    s.main->openFilesNamed({first});
+    QVERIFY(s.g->dataLoaded);
+    QVERIFY(!s.main->windows().trend);
+
+    content.start += 3600;
+    content.records = 9;
+    const QString second = s.wod(u"second.wod"_s, content);
+    content.start += 3600;
+    content.records = 4;
+    const QString third = s.wod(u"third.wod"_s, content);
+    // Relative names, as a shell passes them.
+    const QString oldFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(s.dir.path()));
+    s.main->openFilesNamed({u"third.wod"_s, u"second.wod"_s, u"first.wod"_s});
+    QDir::setCurrent(oldFolder);
+    QCOMPARE(QString::fromStdString(s.g->inputFileName), QDir::toNativeSeparators(third));
+    QCOMPARE(s.g->recordCount, std::int16_t(4));
+    QCOMPARE(LabelText(s.wodWindow(), "lblPos"), u"-"_s);
+    frmTrend* trend = s.main->windows().trend;
+    QVERIFY(trend && trend->isVisible());
+    QStringList inTrend;
+    for (const pellwin::TrendFile& f : trend->trend().files())
+        inTrend << QString::fromStdString(f.path);
+    inTrend.sort();
+    QCOMPARE(inTrend, (QStringList{QDir::toNativeSeparators(first), QDir::toNativeSeparators(second),
+                                   QDir::toNativeSeparators(third)}));
+    QVERIFY(s.platform.shown.empty());
+
+    // Dropped together onto the WOD window: the same.
+    trend->close();
+    QTRY_VERIFY(!s.main->windows().trend);
+    QCOMPARE(DragAndDrop(s.wodWindow(), {QUrl::fromLocalFile(second), QUrl::fromLocalFile(first)}),
+             std::make_pair(true, true));
+    QTRY_VERIFY(s.main->windows().trend);
+    QCOMPARE(s.main->windows().trend->trend().files().size(), std::size_t(2));
+    QCOMPARE(s.g->recordCount, std::int16_t(9));
+}
+
+// A read asks its questions in message boxes; files that arrive while the
+// program waits for an answer to a dialog are read after it closes.
+void DesktopTest::filesNamedWhileADialogIsOpenWaitForIt() {
+    Program s;
+    WodContent content;
+    content.channels = {3};
+    content.records = 3;
+    s.read(s.wod(u"open.wod"_s, content));
+    Trigger(s.main.get(), "mnuTableExport");
+    auto* dialog = s.main->findChild<QDialog*>(u"dlgTableExport"_s);
+    QVERIFY(dialog && dialog->isModal());
+    content.records = 7;
+    s.main->openFilesNamed({s.wod(u"later.wod"_s, content)});
+    QTest::qWait(3 * frmPellwin::kModalWaitMs);
+    QCOMPARE(s.g->recordCount, std::int16_t(3));
+    dialog->reject();
+    QTRY_COMPARE(s.g->recordCount, std::int16_t(7));
+}
+
+// The protocol between two starts, both in this test: the later start's
+// files reach the running program whole and in order, and the later start
+// learns that they did.
+void DesktopTest::laterStartHandsItsFilesToTheRunningProgram() {
+    const QString name = u"pellwin-test-%1"_s.arg(QCoreApplication::applicationPid());
+    ProgramInstance running(name);
+    QStringList received;
+    int deliveries = 0;
+    QVERIFY(!running.handOverOrServe({}, [&](const QStringList& files) {
+        received = files;
+        ++deliveries;
+    }));
+
+    const QStringList files{u"/data/pass 1.wod"_s, u"/data/p\u00e4ss\n2.wod"_s, u"/data/3.WOD"_s};
+    // The later start blocks until it has the answer, so it runs on a
+    // thread of its own while this one serves.
+    std::atomic<int> handed{-1};
+    std::unique_ptr<QThread> later(QThread::create([&] {
+        ProgramInstance start(name);
+        handed = start.handOverOrServe(files, [](const QStringList&) {}) ? 1 : 0;
+    }));
+    later->start();
+    QTRY_COMPARE(handed.load(), 1);
+    QVERIFY(later->wait(5000));
+    QTRY_COMPARE(deliveries, 1);
+    QCOMPARE(received, files);
+
+    // Another program of the same name does not serve beside it; a start
+    // without files runs on its own.
+    ProgramInstance second(name);
+    QVERIFY(!second.serve([](const QStringList&) {}));
+    QVERIFY(!second.handOverOrServe({}, [](const QStringList&) {}));
+    QCOMPARE(deliveries, 1);
+
+    // A name nobody serves takes no files.
+    QVERIFY(!ProgramInstance(name + u"-none"_s).handOver(files, 500));
+}
+
+// A program that ended without closing its socket (a crash, a kill) leaves
+// the name behind; the next start serves in its place.
+void DesktopTest::startAfterAProgramThatDidNotEndCleanlyServes() {
+    const QString name = u"pellwin-test-stale-%1"_s.arg(QCoreApplication::applicationPid());
+    ProgramInstance start(name);
+    const QString leftOver = QDir(QDir::tempPath()).filePath(start.socketName()); // also for a whole path
+    {
+        QFile stale(leftOver);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(!start.handOver({u"/data/a.wod"_s}, 500));
+    bool served = false;
+    QVERIFY(start.serve([&](const QStringList&) { served = true; }));
+    QVERIFY(!served);
+}
+
+
 void DesktopTest::dropOfAWodFileOntoEitherWindowReadsIt() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3};
     content.records = 5;
@@ -211,7 +400,7 @@ void DesktopTest::dropOfAWodFileOntoEitherWindowReadsIt() {
 }
 
 void DesktopTest::dropOfOtherFilesIsRefused() {
-    Session s;
+    Program s;
     const QList<QList<QUrl>> refused = {
         {QUrl::fromLocalFile(s.path(u"export_ss.txt"_s))},
         {QUrl(u"https://example.org/pass.wod"_s)},
@@ -224,7 +413,7 @@ void DesktopTest::dropOfOtherFilesIsRefused() {
     QVERIFY(!s.wodWindow());
 
     // Without coefficients no window takes a file.
-    Session bare(false);
+    Program bare(false);
     WodContent content;
     content.channels = {3};
     content.records = 2;

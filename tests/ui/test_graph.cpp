@@ -59,12 +59,13 @@ QString Text(QWidget* w, const QString& name) {
 // A graph window over the shared data, with the platform its messages go to.
 struct GraphWindow {
     std::unique_ptr<ModGlobal> g;
+    Session session;
     ScriptedPlatform platform;
     std::unique_ptr<frmGraph> w;
     GraphBox* box;
 
     explicit GraphWindow(std::unique_ptr<ModGlobal> data = MakeData())
-        : g(std::move(data)), w(frmGraph::create(*g, platform)), box(Child<GraphBox>(w.get(), "picGraphBox")) {}
+        : g(std::move(data)), session(*g), w(frmGraph::create(session, platform)), box(Child<GraphBox>(w.get(), "picGraphBox")) {}
 
     bool show() {
         w->show();
@@ -112,7 +113,8 @@ private slots:
     void withoutDataShowsMessageAndNoWindow() {
         ModGlobal g;
         ScriptedPlatform platform;
-        QCOMPARE(frmGraph::create(g, platform), nullptr);
+        const Session session(g);
+        QCOMPARE(frmGraph::create(session, platform), nullptr);
         QCOMPARE(platform.shown.size(), std::size_t(1));
         QCOMPARE(platform.shown[0].message,
                  (Message{"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None}));
@@ -123,7 +125,8 @@ private slots:
     void loadStepFillsListsWithNothingChosen() {
         auto g = MakeData();
         ScriptedPlatform platform;
-        QPointer<frmGraph> w = frmGraph::create(*g, platform);
+        const Session session(*g);
+        QPointer<frmGraph> w = frmGraph::create(session, platform);
         QVERIFY(w);
         QVERIFY(platform.shown.empty());
         QCOMPARE(w->windowTitle(), QStringLiteral("Rudak WOD Graph"));
@@ -334,7 +337,8 @@ private slots:
     void closingDestroysTheWindow() {
         auto g = MakeData();
         ScriptedPlatform platform;
-        QPointer<frmGraph> w = frmGraph::create(*g, platform);
+        const Session session(*g);
+        QPointer<frmGraph> w = frmGraph::create(session, platform);
         w->show();
         w->close();
         QTRY_VERIFY(w.isNull());

@@ -48,7 +48,7 @@ private slots:
 };
 
 void MainWindowTest::startsReadyWithCoefficients() {
-    Session s;
+    Program s;
     frmPellwin* w = s.main.get();
     QVERIFY(s.platform.shown.empty());
     QCOMPARE(w->windowTitle(), QStringLiteral("Pellwin - ver 1.00"));
@@ -75,7 +75,7 @@ void MainWindowTest::startsReadyWithCoefficients() {
 
 void MainWindowTest::startsWithoutCoefficientsAfterTheMessage() {
     // The message comes while the main window is being built, before it shows.
-    Session s(false);
+    Program s(false);
     QCOMPARE(s.platform.shown.size(), std::size_t(1));
     const ScriptedPlatform::Shown& first = s.platform.shown[0];
     QCOMPARE(first.message, (pellwin::Message{"RUDCOEFX file is not located in the Program Directory.  This file "
@@ -117,7 +117,7 @@ void MainWindowTest::startsWithoutCoefficientsAfterTheMessage() {
 }
 
 void MainWindowTest::payloadFollowsTheOptionButtons() {
-    Session s;
+    Program s;
     frmPellwin* w = s.main.get();
     auto* a = Child<QRadioButton>(w, "optRudak_0");
     auto* b = Child<QRadioButton>(w, "optRudak_1");
@@ -141,7 +141,7 @@ void MainWindowTest::payloadFollowsEveryWayOfSelecting() {
     // Whatever selects an option, the payload follows what the option
     // buttons show.
     QFETCH(QString, way);
-    Session s;
+    Program s;
     auto* b = Child<QRadioButton>(s.main.get(), "optRudak_1");
     if (way == QLatin1String("keyboard")) {
         b->setFocus();
@@ -158,7 +158,7 @@ void MainWindowTest::payloadFollowsEveryWayOfSelecting() {
 void MainWindowTest::readMessagesOpenOverTheMainWindow() {
     // The messages of a read started in the main window open over it, also
     // once the WOD data file window is on screen.
-    Session s;
+    Program s;
     s.platform.answers = {pellwin::Answer::Yes};
     s.readNew(2, {3, 200});
     s.read(s.path(QStringLiteral("missing.wod")));
@@ -168,7 +168,7 @@ void MainWindowTest::readMessagesOpenOverTheMainWindow() {
 }
 
 void MainWindowTest::openFileUsesTheSharedDialog() {
-    Session s;
+    Program s;
     frmPellwin* w = s.main.get();
     s.g->cdDataFile.fileName = "earlier.wod";
 
@@ -201,7 +201,7 @@ void MainWindowTest::openFileUsesTheSharedDialog() {
 }
 
 void MainWindowTest::writeFileBeforeAnyReadOnlyReports() {
-    Session s;
+    Program s;
     for (bool menu : {false, true}) {
         s.platform.shown.clear();
         if (menu)
@@ -228,7 +228,7 @@ void MainWindowTest::writeFileFromButtonAndMenu_data() {
 void MainWindowTest::writeFileFromButtonAndMenu() {
     QFETCH(bool, menu);
     QFETCH(bool, answerOk);
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3};
     content.records = 7;
@@ -265,7 +265,7 @@ void MainWindowTest::writeFileFromButtonAndMenu() {
 }
 
 void MainWindowTest::coefficientsAndAboutAreSingleWindows() {
-    Session s;
+    Program s;
     frmPellwin* w = s.main.get();
     const auto count = [](const char* className) {
         int n = 0;
@@ -297,7 +297,7 @@ void MainWindowTest::coefficientsAndAboutAreSingleWindows() {
 }
 
 void MainWindowTest::helpFallsBackToTheGuideWindowThenReports() {
-    Session s;
+    Program s;
     const QString hlp = s.path(QStringLiteral("Pellwin.hlp"));
     const QString guide = s.path(QStringLiteral("PellwinGuide.html"));
 
@@ -324,7 +324,7 @@ void MainWindowTest::helpFallsBackToTheGuideWindowThenReports() {
 
 void MainWindowTest::exitEndsEveryWindowWithoutItsClosingSteps() {
     for (bool byCloseBox : {false, true}) {
-        Session s;
+        Program s;
         frmWODFile* wod = s.readNew(3, {3, 50});
         Child<QCheckBox>(wod, "chkViewRudakA")->setChecked(true);
         Child<QCheckBox>(wod, "chkViewRudakACanLan")->setChecked(true);

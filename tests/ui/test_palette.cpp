@@ -118,7 +118,7 @@ private slots:
 };
 
 void PaletteTest::everyWindowIsReadableUnderADarkPalette() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(30, {3, 5, 12, 50});
     QTest::mouseClick(Child<QAbstractButton>(w, "cmdFwd"), Qt::LeftButton);
     for (const char* box : {"chkViewRudakA", "chkViewRudakACanLan"})

@@ -8,6 +8,7 @@
 #include "frmRecords.h"
 
 #include <QAccessible>
+#include <QBrush>
 #include <QAccessibleTableInterface>
 #include <QCheckBox>
 #include <QClipboard>
@@ -37,7 +38,7 @@ constexpr std::int64_t kTenOClock = kMay24_2001 + 10 * 3600;
 
 // Opens the window from the WOD window's menu; it becomes the active
 // window, where its shortcuts work.
-frmRecords* OpenRecords(Session& s) {
+frmRecords* OpenRecords(Program& s) {
     Trigger(s.wodWindow(), "mnuRecords");
     frmRecords* r = s.main->windows().records;
     if (!r || !QTest::qWaitForWindowActive(r))
@@ -50,7 +51,7 @@ void TickAllBoxes(frmWODFile* w) {
         Child<QCheckBox>(w, box)->setChecked(true);
 }
 
-void ChoosePayload(Session& s, const char* payload) {
+void ChoosePayload(Program& s, const char* payload) {
     QTest::mouseClick(Child<QRadioButton>(s.main.get(), std::string_view(payload) == "B" ? "optRudak_1" : "optRudak_0"),
                       Qt::LeftButton);
 }
@@ -75,7 +76,7 @@ bool RowShown(frmRecords* r, int row) {
 
 // The text a channel window shows for a channel of the selected payload,
 // or no value when none of the windows of that payload has a row for it.
-std::optional<QString> ChannelWindowText(frmWODFile* w, const std::string& payload, int channel) {
+std::optional<QString> ChannelWindowText(frmWODFile* w, pellwin::Payload payload, int channel) {
     for (ChannelView v : kViews) {
         const ChannelWindowKind& kind = KindOf(v);
         if (kind.payload == payload && channel >= kind.lo && channel <= kind.hi)
@@ -86,14 +87,14 @@ std::optional<QString> ChannelWindowText(frmWODFile* w, const std::string& paylo
 
 // Every cell of `row` against what the WOD window and the channel windows
 // show for the current record.
-void CompareRowWithWindows(Session& s, frmRecords* r, int row) {
+void CompareRowWithWindows(Program& s, frmRecords* r, int row) {
     frmWODFile* w = s.wodWindow();
     RecordsModel* m = r->records();
     QCOMPARE(LabelText(w, "lblPos"), m->cellText(row, RecordsModel::kRecordColumn));
     QCOMPARE(LabelText(w, "lblTime"), m->cellText(row, RecordsModel::kTimeColumn));
     for (int c = RecordsModel::kFirstChannelColumn; c < m->columnCount(); ++c) {
         const int channel = pellwin::ChannelNumber(m->channelTextOf(c).toStdString());
-        const std::optional<QString> shown = ChannelWindowText(w, s.g->selectedPayload, channel);
+        const std::optional<QString> shown = ChannelWindowText(w, *s.g->payload(), channel);
         QCOMPARE(m->cellText(row, c), shown.value_or(u"--"_s));
     }
 }
@@ -122,12 +123,13 @@ private slots:
     void aNewFileRefillsTheOpenWindow();
     void aPayloadChangeConvertsAgain();
     void screenReaderNames();
+    void cellsOutsideTheirLimitsLookAsInTheChannelWindows();
 };
 
 void RecordsTest::cleanup() {
     // The hidden columns hold for the whole program run; each test starts
     // with all of them shown.
-    Session s;
+    Program s;
     s.readNew(1, {3});
     frmRecords* r = OpenRecords(s);
     emit r->columnMenu()->aboutToShow();
@@ -135,7 +137,7 @@ void RecordsTest::cleanup() {
 }
 
 void RecordsTest::withoutAFileTheWindowGivesTheNoDataMessage() {
-    Session s;
+    Program s;
     Trigger(s.main.get(), "mnuRecords");
     QCOMPARE(s.platform.shown.size(), std::size_t(1));
     QCOMPARE(s.platform.shown[0].message, pellwin::NoDataLoadedMessage());
@@ -143,12 +145,12 @@ void RecordsTest::withoutAFileTheWindowGivesTheNoDataMessage() {
     QVERIFY(!s.main->windows().records);
 
     // Without coefficients nothing can be loaded, and the item is not offered.
-    Session bare(false);
+    Program bare(false);
     QVERIFY(!Child<QAction>(bare.main.get(), "mnuRecords")->isEnabled());
 }
 
 void RecordsTest::opensOnceFromBothMenusAsASizableWindow() {
-    Session s;
+    Program s;
     s.readNew(5);
     frmRecords* r = OpenRecords(s);
     QVERIFY(r && r->isVisible());
@@ -166,7 +168,7 @@ void RecordsTest::opensOnceFromBothMenusAsASizableWindow() {
 }
 
 void RecordsTest::headingsComeFromTheSelectedPayloadsTable() {
-    Session s;
+    Program s;
     s.readNew(3, {3, 0x2F, 99, 0x1F});
     RecordsModel* m = OpenRecords(s)->records();
     QStringList headings;
@@ -185,7 +187,7 @@ void RecordsTest::cellsShowWhatTheChannelWindowsShow_data() {
 
 void RecordsTest::cellsShowWhatTheChannelWindowsShow() {
     QFETCH(QString, payload);
-    Session s;
+    Program s;
     ChoosePayload(s, payload == "B"_L1 ? "B" : "A");
     // Main and Can/Lan channels of both payloads, channels that payload B's
     // table does not hold (46, 47, 62), and the invalid channel marker;
@@ -212,11 +214,11 @@ void RecordsTest::cellsShowWhatTheChannelWindowsShow() {
         CompareRowWithWindows(s, r, row);
     }
     // The channel the file lacks keeps its "--" and has no column.
-    QCOMPARE(ChannelWindowText(w, s.g->selectedPayload, 5), u"--"_s);
+    QCOMPARE(ChannelWindowText(w, *s.g->payload(), 5), u"--"_s);
 }
 
 void RecordsTest::movesInTheWodWindowSelectAndShowTheRow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(400);
     frmRecords* r = OpenRecords(s);
     struct Step {
@@ -253,7 +255,7 @@ void RecordsTest::rowsChosenHereMoveTheWholeProgram() {
     QFETCH(int, key);
     QFETCH(int, from);
     QFETCH(int, to);
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(200, {3, 0x30});
     TickAllBoxes(w);
     frmRecords* r = OpenRecords(s);
@@ -275,7 +277,7 @@ void RecordsTest::rowsChosenHereMoveTheWholeProgram() {
 }
 
 void RecordsTest::aClickOnTheRowShownAfterAReadMakesItCurrent() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(20);
     frmRecords* r = OpenRecords(s);
     QCOMPARE(LabelText(w, "lblPos"), u"-"_s);
@@ -285,7 +287,7 @@ void RecordsTest::aClickOnTheRowShownAfterAReadMakesItCurrent() {
 }
 
 void RecordsTest::backToRecordAfterTheWodWindowsReturnToTheStart() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(120);
     frmRecords* r = OpenRecords(s);
     ClickCell(r, 77, RecordsModel::kFirstChannelColumn);
@@ -311,7 +313,7 @@ void RecordsTest::backToRecordAfterTheWodWindowsReturnToTheStart() {
 }
 
 void RecordsTest::copyGivesTheSelectedCellsWithHeadingsAndTimes() {
-    Session s;
+    Program s;
     // Channel 3 of payload A: 0.5 x + 3; channel 30 (1E): 0.5 x + 30; the
     // sample of record k at position j is 100 k + j.
     s.readNew(6, {3, 99, 0x1E});
@@ -362,7 +364,7 @@ void RecordsTest::goToTime_data() {
 void RecordsTest::goToTime() {
     QFETCH(std::int64_t, asked);
     QFETCH(int, row);
-    Session s;
+    Program s;
     WodContent content;
     content.start = kTenOClock;
     content.records = 10;
@@ -394,7 +396,7 @@ void RecordsTest::goToTime() {
 }
 
 void RecordsTest::hiddenColumnsStayHiddenForTheRun() {
-    Session s;
+    Program s;
     s.readNew(4, {3, 4, 3});
     frmRecords* r = OpenRecords(s);
     QMenu* menu = r->columnMenu();
@@ -426,7 +428,7 @@ void RecordsTest::hiddenColumnsStayHiddenForTheRun() {
 }
 
 void RecordsTest::frozenColumnsStayWhileScrollingSideways() {
-    Session s;
+    Program s;
     std::vector<std::uint8_t> channels;
     for (int c = 0; c < 100; ++c)
         channels.push_back(static_cast<std::uint8_t>(c % 63));
@@ -459,7 +461,7 @@ void RecordsTest::frozenColumnsStayWhileScrollingSideways() {
 }
 
 void RecordsTest::aNewFileRefillsTheOpenWindow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(30, {3, 4});
     frmRecords* r = OpenRecords(s);
     ClickCell(r, 20, RecordsModel::kFirstChannelColumn);
@@ -480,7 +482,7 @@ void RecordsTest::aNewFileRefillsTheOpenWindow() {
 }
 
 void RecordsTest::aPayloadChangeConvertsAgain() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(12, {3, 0x1E, 0x2F});
     TickAllBoxes(w);
     frmRecords* r = OpenRecords(s);
@@ -503,7 +505,7 @@ void RecordsTest::aPayloadChangeConvertsAgain() {
 }
 
 void RecordsTest::screenReaderNames() {
-    Session s;
+    Program s;
     s.readNew(3, {3, 99});
     frmRecords* r = OpenRecords(s);
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(r->table());
@@ -520,6 +522,32 @@ void RecordsTest::screenReaderNames() {
     QCOMPARE(headings[0]->text(QAccessible::Name), u"3 A Chan 3 [V]"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(r->table()->frozenView())->text(QAccessible::Name),
              u"Record numbers and times"_s);
+}
+
+void RecordsTest::cellsOutsideTheirLimitsLookAsInTheChannelWindows() {
+    Program s(true, "A 3 - - 50 100\n");
+    frmWODFile* w = s.readNew(4, {3, 5}); // channel 3: 3.5 in record 0, 103.5 in record 2; channel 5 has no limits
+    Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
+    ChannelWindow* a = w->channelWindow(ChannelView::RudakA);
+    RecordsModel* m = OpenRecords(s)->records();
+    const int three = RecordsModel::kFirstChannelColumn;
+    const int five = three + 1;
+    Click(w, "cmdFwd10");
+    Click(w, "cmdRev"); // record 2 in the channel window
+    const QLabel* label = a->valueLabel(3);
+    const QModelIndex outside = m->index(2, three);
+    QCOMPARE(m->data(outside, Qt::DisplayRole).toString(), label->text());
+    QCOMPARE(label->text(), u"103.5 \u25B2"_s);
+    QCOMPARE(m->data(outside, Qt::ToolTipRole).toString(), label->toolTip());
+    QCOMPARE(m->data(outside, Qt::BackgroundRole).value<QBrush>().color(), label->palette().color(QPalette::Window));
+    QCOMPARE(m->data(outside, Qt::ForegroundRole).value<QBrush>().color(), label->palette().color(QPalette::WindowText));
+    QCOMPARE(m->data(outside, Qt::AccessibleTextRole).toString(), u"103.5, above red high 100 V"_s);
+    // Within limits, and without limits: the table's own look.
+    for (const QModelIndex& plain : {m->index(0, three), m->index(2, five)}) {
+        QCOMPARE(m->data(plain, Qt::DisplayRole).toString(), m->cellText(plain.row(), plain.column()));
+        QVERIFY(!m->data(plain, Qt::BackgroundRole).isValid());
+        QVERIFY(!m->data(plain, Qt::ToolTipRole).isValid());
+    }
 }
 
 QTEST_MAIN(RecordsTest)

@@ -38,7 +38,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
         qFatal("cannot write %s", qPrintable(path));
 }
 
-dlgTableExport* OpenDialog(Session& s) {
+dlgTableExport* OpenDialog(Program& s) {
     Trigger(s.main.get(), "mnuTableExport");
     return s.main->findChild<dlgTableExport*>(QStringLiteral("dlgTableExport"));
 }
@@ -57,12 +57,13 @@ private slots:
     void chosenChannelsAndTimes_data();
     void chosenChannelsAndTimes();
     void cancelWritesNothing();
+    void selectAllAndNoneAndNothingToWrite();
     void failuresKeepTheEarlierFileAndSayWhy_data();
     void failuresKeepTheEarlierFileAndSayWhy();
 };
 
 void TableExportTest::menuItemFollowsTheExportAndNeedsAFile() {
-    Session s;
+    Program s;
     const QList<QAction*> items = Child<QMenu>(s.main.get(), "Export")->actions();
     QCOMPARE(items.size(), 2);
     QCOMPARE(items[0]->text(), QStringLiteral("&Write Comma Delimited File"));
@@ -76,12 +77,12 @@ void TableExportTest::menuItemFollowsTheExportAndNeedsAFile() {
     QCOMPARE(s.platform.shown[0].message.title, std::string("No Data Available"));
 
     // No coefficient file: not available, like the export.
-    Session without(false);
+    Program without(false);
     QVERIFY(!Child<QAction>(without.main.get(), "mnuTableExport")->isEnabled());
 }
 
 void TableExportTest::everyChannelAndTheWholeFileByDefault() {
-    Session s;
+    Program s;
     s.readNew(5, {3, 200, 0x30}); // 200: kept as the marker after the question
     const std::size_t messagesBefore = s.platform.shown.size();
     dlgTableExport* dlg = OpenDialog(s);
@@ -140,7 +141,7 @@ void TableExportTest::chosenChannelsAndTimes() {
     QFETCH(int, fromRecord);
     QFETCH(int, toRecord);
     QFETCH(QByteArray, table);
-    Session s;
+    Program s;
     s.readNew(4, {3, 5, 0x10});
     if (payloadB)
         QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_1"), Qt::LeftButton);
@@ -159,7 +160,7 @@ void TableExportTest::chosenChannelsAndTimes() {
 }
 
 void TableExportTest::cancelWritesNothing() {
-    Session s;
+    Program s;
     s.readNew(3, {3});
     dlgTableExport* dlg = OpenDialog(s);
     QVERIFY(dlg);
@@ -169,16 +170,46 @@ void TableExportTest::cancelWritesNothing() {
     QVERIFY(s.platform.shown.empty());
     QCOMPARE(QDir(s.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files | QDir::Hidden), QStringList());
 
-    // Unticking every channel leaves nothing to write.
-    auto* list = Child<QListWidget>(dlg, "lstChannels");
-    list->item(0)->setCheckState(Qt::Unchecked);
-    QVERIFY(!Child<QPushButton>(dlg, "cmdOK")->isEnabled());
-    list->item(0)->setCheckState(Qt::Checked);
-    QVERIFY(Child<QPushButton>(dlg, "cmdOK")->isEnabled());
-
     Click(dlg, "cmdCancel");
     QVERIFY(!dlg->isVisible());
     QCOMPARE(s.platform.dialogTitles.size(), 1);
+}
+
+// Select All and Select None tick and untick every position; with nothing
+// to write (no position, or only a position without a channel of the
+// payload) OK says so before any save dialog.
+void TableExportTest::selectAllAndNoneAndNothingToWrite() {
+    Program s;
+    s.readNew(3, {3, 200, 5}); // 200: kept as the marker after the question
+    dlgTableExport* dlg = OpenDialog(s);
+    QVERIFY(dlg);
+    auto* list = Child<QListWidget>(dlg, "lstChannels");
+    const auto ticks = [list] {
+        QList<Qt::CheckState> states;
+        for (int i = 0; i < list->count(); ++i)
+            states << list->item(i)->checkState();
+        return states;
+    };
+    const std::size_t before = s.platform.shown.size();
+    for (int onlyRow : {-1, 1}) { // none ticked; only the marker ticked
+        Click(dlg, "cmdSelectNone");
+        QCOMPARE(ticks(), QList<Qt::CheckState>(3, Qt::Unchecked));
+        if (onlyRow >= 0)
+            list->item(onlyRow)->setCheckState(Qt::Checked);
+        s.platform.nextSavePath = s.path(QStringLiteral("none.csv"));
+        Click(dlg, "cmdOK");
+        QVERIFY(s.platform.dialogTitles.isEmpty());
+        QCOMPARE(s.platform.shown.size(), before + (onlyRow < 0 ? 1 : 2));
+        QCOMPARE(s.platform.shown.back().message.text, std::string("Tick at least one channel to export."));
+        QCOMPARE(s.platform.shown.back().message.icon, pellwin::Icon::Warning);
+        QVERIFY(dlg->isVisible());
+    }
+    list->item(0)->setCheckState(Qt::Unchecked);
+    Click(dlg, "cmdSelectAll");
+    QCOMPARE(ticks(), QList<Qt::CheckState>(3, Qt::Checked));
+    Click(dlg, "cmdOK");
+    QCOMPARE(s.platform.dialogTitles, QStringList{QStringLiteral("Export Table")});
+    QVERIFY(QFile::exists(s.path(QStringLiteral("none.csv"))));
 }
 
 void TableExportTest::failuresKeepTheEarlierFileAndSayWhy_data() {
@@ -193,7 +224,7 @@ void TableExportTest::failuresKeepTheEarlierFileAndSayWhy_data() {
 void TableExportTest::failuresKeepTheEarlierFileAndSayWhy() {
     QFETCH(QString, failure);
     QFETCH(QString, says);
-    Session s;
+    Program s;
     s.readNew(3, {3});
     dlgTableExport* dlg = OpenDialog(s);
     QVERIFY(dlg);

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QRandomGenerator>
@@ -37,7 +38,7 @@ namespace {
 // (a Can/Lan channel: x + 48, "mA"), an hour each at 60 s; the second
 // starts ten minutes after the first ends, the third overlaps the second.
 struct Archive {
-    Session s;
+    Program s;
     QStringList paths;
     Archive() {
         const std::int64_t starts[] = {kMay24_2001, kMay24_2001 + 4200, kMay24_2001 + 6000};
@@ -54,7 +55,7 @@ struct Archive {
 
 // A Trend window over the archive's files with `channels` ticked.
 std::unique_ptr<frmTrend> OpenTrend(Archive& a, std::initializer_list<int> channels, QSize size = QSize(900, 500)) {
-    auto w = std::make_unique<frmTrend>(*a.s.g, a.s.platform);
+    auto w = std::make_unique<frmTrend>(a.s.session(), a.s.platform);
     w->resize(size);
     w->addFiles(a.paths);
     for (int c : channels)
@@ -65,7 +66,7 @@ std::unique_ptr<frmTrend> OpenTrend(Archive& a, std::initializer_list<int> chann
 // The engineering value of a raw sample of payload A, as the readout writes it.
 QString ValueText(const ModGlobal& g, const char* channel, int raw) {
     float v = 0;
-    ConvertChannel(g, "A", channel, static_cast<std::uint8_t>(raw & 0xff), static_cast<std::uint8_t>((raw >> 8) & 0xff), v);
+    ConvertChannel(g, Payload::A, channel, static_cast<std::uint8_t>(raw & 0xff), static_cast<std::uint8_t>((raw >> 8) & 0xff), v);
     return QString::number(static_cast<double>(v));
 }
 
@@ -81,6 +82,7 @@ class TestTrend : public QObject {
 private slots:
     void opensOnceFromBothMenusWithTheLoadedFile();
     void filesComeFromTheDialogAFolderOrADropAndRefusedOnesAreNamed();
+    void aFolderGivesItsWodFilesOnlyAndAChangedFileIsNamed();
     void channelsListedAndSameUnitsShareAnAxis();
     void linesAreEnvelopesWithGaps();
     void zoomPanAndReset();
@@ -123,7 +125,7 @@ void TestTrend::opensOnceFromBothMenusWithTheLoadedFile() {
 
 void TestTrend::filesComeFromTheDialogAFolderOrADropAndRefusedOnesAreNamed() {
     Archive a;
-    frmTrend w(*a.s.g, a.s.platform);
+    frmTrend w(a.s.session(), a.s.platform);
     const QString bad = a.s.path(QStringLiteral("bad.wod"));
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -155,9 +157,56 @@ void TestTrend::filesComeFromTheDialogAFolderOrADropAndRefusedOnesAreNamed() {
     QCOMPARE(w.trend().files().size(), 2u);
 }
 
+void TestTrend::aFolderGivesItsWodFilesOnlyAndAChangedFileIsNamed() {
+    Archive a;
+    const QString folder = a.s.path(QStringLiteral("mixed"));
+    QVERIFY(QDir().mkpath(folder));
+    // A WOD file under any name but *.wod is no file of the folder's; a file
+    // given by itself is tried whatever its name.
+    const QStringList names{QStringLiteral("f0.wod"), QStringLiteral("F1.WOD"), QStringLiteral("f2.txt"),
+                            QStringLiteral("f0_ss.txt")};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(QFile::copy(a.paths[i], folder + QLatin1Char('/') + names[i]));
+    QFile text(folder + QStringLiteral("/f0_ss.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("05/24/2001 00:00:00  BUS VOLT  12.5\r\n");
+    text.close();
+    frmTrend w(a.s.session(), a.s.platform);
+    a.s.platform.nextFolder = folder;
+    w.addFolderFromDialog();
+    QCOMPARE(w.trend().files().size(), 2u);
+    w.removeAllFiles();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(folder)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(w).event(&drop);
+    QCOMPARE(w.trend().files().size(), 2u);
+    a.s.platform.nextFiles = {folder + QStringLiteral("/f2.txt")};
+    w.addFilesFromDialog();
+    QCOMPARE(w.trend().files().size(), 3u);
+    QVERIFY(a.s.platform.shown.empty());
+
+    // f0.wod replaced by a file a day later: ticking a channel reads it
+    // again, names it, and the time axis and file list follow.
+    w.setChannelTicked(5, true);
+    WodContent later;
+    later.start = kMay24_2001 + 86400;
+    later.channels = {5, 6};
+    later.records = 30;
+    later.sample = [](int k, int) { return static_cast<std::int16_t>(k); };
+    a.s.wod(QStringLiteral("mixed/f0.wod"), later);
+    w.setChannelTicked(6, true);
+    QCOMPARE(a.s.platform.shown.size(), 1u);
+    QVERIFY(a.s.platform.texts().first().contains(QStringLiteral("has changed")));
+    QVERIFY(a.s.platform.texts().first().contains(folder + QStringLiteral("/f0.wod")));
+    QCOMPARE(w.trend().timeSpan()->second, later.start + 29 * 60);
+    QCOMPARE(w.trend().envelope(1, TrendView{double(later.start), double(later.start + 29 * 60), 1}).columns[0].count,
+             std::int64_t{30});
+}
+
 void TestTrend::channelsListedAndSameUnitsShareAnAxis() {
     Archive a;
-    frmTrend w(*a.s.g, a.s.platform);
+    frmTrend w(a.s.session(), a.s.platform);
     w.addFiles(a.paths);
     QCOMPARE(w.channelList()->topLevelItemCount(), 3);
     QTreeWidgetItem* can = ChannelItem(&w, QStringLiteral("30"));
@@ -321,9 +370,8 @@ void TestTrend::statusClearsWhenThePointerLeavesOrTheViewChanges() {
         {"zoom", [&] { w.zoomBy(0.5); }},
         {"pan", [&] { w.panBy(0.1); }},
         {"payload change", [&] {
-             a.s.g->selectedPayload.assign(1, 'B');
-             w.activateWindow();
-             QTRY_VERIFY(w.trend().payload() == "B");
+             Child<QRadioButton>(a.s.main.get(), "optRudak_1")->click();
+             QVERIFY(w.trend().payload() == Payload::B);
          }},
     };
     for (const auto& [name, act] : cases) {
@@ -333,7 +381,7 @@ void TestTrend::statusClearsWhenThePointerLeavesOrTheViewChanges() {
         QVERIFY2(w.statusText().isEmpty(), name);
     }
     // With no file there is no time to label: no 1970.
-    frmTrend empty(*a.s.g, a.s.platform);
+    frmTrend empty(a.s.session(), a.s.platform);
     QVERIFY(empty.scene().timeTicks.empty());
 }
 
@@ -605,21 +653,28 @@ void TestTrend::exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels() {
     QVERIFY2(rows[0].startsWith(QStringLiteral("time,6 A Chan 6")), qPrintable(rows[0]));
     QCOMPARE(rows[0].count(QLatin1Char(',')), 2);
     QVERIFY2(rows[1].startsWith(QStringLiteral("2001-05-24T00:10:00Z,")), qPrintable(rows[1]));
+
+    // Nothing ticked: said before the save dialog asks for a name.
+    w.setChannelTicked(6, false);
+    w.setChannelTicked(5, false);
+    const qsizetype dialogs = a.s.platform.dialogTitles.size();
+    w.exportVisibleDataFromDialog();
+    QCOMPARE(a.s.platform.dialogTitles.size(), dialogs);
+    QCOMPARE(a.s.platform.texts().last(), QStringLiteral("Tick at least one channel to export."));
 }
 
 void TestTrend::payloadChangeRelabelsTheChannels() {
     Archive a;
     auto trend = OpenTrend(a, {5, 0x30}); // B has no channel 30 hex
     frmTrend& w = *trend;
-    a.s.g->selectedPayload.assign(1, 'B'); // (assigning "B" trips a false -Wrestrict of GCC 12)
-    w.show();
-    w.activateWindow();
-    QTRY_VERIFY(w.trend().payload() == "B");
+    // The main window's payload choice reaches the open Trend window at once.
+    Child<QRadioButton>(a.s.main.get(), "optRudak_1")->click();
+    QVERIFY(w.trend().payload() == Payload::B);
     QCOMPARE(w.channelList()->topLevelItemCount(), 2);
     QCOMPARE(ChannelItem(&w, QStringLiteral("5"))->text(2), QStringLiteral("W"));
     QCOMPARE(w.tickedChannels(), std::vector<int>{5});
     float v = 0;
-    ConvertChannel(*a.s.g, "B", "5", 10 * 3 + 1, 0, v); // record 3 of the first file, position 1
+    ConvertChannel(*a.s.g, Payload::B, "5", 10 * 3 + 1, 0, v); // record 3 of the first file, position 1
     QVERIFY(w.crossHairText(kMay24_2001 + 180).endsWith(QStringLiteral(": ") + QString::number(static_cast<double>(v))));
 }
 

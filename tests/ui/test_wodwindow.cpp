@@ -71,6 +71,7 @@ private slots:
     void scrollBarCountsOnlyCompletedChanges();
     void shorterFileAfterLongerOne();
     void timeLabelOfARecord();
+    void newFileClearsTheEarlierRecordsReadouts();
     void generalDateText_data();
     void generalDateText();
     void activationFromAnotherProgramWindowGoesToTheFirstRecord();
@@ -92,7 +93,7 @@ private slots:
 };
 
 void WodWindowTest::readFillsTheHeader() {
-    Session s;
+    Program s;
     WodContent content;
     content.start = kMay24_2001;
     content.stop = kMay24_2001 + 120;
@@ -159,7 +160,7 @@ void WodWindowTest::moves() {
     QFETCH(int, from);
     QFETCH(Move, move);
     QFETCH(int, expected);
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(records);
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     if (from >= 0) {
@@ -182,7 +183,7 @@ void WodWindowTest::moves() {
 void WodWindowTest::movesWithoutRecordsShowNoRecord() {
     // A file whose records are cut short holds no complete record: every
     // move lands on index 0, converts nothing and shows no record number.
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(WodContent{.start = kTenOClock, .stop = kTenOClock + 600, .channels = {3}});
     QCOMPARE(s.g->recordCount, std::int16_t(0));
     QVERIFY(s.g->dataLoaded);
@@ -203,7 +204,7 @@ void WodWindowTest::movesWithoutRecordsShowNoRecord() {
 }
 
 void WodWindowTest::scrollBarCountsOnlyCompletedChanges() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(25);
     auto* scroll = Child<QScrollBar>(w, "hscroll");
     QCOMPARE(scroll->singleStep(), 1);
@@ -231,7 +232,7 @@ void WodWindowTest::scrollBarCountsOnlyCompletedChanges() {
 }
 
 void WodWindowTest::shorterFileAfterLongerOne() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(20);
     Click(w, "cmdEnd");
     QCOMPARE(int(s.g->currentRecord), 19);
@@ -253,7 +254,7 @@ void WodWindowTest::shorterFileAfterLongerOne() {
 }
 
 void WodWindowTest::timeLabelOfARecord() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(WodContent{.start = kTenOClock, .interval = 60, .channels = {3}, .records = 10});
     // Nothing was loaded when the window first showed: no time yet.
     QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("Time Value"));
@@ -265,6 +266,40 @@ void WodWindowTest::timeLabelOfARecord() {
     QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("4"));
     // The C locale's short date and its time with seconds.
     QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 10:03:00"));
+}
+
+// The record time and the export's count belong to the file they were
+// shown for: a completed read takes them back to their first texts, as it
+// does the record number, and leaves the rest to the new file's values. A
+// read that does not complete changes none of them.
+void WodWindowTest::newFileClearsTheEarlierRecordsReadouts() {
+    Program s;
+    frmWODFile* w = s.readNew(
+        WodContent{.start = kTenOClock, .stop = kTenOClock + 600, .interval = 60, .channels = {3}, .records = 10});
+    Click(w, "cmdEnd");
+    Click(s.main.get(), "cmdWriteFile");
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 10:09:00"));
+    QCOMPARE(LabelText(w, "lblWriteCount"), QStringLiteral("10"));
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("10"));
+
+    s.platform.answers = {pellwin::Answer::No}; // a declined read keeps the earlier file
+    s.readNew(4, {3, 63});
+    QCOMPARE(s.platform.texts().size(), 1);
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 10:09:00"));
+    QCOMPARE(LabelText(w, "lblWriteCount"), QStringLiteral("10"));
+
+    s.readNew(WodContent{
+        .start = kTenOClock + 3600, .stop = kTenOClock + 3720, .interval = 30, .channels = {3, 5}, .records = 4});
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("Time Value"));
+    QCOMPARE(LabelText(w, "lblWriteCount"), QString());
+    QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("-"));
+    QCOMPARE(LabelText(w, "lblReadCount"), QStringLiteral("4"));
+    QCOMPARE(LabelText(w, "lblCollInterval"), QStringLiteral("30"));
+    QCOMPARE(LabelText(w, "lblChannelList"), QStringLiteral("3, 5, "));
+    QCOMPARE(Child<QScrollBar>(w, "hscroll")->maximum(), 3);
+    // The next move shows the new file's record.
+    Click(w, "cmdFwd");
+    QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 11:00:00"));
 }
 
 void WodWindowTest::generalDateText_data() {
@@ -292,7 +327,7 @@ void WodWindowTest::generalDateText() {
 void WodWindowTest::activationFromAnotherProgramWindowGoesToTheFirstRecord() {
     // Offscreen, activating a window through Qt delivers the same
     // WindowActivate event and focus-window change as a desktop does.
-    Session s;
+    Program s;
     s.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
     frmWODFile* w = s.readNew(25);
@@ -381,7 +416,7 @@ void WodWindowTest::showActivationIsStateNotTiming() {
 }
 
 void WodWindowTest::readRestoresAMinimisedWindow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(5);
     w->showMinimized();
     QVERIFY(w->isMinimized());
@@ -406,7 +441,7 @@ void WodWindowTest::keysMoveAsTheButtons_data() {
 void WodWindowTest::keysMoveAsTheButtons() {
     QFETCH(QList<int>, keys);
     QFETCH(QString, pos);
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(25);
     QVERIFY(QTest::qWaitForWindowActive(w));
     // The keys work wherever the focus is in the window, the scroll bar too.
@@ -430,7 +465,7 @@ void DoAccessibleAction(QWidget* control, const QString& action) {
 void WodWindowTest::accessibilityActionsRunTheClickEvents() {
     // What a screen reader does to a button or a check box runs the same
     // event as a click.
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(25);
     DoAccessibleAction(Child<QPushButton>(w, "cmdRev"), QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(LabelText(w, "lblPos"), QStringLiteral("25"));
@@ -441,7 +476,7 @@ void WodWindowTest::accessibilityActionsRunTheClickEvents() {
 }
 
 void WodWindowTest::longPathIsElidedWithTheWholePathAsToolTip() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3};
     content.records = 2;
@@ -460,7 +495,7 @@ void WodWindowTest::longPathIsElidedWithTheWholePathAsToolTip() {
 }
 
 void WodWindowTest::hundredChannelListScrolls() {
-    Session s;
+    Program s;
     std::vector<std::uint8_t> channels;
     for (int c = 0; c < 100; ++c)
         channels.push_back(static_cast<std::uint8_t>(c % 47));
@@ -476,15 +511,15 @@ void WodWindowTest::hundredChannelListScrolls() {
 }
 
 void WodWindowTest::graphMessageOpensOverThisWindow() {
-    Session s;
-    frmWODFile* w = frmWODFile::ensure(*s.g, s.platform, s.main->windows());
+    Program s;
+    frmWODFile* w = frmWODFile::ensure(s.session(), s.platform, s.main->windows());
     Trigger(w, "View");
     QCOMPARE(s.platform.shown.size(), std::size_t(1));
     QCOMPARE(s.platform.shown[0].parent, w);
 }
 
 void WodWindowTest::runningCountIsThrottledButEndsOnTheTotal() {
-    Session s;
+    Program s;
     WodContent content;
     content.channels = {3, 5};
     content.records = 10001;
@@ -508,7 +543,7 @@ void WodWindowTest::runningCountIsThrottledButEndsOnTheTotal() {
 }
 
 void WodWindowTest::declinedReadHidesTheWindow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(6, {3, 5});
     QVERIFY(w->isVisible());
     bool visibleAtQuestion = false;
@@ -528,7 +563,7 @@ void WodWindowTest::declinedReadHidesTheWindow() {
 }
 
 void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(5, {3, 50});
     Child<QCheckBox>(w, "chkViewRudakA")->setChecked(true);
     Child<QCheckBox>(w, "chkViewRudakB")->setChecked(true);
@@ -560,7 +595,7 @@ void WodWindowTest::closingHidesChannelWindowsAndKeepsTheGraph() {
 }
 
 void WodWindowTest::exitClosesChannelWindowsAndGraph() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(5, {3, 50});
     std::vector<QPointer<ChannelWindow>> channels;
     for (const char* box : {"chkViewRudakA", "chkViewRudakACanLan", "chkViewRudakB", "chkViewRudakBCanLan"})
@@ -583,7 +618,7 @@ void WodWindowTest::exitClosesChannelWindowsAndGraph() {
 }
 
 void WodWindowTest::viewGraphIsOneWindow() {
-    Session s;
+    Program s;
     frmWODFile* w = s.readNew(5);
     Trigger(w, "View");
     QPointer<frmGraph> first = s.main->windows().graph;

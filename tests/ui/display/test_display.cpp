@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -126,6 +127,7 @@ private slots:
     void returnFromAnotherProgramDoesNotMove();
     void longValueShowsWholeInAChannelWindow();
     void hundredChannelListReadsToTheEnd();
+    void coefficientReportShowsWholeAtItsDefaultSize();
     void aClickedRecordsRowIsTheWodWindowsRecord();
     void screenshots();
     void cleanupTestCase();
@@ -158,7 +160,7 @@ void DisplayTest::initTestCase() {
             folder_ = link_;
     }
     const QString samples = QStringLiteral(PELLWIN_SAMPLES_DIR);
-    for (const QString& name : {u"rudcoefx"_s, u"rudak-a-sample.wod"_s})
+    for (const QString& name : {u"rudcoefx"_s, u"rudlimits"_s, u"rudak-a-sample.wod"_s})
         QVERIFY(QFile::copy(QDir(samples).filePath(name), sample(name)));
 
     main_ = std::make_unique<frmPellwin>(*g_, platform_, folder_);
@@ -283,6 +285,21 @@ void DisplayTest::hundredChannelListReadsToTheEnd() {
     QCOMPARE(list->y() + list->height(), box->viewport()->height());
 }
 
+void DisplayTest::coefficientReportShowsWholeAtItsDefaultSize() {
+    Trigger(main_.get(), "mnuCoeff");
+    QMainWindow* report = main_->windows().coeffView;
+    QVERIFY(report && QTest::qWaitForWindowExposed(report));
+    auto* txt = Child<QPlainTextEdit>(report, "txtCoeff");
+    for (const char* payload : {"cmdRudakB", "cmdRudakA"}) {
+        XClick(Child<QPushButton>(report, payload));
+        QTest::qWait(100);
+        QVERIFY2(txt->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(u"%1: %2 px more than the box shows"_s.arg(QLatin1String(payload))
+                                .arg(txt->horizontalScrollBar()->maximum())));
+    }
+    report->close();
+}
+
 void DisplayTest::aClickedRecordsRowIsTheWodWindowsRecord() {
     frmWODFile* w = openThroughDialog(sample(u"rudak-a-sample.wod"_s));
     QVERIFY(w);
@@ -325,6 +342,13 @@ void DisplayTest::screenshots() {
     ChannelWindow* a = w->channelWindow(ChannelView::RudakA);
     QVERIFY(a);
     QVERIFY(SaveScreenshot(a, u"channel-window.png"_s));
+    // 07:02, where the battery temperature is above its yellow limit and the
+    // panel temperature above its red one.
+    for (int i = 0; i < 100 && a->valueLabel(0x19)->toolTip() != u"above red high 50 DEG C"_s; ++i)
+        XClick(Child<QPushButton>(w, "cmdFwd"));
+    QCOMPARE(a->valueLabel(0x19)->toolTip(), u"above red high 50 DEG C"_s);
+    QCOMPARE(a->valueLabel(0x17)->toolTip(), u"above yellow high 26 DEG C"_s);
+    QVERIFY(SaveScreenshot(a, u"channel-window-limits.png"_s));
     a->close();
 
     Trigger(w, "mnuRecords");

@@ -74,31 +74,36 @@ QString WriteWodFile(const QString& path, const WodContent& content) {
     return path;
 }
 
-Session::Session(bool withCoefficients) {
+Program::Program(bool withCoefficients, const QByteArray& limitsFile) {
     if (!dir.isValid())
         qFatal("no temporary folder");
     if (withCoefficients)
         WriteCoefficientFile(dir.path());
+    if (!limitsFile.isEmpty()) {
+        QFile limits(dir.filePath(QStringLiteral("rudlimits")));
+        if (!limits.open(QIODevice::WriteOnly) || limits.write(limitsFile) != limitsFile.size())
+            qFatal("cannot write the limits file");
+    }
     main = std::make_unique<frmPellwin>(*g, platform, dir.path());
     main->show();
 }
 
-Session::~Session() { main.reset(); }
+Program::~Program() { main.reset(); }
 
-frmWODFile* Session::read(const QString& file) {
+frmWODFile* Program::read(const QString& file) {
     platform.nextFile = file.toStdString();
     Click(main.get(), "cmdOpenFile");
     return main->wodWindow();
 }
 
-frmWODFile* Session::readNew(int records, std::vector<std::uint8_t> channels) {
+frmWODFile* Program::readNew(int records, std::vector<std::uint8_t> channels) {
     WodContent content;
     content.channels = std::move(channels);
     content.records = records;
     return readNew(content);
 }
 
-frmWODFile* Session::readNew(const WodContent& content) {
+frmWODFile* Program::readNew(const WodContent& content) {
     return read(wod(QStringLiteral("file-%1.wod").arg(++filesWritten), content));
 }
 

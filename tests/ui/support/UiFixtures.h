@@ -43,16 +43,17 @@ struct WodContent {
 QString WriteWodFile(const QString& path, const WodContent& content);
 
 // The program as started from a folder, driven through a scripted platform.
-struct Session {
+struct Program {
     QTemporaryDir dir;
     std::unique_ptr<pellwin::ModGlobal> g = std::make_unique<pellwin::ModGlobal>();
     ScriptedPlatform platform;
     std::unique_ptr<frmPellwin> main;
     int filesWritten = 0;
 
-    // Starts the program, with or without a coefficient file in its folder.
-    explicit Session(bool withCoefficients = true);
-    ~Session();
+    // Starts the program, with or without a coefficient file in its folder,
+    // and with `limitsFile` as its rudlimits when it is not empty.
+    explicit Program(bool withCoefficients = true, const QByteArray& limitsFile = {});
+    ~Program();
 
     QString path(const QString& name) const { return dir.filePath(name); }
     QString wod(const QString& name, const WodContent& content) { return WriteWodFile(path(name), content); }
@@ -65,6 +66,8 @@ struct Session {
     // Writes a file of `content` under a fresh name and reads it.
     frmWODFile* readNew(const WodContent& content);
     frmWODFile* wodWindow() const { return main->wodWindow(); }
+    // The program's one session, which the windows watch.
+    Session& session() const { return main->session(); }
 };
 
 // A named child of a window; fails the test program when missing, since
