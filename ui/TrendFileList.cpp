@@ -1,5 +1,7 @@
 #include "TrendFileList.h"
 
+#include "Trend.h"
+
 #include "TrendReadout.h"
 
 #include <QAction>

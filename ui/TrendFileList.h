@@ -3,14 +3,16 @@
 // removed with the Delete key or the list's context menu.
 #pragma once
 
-#include "Trend.h"
-
 #include <QList>
 #include <QTreeWidget>
 
 #include <vector>
 
 class QAction;
+
+namespace pellwin {
+struct TrendFile;
+}
 
 class TrendFileList : public QTreeWidget {
     Q_OBJECT

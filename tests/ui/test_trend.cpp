@@ -480,7 +480,7 @@ void TestTrend::filesListTheirTimesAndCountsAndSelectedOnesAreRemoved() {
 // every reason in its details.
 void TestTrend::aLargeRefusalNamesTheFirstFewAndListsAllInTheDetails() {
     Archive a;
-    frmTrend w(*a.s.g, a.s.platform);
+    frmTrend w(a.s.session(), a.s.platform);
     QStringList bad;
     for (int i = 0; i < 40; ++i) {
         bad << a.s.path(QStringLiteral("bad%1.wod").arg(i, 2, 10, QLatin1Char('0')));
@@ -547,7 +547,7 @@ void TestTrend::valueLabelsAreDrawnWhole() {
 // A one-record file, and a record with gaps on either side, each get a mark
 // of more than one pixel.
 void TestTrend::recordsThatJoinNothingGetAVisibleMark() {
-    Session s;
+    Program s;
     QStringList paths;
     for (int i = 0; i < 2; ++i) {
         WodContent c;
@@ -556,7 +556,7 @@ void TestTrend::recordsThatJoinNothingGetAVisibleMark() {
         c.records = 1;
         paths << s.wod(QStringLiteral("one%1.wod").arg(i), c);
     }
-    frmTrend w(*s.g, s.platform);
+    frmTrend w(s.session(), s.platform);
     w.resize(800, 450);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
