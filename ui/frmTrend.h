@@ -19,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class TrendCrossings;
 class TrendFileList;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -82,6 +83,14 @@ public:
     // The picture of the plot as saved, at the plot's size.
     QByteArray pictureBytes(const QString& format) const;
 
+    // Limits (only with a limits file): View > Show Limits draws each ticked
+    // channel's limits on its axis, in the window and the saved pictures;
+    // the "Limit crossings" list (none without a limits file) shows when
+    // the ticked channels left them.
+    bool limitsShown() const;
+    void setLimitsShown(bool shown);
+    TrendCrossings* crossings() const { return crossings_; }
+
     QCustomPlot* plot() const { return plot_; }
     // What the plot shows now, and the same at another size (the saved and
     // copied pictures).
@@ -117,6 +126,7 @@ private:
     void refresh();     // the scene for the visible range, then a replot
     void updateScene(); // the scene at the plot's size, handed to the plot's axes and lines
     void syncPayload();
+    void checkLimits(); // the crossings list for the files and ticked channels
     void showProblems(const std::vector<pellwin::TrendProblem>& problems);
     void showError(const QString& text, const QString& title);
     QString channelUnits(int channel) const;
@@ -131,6 +141,8 @@ private:
     TrendFileList* files_ = nullptr;
     QTreeWidget* channels_ = nullptr;
     QLabel* status_ = nullptr;
+    TrendCrossings* crossings_ = nullptr;
+    QAction* showLimits_ = nullptr;
     QCPItemStraightLine* crossHair_ = nullptr;
     QCPItemText* crossHairLabel_ = nullptr;
     std::vector<Axis> axes_;
