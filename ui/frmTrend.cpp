@@ -224,10 +224,10 @@ void frmTrend::buildMenus() {
     zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
     if (crossings_) {
         view->addSeparator();
-        showLimits_ = AddMenuItem(view, QStringLiteral("Show &Limits"), QStringLiteral("mnuShowLimits"), this,
-                                  &frmTrend::refresh);
-        showLimits_->setCheckable(true);
-        showLimits_->setChecked(true);
+        showLimitsItem_ = AddMenuItem(view, QStringLiteral("Show &Limits"), QStringLiteral("mnuShowLimits"), this,
+                                      &frmTrend::setLimitsShown);
+        showLimitsItem_->setCheckable(true);
+        showLimitsItem_->setChecked(showLimits_);
         QAction* list = crossings_->toggleViewAction();
         list->setText(QStringLiteral("Limit &Crossings"));
         list->setObjectName(QStringLiteral("mnuCrossings"));
@@ -513,13 +513,11 @@ void frmTrend::checkLimits() {
         crossings_->check(trend_.files(), trend_.payload(), trend_.channels());
 }
 
-bool frmTrend::limitsShown() const {
-    return showLimits_ && showLimits_->isChecked();
-}
-
 void frmTrend::setLimitsShown(bool shown) {
-    if (showLimits_ && showLimits_->isChecked() != shown)
-        showLimits_->trigger();
+    showLimits_ = shown;
+    if (showLimitsItem_)
+        showLimitsItem_->setChecked(shown);
+    refresh();
 }
 
 void frmTrend::refresh() {
@@ -540,7 +538,7 @@ TrendScene frmTrend::sceneAt(QSize size) const {
     for (const Axis& a : axes_)
         request.ranges.push_back(a.manual ? std::optional(std::make_pair(a.axis->range().lower, a.axis->range().upper))
                                           : std::nullopt);
-    if (limitsShown())
+    if (showLimits_ && !g_.limits.empty())
         request.limits = &g_.limits;
     return BuildTrendScene(trend_, g_, request);
 }

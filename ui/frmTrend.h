@@ -63,8 +63,6 @@ public:
     bool openView(const QString& path);
     void saveViewFromDialog();
     void openViewFromDialog();
-    // Whether limit lines are shown, as a view keeps it.
-    bool limitsShown() const { return showLimits_; }
 
     // Channels: ticking and unticking by channel number.
     void setChannelTicked(int channel, bool ticked);
@@ -125,8 +123,9 @@ public:
     // Limits (only with a limits file): View > Show Limits draws each ticked
     // channel's limits on its axis, in the window and the saved pictures;
     // the "Limit crossings" list (none without a limits file) shows when
-    // the ticked channels left them.
-    bool limitsShown() const;
+    // the ticked channels left them. Whether limit lines are shown is kept
+    // by a view, also without a limits file.
+    bool limitsShown() const { return showLimits_; }
     void setLimitsShown(bool shown);
     TrendCrossings* crossings() const { return crossings_; }
 
@@ -183,7 +182,7 @@ private:
     QTreeWidget* channels_ = nullptr;
     QLabel* status_ = nullptr;
     TrendCrossings* crossings_ = nullptr;
-    QAction* showLimits_ = nullptr;
+    QAction* showLimitsItem_ = nullptr;
     QCPItemStraightLine* crossHair_ = nullptr;
     QCPItemText* crossHairLabel_ = nullptr;
     std::vector<Axis> axes_;

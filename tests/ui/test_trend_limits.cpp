@@ -125,11 +125,17 @@ private slots:
 void TestTrendLimits::withoutALimitsFileThereIsNoMenuItemAndNoList() {
     Program s;
     frmTrend w(s.session(), s.platform);
+    WodContent c;
+    c.channels = {5};
+    c.records = 60;
+    w.addFiles({s.wod(QStringLiteral("f.wod"), c)});
+    w.setChannelTicked(5, true);
     QVERIFY(!Action(&w, "mnuShowLimits"));
     QVERIFY(!Action(&w, "mnuCrossings"));
     QVERIFY(!w.findChild<QDockWidget*>());
     QVERIFY(!w.crossings());
-    QVERIFY(!w.limitsShown());
+    QCOMPARE(w.scene().axes.size(), 1u);
+    QVERIFY(w.scene().axes[0].guides.empty());
 }
 
 void TestTrendLimits::crossingsListHoldsTheRowsOfTheCheckCommand() {
