@@ -422,6 +422,8 @@ void DisplayTest::screenshots() {
     QTest::qWait(kSettleMs);
     QCOMPARE(a->valueLabel(0x19)->toolTip(), u"above red high 50 DEG C"_s);
     QCOMPARE(a->valueLabel(0x17)->toolTip(), u"above yellow high 26 DEG C"_s);
+    a->raise();
+    XActivate(IdOf(a));
     QVERIFY(SaveScreenshot(a, u"channel-window-limits.png"_s));
     a->close();
 
