@@ -161,6 +161,27 @@ std::optional<std::uintmax_t> OpenFileSize(std::FILE* file) {
     return static_cast<std::uintmax_t>(st.st_size);
 }
 
+std::optional<std::int64_t> OpenFileModified(std::FILE* file) {
+#ifdef _WIN32
+    FILETIME written;
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (h == INVALID_HANDLE_VALUE || !GetFileTime(h, nullptr, nullptr, &written))
+        return std::nullopt;
+    const auto ticks = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    return static_cast<std::int64_t>(ticks) * 100;
+#else
+    struct stat st;
+    if (::fstat(::fileno(file), &st) != 0)
+        return std::nullopt;
+#ifdef __APPLE__
+    const struct timespec& t = st.st_mtimespec;
+#else
+    const struct timespec& t = st.st_mtim;
+#endif
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+#endif
+}
+
 namespace {
 
 // The identity of the file a path names (after links), or of standard input

@@ -63,6 +63,10 @@ std::string LastErrorText();
 // The size in bytes of an open file; nullopt where it has none (a pipe).
 std::optional<std::uintmax_t> OpenFileSize(std::FILE* file);
 
+// When an open file was last written, in nanoseconds of the system's clock
+// (100 ns steps on Windows); nullopt where the system cannot say.
+std::optional<std::int64_t> OpenFileModified(std::FILE* file);
+
 // What a file is, whatever path names it: its device and inode number, on
 // Windows its volume's serial number and its file index. Two paths that name
 // the same file (through "./", an absolute path, a symbolic link or a linked

@@ -27,6 +27,7 @@ struct TrendFile {
     std::array<std::uint8_t, kMaxChannels> channels{}; // channel byte of each position
     std::int64_t recordCount = 0;      // complete records when the file was added
     std::optional<FileIdentity> identity; // the file itself, whatever path names it
+    std::optional<std::int64_t> modified; // when it was last written (OpenFileModified)
     std::int64_t lastSeconds() const { return startSeconds + (recordCount - 1) * interval; }
     // The position of `channel` in the file's records (from 0), -1 when the
     // file does not hold it.
@@ -37,10 +38,12 @@ struct TrendFile {
         return -1;
     }
     // Whether `now` describes the same file with the same header, channel
-    // table and number of complete records.
+    // table and number of complete records, not written since: a file
+    // written over in place with as many bytes is another file too.
     bool sameAs(const TrendFile& now) const {
-        return identity == now.identity && startSeconds == now.startSeconds && interval == now.interval &&
-               numChannels == now.numChannels && channels == now.channels && recordCount == now.recordCount;
+        return identity == now.identity && modified == now.modified && startSeconds == now.startSeconds &&
+               interval == now.interval && numChannels == now.numChannels && channels == now.channels &&
+               recordCount == now.recordCount;
     }
 };
 

@@ -77,7 +77,8 @@ std::string ReadProblem(const std::string& path) {
 // the complete records its size holds.
 TrendFile Described(const std::string& path, const WodHeader& h, std::FILE* stream) {
     const auto records = static_cast<std::int64_t>(h.completeRecords(OpenFileSize(stream).value_or(0)));
-    return TrendFile{path, h.startSeconds, h.interval, h.numChannels, h.channels, records, IdentityOf(path)};
+    return TrendFile{path,    h.startSeconds, h.interval,       h.numChannels, h.channels,
+                     records, IdentityOf(path), OpenFileModified(stream)};
 }
 
 } // namespace

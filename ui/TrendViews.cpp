@@ -114,6 +114,7 @@ void frmTrend::applyView(const SavedView& view, const QString& path) {
             paths << QString::fromStdString(f);
     folders_.clear();
     removed_.clear();
+    refused_.clear();
     for (const std::string& folder : view.folders)
         folders_ << QFileInfo(QString::fromStdString(folder)).absoluteFilePath();
     setLimitsShown(view.showLimits);

@@ -202,6 +202,8 @@ void frmTrend::buildMenus() {
                 &frmTrend::addFilesFromDialog, QKeySequence::Open);
     AddMenuItem(file, QStringLiteral("Add &Folder…"), QStringLiteral("mnuAddFolder"), this,
                 &frmTrend::addFolderFromDialog);
+    AddMenuItem(file, QStringLiteral("Re&load"), QStringLiteral("mnuReload"), this, &frmTrend::reload,
+                QKeySequence(Qt::Key_F5));
     AddMenuItem(file, QStringLiteral("&Remove All Files"), QStringLiteral("mnuRemoveFiles"), this,
                 &frmTrend::removeAllFiles);
     file->addSeparator();
@@ -234,6 +236,9 @@ void frmTrend::buildMenus() {
     QAction* statistics = AddMenuItem(view, QStringLiteral("&Statistics"), QStringLiteral("mnuStatistics"), this,
                                       &frmTrend::setStatisticsShown);
     statistics->setCheckable(true);
+    QAction* follow = AddMenuItem(view, QStringLiteral("Follow &New Files"), QStringLiteral("mnuFollow"), this,
+                                  &frmTrend::setFollowing);
+    follow->setCheckable(true);
     view->addSeparator();
     auto* zones = new QActionGroup(this);
     for (const auto& [zone, text, name] : {std::tuple(TimeZoneChoice::Utc, "&UTC", "mnuUtc"),
@@ -257,7 +262,7 @@ void frmTrend::buildMenus() {
         list->setObjectName(QStringLiteral("mnuCrossings"));
         view->addAction(list);
     }
-    file->insertAction(file->actions().at(3), files_->removeSelectedAction());
+    file->insertAction(file->actions().at(4), files_->removeSelectedAction());
 }
 
 // ---- files ----
@@ -308,6 +313,7 @@ void frmTrend::removeAllFiles() {
     trend_.clear();
     folders_.clear();
     removed_.clear();
+    refused_.clear();
     files_->showFiles(trend_.files());
     fillChannelList();
     resetView();
@@ -594,14 +600,17 @@ bool frmTrend::eventFilter(QObject* watched, QEvent* event) {
 void frmTrend::resetView() {
     for (Axis& a : axes_)
         a.manual = false;
+    plot_->xAxis->setRange(wholeTimeRange());
+    refresh();
+}
+
+QCPRange frmTrend::wholeTimeRange() const {
     const auto span = trend_.timeSpan();
     if (span && span->second > span->first)
-        plot_->xAxis->setRange(static_cast<double>(span->first), static_cast<double>(span->second));
-    else if (span)
-        plot_->xAxis->setRange(static_cast<double>(span->first) - 60.0, static_cast<double>(span->first) + 60.0);
-    else
-        plot_->xAxis->setRange(0.0, 86400.0);
-    refresh();
+        return {static_cast<double>(span->first), static_cast<double>(span->second)};
+    if (span)
+        return {static_cast<double>(span->first) - 60.0, static_cast<double>(span->first) + 60.0};
+    return {0.0, 86400.0};
 }
 
 void frmTrend::setTimeRange(double from, double to) {

@@ -11,6 +11,7 @@
 #include "ViewFile.h"
 #include "modGlobal.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -72,6 +73,7 @@ public:
 
     // The view.
     void resetView();                          // whole time range, value axes fitted
+    QCPRange wholeTimeRange() const;           // the files' first to last record
     void setTimeRange(double from, double to); // seconds since 1970, UTC
     QCPRange timeRange() const;
     void panBy(double fraction);               // of the visible range; negative: earlier
@@ -192,6 +194,7 @@ private:
     bool fillingList_ = false;
     QStringList folders_;
     QStringList removed_; // files of added folders that the user removed: a reload leaves them out
+    QHash<QString, QString> refused_; // files of added folders a reload refused: their size and time then
     pellwin::TimeZoneChoice zone_ = pellwin::TimeZoneChoice::Utc;
     bool showLimits_ = true;
     TrendStatisticsTable* statistics_ = nullptr;

@@ -4,6 +4,7 @@
 #include "FixedZone.h"
 #include "TableExport.h"
 #include "TrendFileList.h"
+#include "TrendFollower.h"
 #include "TrendReadout.h"
 #include "TrendScene.h"
 #include "TrendStatistics.h"
@@ -21,6 +22,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace pellwin;
@@ -52,6 +55,28 @@ struct Passes {
     }
 };
 
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+void Append(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::Append))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+// The records a file of the trend was read with; -1 when it is not there.
+std::int64_t RecordsOf(const frmTrend& w, const QString& path) {
+    for (const TrendFile& f : w.trend().files())
+        if (QFileInfo(QString::fromStdString(f.path)) == QFileInfo(path))
+            return f.recordCount;
+    return -1;
+}
+
 QString WriteText(const QString& path, const QByteArray& text) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -81,6 +106,10 @@ private slots:
     void viewsOpenFromTheDesktopAndFromADrop();
     void statisticsFollowTheVisibleRangeAndCopyAsTabSeparatedText();
     void localTimeLabelsTheAxisCrossHairStatisticsExportAndView();
+    void reloadReadsGrownFilesAndTheNewFilesOfAddedFolders();
+    void followingReadsAFileWrittenInPiecesUpToItsLastWholeRecord();
+    void aViewAtTheEndOfTheDataMovesOnWithItOthersStay_data();
+    void aViewAtTheEndOfTheDataMovesOnWithItOthersStay();
 };
 
 void TestTrendViews::aSavedViewReopensTheSameWindow() {
@@ -357,6 +386,177 @@ void TestTrendViews::localTimeLabelsTheAxisCrossHairStatisticsExportAndView() {
     QCOMPARE(fresh.timeZone(), TimeZoneChoice::Local);
     QVERIFY(Child<QAction>(&fresh, "mnuLocalTime")->isChecked());
     QVERIFY(p.s.platform.shown.empty());
+}
+
+void TestTrendViews::reloadReadsGrownFilesAndTheNewFilesOfAddedFolders() {
+    Passes p;
+    frmTrend w(p.s.session(), p.s.platform);
+    w.addFolder(p.folder);
+    w.addFiles({p.single});
+    w.setChannelTicked(6, true);
+    w.setChannelTicked(5, true);
+    w.setTimeRange(kMay24_2001 + 600.0, kMay24_2001 + 1200.0);
+    w.setValueAxisRange(0, -50.0, 500.0);
+    QVERIFY(!w.reload()); // nothing changed
+    QVERIFY(p.s.platform.shown.empty());
+
+    // p0 grows to 90 records; a new pass, a file that is no WOD file of the
+    // payload and one whose channel table is still being copied in arrive
+    // in the folder.
+    WodContent grown;
+    grown.start = kMay24_2001;
+    grown.channels = {5, 6, 0x30};
+    grown.records = 90;
+    WriteWodFile(p.inFolder[0], grown);
+    WodContent later = grown;
+    later.start = kMay24_2001 + 4 * 7200;
+    later.records = 30;
+    const QString added = p.s.wod(QStringLiteral("passes/p9.wod"), later);
+    WodContent otherPayload = later;
+    otherPayload.channels = {0x70};
+    p.s.wod(QStringLiteral("passes/other.wod"), otherPayload);
+    const QString coming = p.s.path(QStringLiteral("passes/coming.wod"));
+    const QByteArray whole = ReadAll(p.s.wod(QStringLiteral("whole.wod"), later));
+    WriteText(coming, whole.left(12)); // the header and 1 of its 3 channel bytes
+
+    QVERIFY(w.reload());
+    QCOMPARE(RecordsOf(w, p.inFolder[0]), 90);
+    QCOMPARE(RecordsOf(w, added), 30);
+    QCOMPARE(RecordsOf(w, coming), -1);
+    QCOMPARE(w.trend().files().size(), 4u);
+    QCOMPARE(w.fileList()->topLevelItemCount(), 4);
+    QCOMPARE(w.tickedChannels(), (std::vector<int>{6, 5}));
+    QCOMPARE(w.timeRange(), QCPRange(kMay24_2001 + 600.0, kMay24_2001 + 1200.0));
+    QVERIFY(w.valueAxisManual(0));
+    QCOMPARE(w.valueAxis(0)->range(), QCPRange(-50.0, 500.0));
+    QCOMPARE(w.trend().statistics(0, -1e18, 1e18).samples, 90 + 60 + 60 + 30);
+    // The refused file is named once, the unfinished one not at all.
+    QCOMPARE(p.s.platform.shown.size(), 1u);
+    const QString message = p.s.platform.texts().first();
+    QVERIFY2(message.contains(QStringLiteral("other.wod")), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("coming.wod")));
+    QVERIFY(!w.reload());
+    QCOMPARE(p.s.platform.shown.size(), 1u);
+
+    // p1 written over in place with as many bytes, other values.
+    WodContent rewritten;
+    rewritten.start = kMay24_2001 + 7200;
+    rewritten.channels = {5, 6, 0x30};
+    rewritten.records = 60;
+    rewritten.sample = [](int, int) { return std::int16_t{2000}; };
+    const qint64 size = QFileInfo(p.inFolder[1]).size();
+    const TrendStatistics before = w.trend().statistics(0, kMay24_2001 + 7200.0, kMay24_2001 + 7200.0);
+    WriteWodFile(p.inFolder[1], rewritten);
+    QCOMPARE(QFileInfo(p.inFolder[1]).size(), size);
+    QVERIFY(w.reload());
+    const TrendStatistics after = w.trend().statistics(0, kMay24_2001 + 7200.0, kMay24_2001 + 7200.0);
+    QCOMPARE(after.samples, 1);
+    QVERIFY(after.max != before.max);
+
+    // Once its header is whole the file is read, up to its last whole
+    // record.
+    Append(coming, whole.mid(12, 14 + 2 * 6 + 3 - 12));
+    QVERIFY(w.reload());
+    QCOMPARE(RecordsOf(w, coming), 2);
+    QCOMPARE(p.s.platform.shown.size(), 1u);
+}
+
+void TestTrendViews::followingReadsAFileWrittenInPiecesUpToItsLastWholeRecord() {
+    Passes p;
+    frmTrend w(p.s.session(), p.s.platform);
+    w.addFolder(p.folder);
+    w.setChannelTicked(5, true);
+    QVERIFY(Child<QAction>(&w, "mnuFollow")->isCheckable());
+    Child<QAction>(&w, "mnuFollow")->trigger();
+    QVERIFY(w.following());
+    auto* follower = w.findChild<TrendFollower*>();
+    QVERIFY(follower);
+
+    // A pass written a piece at a time: 14 bytes of header and channel
+    // table, then records of 6 bytes, each record's values above the last's.
+    WodContent c;
+    c.start = kMay24_2001 + 4 * 7200;
+    c.channels = {5, 6, 0x30};
+    c.records = 4;
+    c.sample = [](int k, int) { return static_cast<std::int16_t>(1000 * (k + 1)); };
+    const QByteArray bytes = ReadAll(p.s.wod(QStringLiteral("whole.wod"), c));
+    QCOMPARE(bytes.size(), 14 + 4 * 6);
+    const QString live = p.s.path(QStringLiteral("passes/live.wod"));
+    const double start = static_cast<double>(c.start);
+    struct Piece {
+        int end;              // bytes written so far
+        std::int64_t records; // whole records then; -1 before the file is taken
+    };
+    for (const Piece piece : {Piece{7, -1}, Piece{14 + 6 + 4, 1}, Piece{14 + 3 * 6 + 1, 3}, Piece{14 + 4 * 6, 4}}) {
+        const qsizetype from = QFileInfo::exists(live) ? QFileInfo(live).size() : 0;
+        Append(live, bytes.mid(from, piece.end - from));
+        follower->check();
+        QCOMPARE(RecordsOf(w, live), piece.records);
+        if (piece.records > 0) {
+            // No value of a record that has not fully arrived: the highest
+            // is that of the last whole record.
+            const TrendStatistics all = w.trend().statistics(0, start - 1.0, 1e18);
+            const double last = start + 60.0 * static_cast<double>(piece.records - 1);
+            QCOMPARE(all.samples, piece.records);
+            QCOMPARE(all.max, w.trend().statistics(0, last, last).max);
+        }
+    }
+    QVERIFY(p.s.platform.shown.empty());
+    QCOMPARE(w.tickedChannels(), std::vector<int>{5});
+
+    // A pass copied into the followed folder comes in by itself.
+    c.start += 7200;
+    const QString copied = p.s.wod(QStringLiteral("passes/copied.wod"), c);
+    QTRY_COMPARE_WITH_TIMEOUT(RecordsOf(w, copied), 4, 3 * TrendFollower::kPollMs);
+
+    // Not following, nothing is read.
+    Child<QAction>(&w, "mnuFollow")->trigger();
+    QVERIFY(!w.following());
+    Append(copied, bytes.mid(14, 6));
+    follower->check();
+    QCOMPARE(RecordsOf(w, copied), 4);
+}
+
+void TestTrendViews::aViewAtTheEndOfTheDataMovesOnWithItOthersStay_data() {
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<double>("newFrom");
+    QTest::addColumn<double>("newTo");
+    // Seconds after the first record. The data run to 17940 s (record 59
+    // of the file at 14400 s); a new pass makes them run to 25140 s. NaN:
+    // the whole range.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("whole range") << nan << nan << 0.0 << 25140.0;
+    QTest::newRow("ends at the end") << 16000.0 << 17940.0 << 23200.0 << 25140.0;
+    QTest::newRow("past the end") << 17000.0 << 19000.0 << 24200.0 << 26200.0;
+    QTest::newRow("just before the end") << 16000.0 << 17939.0 << 16000.0 << 17939.0;
+    QTest::newRow("in the middle") << 600.0 << 1200.0 << 600.0 << 1200.0;
+}
+
+void TestTrendViews::aViewAtTheEndOfTheDataMovesOnWithItOthersStay() {
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(double, newFrom);
+    QFETCH(double, newTo);
+    Passes p;
+    frmTrend w(p.s.session(), p.s.platform);
+    w.addFolder(p.folder);
+    w.addFiles({p.single});
+    w.setChannelTicked(5, true);
+    if (!std::isnan(from))
+        w.setTimeRange(kMay24_2001 + from, kMay24_2001 + to);
+    w.setValueAxisRange(0, 0.0, 1000.0);
+    WodContent next;
+    next.start = kMay24_2001 + 3 * 7200;
+    next.channels = {5};
+    next.records = 60;
+    p.s.wod(QStringLiteral("passes/p3.wod"), next);
+    QVERIFY(w.reload());
+    QCOMPARE(w.timeRange(), QCPRange(kMay24_2001 + newFrom, kMay24_2001 + newTo));
+    // The value axis the user set keeps its range.
+    QVERIFY(w.valueAxisManual(0));
+    QCOMPARE(w.valueAxis(0)->range(), QCPRange(0.0, 1000.0));
+    QTRY_COMPARE(w.scene().from, kMay24_2001 + newFrom);
 }
 
 QTEST_MAIN(TestTrendViews)
