@@ -1,6 +1,6 @@
 #include "frmGraph.h"
 
-#include "Export.h"
+#include "Texts.h"
 #include "GraphPainter.h"
 #include "MenuItems.h"
 #include "PictureFile.h"
@@ -365,8 +365,7 @@ void frmGraph::saveGraphPicture() {
         path += QStringLiteral(".png");
     const pellwin::SaveResult saved = SavePicture(path.toStdString(), PngBytes(graphPicture()));
     if (!saved.ok)
-        platform_.message({"Unable to save the picture " + path.toStdString() + ": " + saved.reason +
-                               ". Any earlier file of that name was left as it was.",
+        platform_.message({pellwin::PictureSaveFailureText(path.toStdString(), saved.reason),
                            "Save Picture", pellwin::Buttons::Ok, pellwin::Icon::Warning},
                           this);
 }

@@ -2,6 +2,7 @@
 
 #include "Coefficients.h"
 #include "Export.h"
+#include "Texts.h"
 #include "MenuItems.h"
 #include "SystemLocale.h"
 #include "WodFileDrop.h"
