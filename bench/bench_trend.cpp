@@ -246,7 +246,7 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
     std::vector<int> channels;
     {
         QuietPlatform platform;
-        const Session session(g);
+        Session session(g);
         frmTrend w(session, platform);
         w.show();
         QStringList rest;
@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
     const double startMB = PeakMB();
     {
         QuietPlatform platform;
-        const Session session(g);
+        Session session(g);
         frmTrend w(session, platform);
         w.show();
         QStringList files;

@@ -76,10 +76,11 @@ TextRequest TextRequestOf(const QStringList& arguments) {
 }
 
 QString StartUsage() {
-    return QStringLiteral("Usage: pellwin [Qt options] [FILE.wod ...]\n"
+    return QStringLiteral("Usage: pellwin [Qt options] [FILE.wod ... | VIEW.pellwin-view]\n"
                           "Starts Pellwin. With FILE it reads that WOD file once the main window is up,\n"
                           "as Open File does with a file chosen in its dialog; with several files it reads\n"
-                          "the first so and shows all of them in the Trend window. While Pellwin runs,\n"
+                          "the first so and shows all of them in the Trend window. A saved Trend view\n"
+                          "(VIEW.pellwin-view) opens in the Trend window. While Pellwin runs,\n"
                           "starting it again with files hands them to the running program.\n"
                           "  -h, --help     show this text and end\n"
                           "  -v, --version  show the version and end\n"

@@ -1,5 +1,7 @@
 #include "WodFileDrop.h"
 
+#include "ViewFile.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTimer>
@@ -21,7 +23,8 @@ QStringList WodFileDrop::WodFilesIn(const QMimeData* data) {
         return files;
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
-        if (!path.isEmpty() && path.endsWith(QLatin1String(".wod"), Qt::CaseInsensitive))
+        if (!path.isEmpty() && (path.endsWith(QLatin1String(".wod"), Qt::CaseInsensitive) ||
+                                path.endsWith(QLatin1String(pellwin::kViewFileExtension.data()), Qt::CaseInsensitive)))
             files << path;
     }
     return files;

@@ -1,7 +1,7 @@
 // Reading WOD files dropped onto a window: while a drag carries a local
-// file ending in ".wod" the watched windows accept it, and a drop hands the
-// WOD files it carries to the program (as files named at start) once the
-// drop itself has finished.
+// file ending in ".wod" (or a Trend view, ".pellwin-view") the watched
+// windows accept it, and a drop hands the files it carries to the program
+// (as files named at start) once the drop itself has finished.
 #pragma once
 
 #include <QObject>
@@ -20,7 +20,7 @@ public:
     // Lets `window` take drops of WOD files; watching it twice does no harm.
     void watch(QWidget* window);
 
-    // The local files ending in ".wod" (in any case) that `data` carries,
+    // The local files ending in ".wod" or ".pellwin-view" (in any case) that `data` carries,
     // in their order; empty when there is none.
     static QStringList WodFilesIn(const QMimeData* data);
 

@@ -1,9 +1,9 @@
 #include "dlgTableExport.h"
 
 #include "Coefficients.h"
+#include "DateTimeField.h"
 #include "WodHeader.h"
 
-#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -58,9 +58,9 @@ dlgTableExport::dlgTableExport(const Session& session, Platform& platform, pellw
     layout->addLayout(ticks);
 
     auto* range = new QFormLayout;
-    dtFrom_ = new QDateTimeEdit(this);
+    dtFrom_ = new DateTimeField(this);
     dtFrom_->setObjectName(QStringLiteral("dtFrom"));
-    dtTo_ = new QDateTimeEdit(this);
+    dtTo_ = new DateTimeField(this);
     dtTo_->setObjectName(QStringLiteral("dtTo"));
     range->addRow(QStringLiteral("&From:"), dtFrom_);
     range->addRow(QStringLiteral("&To:"), dtTo_);
@@ -108,11 +108,8 @@ void dlgTableExport::setTimes() {
     }
     first_ = UtcTime(first);
     last_ = UtcTime(last);
-    for (QDateTimeEdit* edit : {dtFrom_, dtTo_}) {
-        edit->setTimeSpec(Qt::UTC);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
+    for (DateTimeField* edit : {dtFrom_, dtTo_})
         edit->setDateTimeRange(first_, last_);
-    }
     dtFrom_->setDateTime(first_);
     dtTo_->setDateTime(last_);
 }
@@ -152,6 +149,18 @@ void dlgTableExport::save() {
         platform_.message({"Tick at least one channel to export.", "Export Table", pellwin::Buttons::Ok,
                            pellwin::Icon::Warning},
                           this);
+        return;
+    }
+    for (DateTimeField* field : {dtFrom_, dtTo_}) {
+        if (field->dateTime().isValid())
+            continue;
+        const QString text = QStringLiteral("%1 is not a date and time: \u201c%2\u201d.\nType it as %3 or in ISO 8601 (%4).")
+                                 .arg(field == dtFrom_ ? QStringLiteral("From") : QStringLiteral("To"),
+                                      field->text().trimmed(), DateTimeField::Format(first_),
+                                      first_.toString(Qt::ISODate));
+        platform_.message({text.toStdString(), "Export Table", pellwin::Buttons::Ok, pellwin::Icon::Warning}, this);
+        field->setFocus();
+        field->selectAll();
         return;
     }
     if (dtFrom_->dateTime() > dtTo_->dateTime()) {

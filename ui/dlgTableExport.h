@@ -13,7 +13,7 @@
 
 #include <string>
 
-class QDateTimeEdit;
+class DateTimeField;
 class QListWidget;
 class QPushButton;
 
@@ -32,8 +32,9 @@ private:
     static QString DefaultOutputName(const QString& wodPath);
     void addChannels();
     void setTimes();
-    // OK: the save dialog, then the table. Nothing ticked to write, or From
-    // after To, is said at once, without the save dialog. The dialog closes
+    // OK: the save dialog, then the table. Nothing ticked to write, a From
+    // or To that is no time, or From after To, is said at once, without the
+    // save dialog. The dialog closes
     // once the table is written; it stays open after a cancel, or after a
     // failure, which a message explains.
     void save();
@@ -43,7 +44,7 @@ private:
     pellwin::Payload payload_;
     QDateTime first_, last_; // of the whole file
     QListWidget* lstChannels_ = nullptr;
-    QDateTimeEdit* dtFrom_ = nullptr;
-    QDateTimeEdit* dtTo_ = nullptr;
+    DateTimeField* dtFrom_ = nullptr;
+    DateTimeField* dtTo_ = nullptr;
     QPushButton* cmdOK_ = nullptr;
 };

@@ -6,13 +6,44 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QUrl>
+
+namespace {
+
+// The browser keeps, with each place in its history, the link or selection
+// the reader had there and scrolls that back into view on a return, after
+// the place's own scroll position: the link clicked in the contents would
+// pull Forward back to the contents. Leaving a place by Back or Forward
+// therefore keeps a plain cursor in the middle of what is in view, so the
+// return shows the view the reader left.
+class GuideBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    void backward() override {
+        keepView();
+        QTextBrowser::backward();
+    }
+    void forward() override {
+        keepView();
+        QTextBrowser::forward();
+    }
+
+private:
+    void keepView() {
+        QTextCursor inView = cursorForPosition(viewport()->rect().center());
+        inView.clearSelection();
+        setTextCursor(inView);
+    }
+};
+
+} // namespace
 
 frmGuide::frmGuide(const QString& path, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmGuide"));
     setWindowTitle(QStringLiteral("Pellwin User Guide"));
-    browser_ = new QTextBrowser(this);
+    browser_ = new GuideBrowser(this);
     browser_->setObjectName(QStringLiteral("txtGuide"));
     browser_->setAccessibleName(QStringLiteral("User guide"));
     browser_->setOpenExternalLinks(true);

@@ -5,6 +5,7 @@
 #include "Texts.h"
 #include "MenuItems.h"
 #include "SystemLocale.h"
+#include "ViewFile.h"
 #include "WodFileDrop.h"
 #include "dlgTableExport.h"
 #include "frmAbout.h"
@@ -67,6 +68,11 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
         optMode_[2]->setChecked(true);
         drop_ = new WodFileDrop([this](const QStringList& paths) { openFilesNamed(paths); }, this);
         drop_->watch(this);
+        // A payload chosen elsewhere (a Trend view of the other payload)
+        // shows here as well.
+        connect(&session_, &Session::payloadChanged, this, [this] {
+            optRudak_[session_.payload() == pellwin::Payload::B ? 1 : 0]->setChecked(true);
+        });
     } else {
         for (QWidget* w : {static_cast<QWidget*>(optRudak_[0]), static_cast<QWidget*>(optRudak_[1]),
                            static_cast<QWidget*>(optMode_[2]), static_cast<QWidget*>(cmdOpenFile_),
@@ -212,11 +218,22 @@ void frmPellwin::openFilesNamed(const QStringList& paths) {
         QTimer::singleShot(kModalWaitMs, this, [this, paths] { openFilesNamed(paths); });
         return;
     }
-    openFileNamed(paths.first());
-    if (paths.size() < 2)
+    // Trend views open in the Trend window; the WOD files are read as
+    // before.
+    QStringList wods;
+    for (const QString& path : paths) {
+        if (path.endsWith(QLatin1String(pellwin::kViewFileExtension.data()), Qt::CaseInsensitive))
+            frmTrend::showWindow(session_, platform_, windows_.trend)->openView(QFileInfo(path).absoluteFilePath());
+        else
+            wods << path;
+    }
+    if (wods.isEmpty())
+        return;
+    openFileNamed(wods.first());
+    if (wods.size() < 2)
         return;
     QStringList absolute;
-    for (const QString& path : paths)
+    for (const QString& path : wods)
         absolute << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     frmTrend::showWindow(session_, platform_, windows_.trend)->addFiles(absolute);
 }

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPdfWriter>
 #include <QSplitter>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -64,7 +65,7 @@ QVector<QCPGraphData> GraphData(const QVector<QPointF>& points) {
 
 // ---- the window ----
 
-frmTrend::frmTrend(const Session& session, Platform& platform, QWidget* parent)
+frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform),
       trend_(g_, session.payload()) {
     connect(&session_, &Session::payloadChanged, this, &frmTrend::syncPayload);
@@ -167,7 +168,7 @@ frmTrend::frmTrend(const Session& session, Platform& platform, QWidget* parent)
     resetView();
 }
 
-frmTrend* frmTrend::showWindow(const Session& session, Platform& platform, QPointer<frmTrend>& slot) {
+frmTrend* frmTrend::showWindow(Session& session, Platform& platform, QPointer<frmTrend>& slot) {
     const ModGlobal& g = session.data();
     if (!slot) {
         slot = new frmTrend(session, platform, nullptr);
@@ -189,6 +190,11 @@ void frmTrend::buildMenus() {
                 &frmTrend::addFolderFromDialog);
     AddMenuItem(file, QStringLiteral("&Remove All Files"), QStringLiteral("mnuRemoveFiles"), this,
                 &frmTrend::removeAllFiles);
+    file->addSeparator();
+    AddMenuItem(file, QStringLiteral("&Open View…"), QStringLiteral("mnuOpenView"), this,
+                &frmTrend::openViewFromDialog);
+    AddMenuItem(file, QStringLiteral("Save &View…"), QStringLiteral("mnuSaveView"), this,
+                &frmTrend::saveViewFromDialog);
     file->addSeparator();
     AddMenuItem(file, QStringLiteral("&Save Picture…"), QStringLiteral("mnuSavePicture"), this,
                 &frmTrend::savePictureFromDialog, QKeySequence::Save);
@@ -237,6 +243,9 @@ static QStringList WodFilesIn(const QString& folder) {
 }
 
 void frmTrend::addFolder(const QString& folder) {
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    if (!folders_.contains(absolute))
+        folders_ << absolute;
     addFiles(WodFilesIn(folder));
 }
 
@@ -255,6 +264,8 @@ void frmTrend::addFolderFromDialog() {
 
 void frmTrend::removeAllFiles() {
     trend_.clear();
+    folders_.clear();
+    removed_.clear();
     files_->showFiles(trend_.files());
     fillChannelList();
     resetView();
@@ -262,9 +273,13 @@ void frmTrend::removeAllFiles() {
 
 void frmTrend::removeFiles(const QList<int>& rows) {
     std::vector<std::string> kept;
-    for (std::size_t i = 0; i < trend_.files().size(); ++i)
+    for (std::size_t i = 0; i < trend_.files().size(); ++i) {
+        const std::string& path = trend_.files()[i].path;
         if (!rows.contains(static_cast<int>(i)))
-            kept.push_back(trend_.files()[i].path);
+            kept.push_back(path);
+        else
+            removed_ << QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    }
     const QCPRange view = timeRange();
     trend_.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -287,10 +302,23 @@ void frmTrend::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void frmTrend::dropEvent(QDropEvent* event) {
+    // A view replaces what the window shows; it is opened once the drop has
+    // finished, so that the program the drag came from is not kept waiting
+    // on its messages.
+    for (const QUrl& url : event->mimeData()->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.endsWith(QLatin1String(kViewFileExtension.data()), Qt::CaseInsensitive)) {
+            event->acceptProposedAction();
+            QTimer::singleShot(0, this, [this, path] { openView(path); });
+            return;
+        }
+    }
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls()) {
         const QFileInfo info(url.toLocalFile());
         if (info.isDir()) {
+            if (!folders_.contains(info.absoluteFilePath()))
+                folders_ << info.absoluteFilePath();
             files << WodFilesIn(info.filePath());
         } else if (!url.toLocalFile().isEmpty()) {
             files << info.filePath();
@@ -596,6 +624,14 @@ void frmTrend::hideCrossHair() {
 
 QString frmTrend::statusText() const {
     return status_->text();
+}
+
+void frmTrend::setTimeZone(TimeZoneChoice zone) {
+    if (zone == zone_)
+        return;
+    zone_ = zone;
+    hideCrossHair();
+    refresh();
 }
 
 // ---- output ----

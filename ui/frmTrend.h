@@ -5,8 +5,10 @@
 
 #include "Platform.h"
 #include "Session.h"
+#include "TimeZone.h"
 #include "Trend.h"
 #include "TrendScene.h"
+#include "ViewFile.h"
 #include "modGlobal.h"
 
 #include <QMainWindow>
@@ -20,6 +22,8 @@
 
 class QLabel;
 class TrendFileList;
+class TrendStatistics;
+class TrendFollower;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -27,12 +31,13 @@ class frmTrend : public QMainWindow {
     Q_OBJECT
 public:
     // Follows the session's payload: another payload's table relabels the
-    // channels at once.
-    frmTrend(const Session& session, Platform& platform, QWidget* parent = nullptr);
+    // channels at once. Opening a view of another payload chooses that
+    // payload for the program.
+    frmTrend(Session& session, Platform& platform, QWidget* parent = nullptr);
 
     // Shows the one Trend window of `slot`, creating it (with the file
     // loaded in the WOD window) when there is none; destroyed on close.
-    static frmTrend* showWindow(const Session& session, Platform& platform, QPointer<frmTrend>& slot);
+    static frmTrend* showWindow(Session& session, Platform& platform, QPointer<frmTrend>& slot);
 
     // Files: each one read, the refused ones named in one message.
     void addFiles(const QStringList& paths);
@@ -43,6 +48,22 @@ public:
     // Removes the files at these rows of the list (time order).
     void removeFiles(const QList<int>& rows);
     TrendFileList* fileList() const { return files_; }
+    // The folders added as folders (absolute), whose new WOD files a reload
+    // adds.
+    const QStringList& folders() const { return folders_; }
+
+    // Saved views (TrendViews.cpp). What the window shows now, as a view.
+    pellwin::SavedView currentView() const;
+    bool saveView(const QString& path);
+    // Opens a view in place of what the window shows. A file that is no
+    // view, or a view of a newer version, is refused with a message naming
+    // it, and nothing changes; files and folders of the view that are gone
+    // are named in one message and the rest opened.
+    bool openView(const QString& path);
+    void saveViewFromDialog();
+    void openViewFromDialog();
+    // Whether limit lines are shown, as a view keeps it.
+    bool limitsShown() const { return showLimits_; }
 
     // Channels: ticking and unticking by channel number.
     void setChannelTicked(int channel, bool ticked);
@@ -72,6 +93,24 @@ public:
     void showCrossHair(double seconds);
     void hideCrossHair();
     QString statusText() const;
+
+    // The zone the time axis, the cross-hair and the statistics show times in.
+    pellwin::TimeZoneChoice timeZone() const { return zone_; }
+    void setTimeZone(pellwin::TimeZoneChoice zone);
+
+    // The statistics table under the plot (View > Statistics).
+    TrendStatistics* statisticsPane() const { return statistics_; }
+    void setStatisticsShown(bool shown);
+
+    // Re-reads the files that changed since they were read and adds the new
+    // WOD files of the added folders; the ticked channels and the zoom stay,
+    // except that a visible range that ended at the end of the data moves
+    // on with it. True when anything changed.
+    bool reload();
+    // Reloads by itself when the files or folders change (View > Follow New
+    // Files).
+    void setFollowing(bool follow);
+    bool following() const;
 
     // Output.
     void savePictureFromDialog();
@@ -119,10 +158,12 @@ private:
     void syncPayload();
     void showProblems(const std::vector<pellwin::TrendProblem>& problems);
     void showError(const QString& text, const QString& title);
+    void applyView(const pellwin::SavedView& view, const QString& path);
+    void readFiles(const QStringList& paths, std::vector<pellwin::TrendProblem>& problems);
     QString channelUnits(int channel) const;
     QStringList lineNames() const;
 
-    const Session& session_;
+    Session& session_;
     const pellwin::ModGlobal& g_;
     Platform& platform_;
     pellwin::TrendArchive trend_;
@@ -137,4 +178,10 @@ private:
     std::vector<Line> lines_;
     bool refreshing_ = false;
     bool fillingList_ = false;
+    QStringList folders_;
+    QStringList removed_; // files of added folders that the user removed: a reload leaves them out
+    pellwin::TimeZoneChoice zone_ = pellwin::TimeZoneChoice::Utc;
+    bool showLimits_ = true;
+    TrendStatistics* statistics_ = nullptr;
+    TrendFollower* follower_ = nullptr;
 };

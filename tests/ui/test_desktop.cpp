@@ -18,7 +18,9 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QThread>
 #include <QUrl>
 
@@ -46,6 +48,7 @@ private slots:
     void dropOfAWodFileOntoEitherWindowReadsIt();
     void dropOfOtherFilesIsRefused();
     void guideWindowFollowsTheGuidesLinks();
+    void guideBackAndForwardReturnToTheAnchors();
     void guideWindowIsOneWindow();
     void windowsHelpFilesHaveNoViewerHere();
 };
@@ -455,6 +458,94 @@ void DesktopTest::guideWindowFollowsTheGuidesLinks() {
     QCOMPARE(browser->source().fileName(), u"second.html"_s);
     Child<QAction>(&guide, "mnuHome")->trigger();
     QCOMPARE(browser->source().fileName(), u"guide.html"_s);
+}
+
+namespace {
+
+// Clicks the link to `href` in the browser's page as a user does: on the
+// link's text, scrolled into view first.
+void ClickLink(QTextBrowser* browser, const QString& href) {
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isAnchor() || f.charFormat().anchorHref() != href)
+                continue;
+            QTextCursor c(browser->document());
+            c.setPosition(f.position() + 1);
+            browser->setTextCursor(c);
+            browser->ensureCursorVisible();
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(c).center());
+            return;
+        }
+    QFAIL(qPrintable(u"no link to "_s + href));
+}
+
+// The anchor whose target is at the top of the browser's view.
+QString AnchorInView(QTextBrowser* browser) {
+    const QTextCursor top = browser->cursorForPosition(QPoint(1, 1));
+    QString name;
+    for (QTextBlock block = browser->document()->begin(); block.isValid() && block.position() <= top.position() + 1;
+         block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (!it.fragment().charFormat().anchorNames().isEmpty())
+                name = it.fragment().charFormat().anchorNames().constFirst();
+    return name;
+}
+
+} // namespace
+
+// Back and Forward go to the places in the page the user went from and to,
+// not to the page's top.
+void DesktopTest::guideBackAndForwardReturnToTheAnchors() {
+    QTemporaryDir dir;
+    QFile page(dir.filePath(u"guide.html"_s));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    QByteArray html = "<html><head><title>Test Guide</title></head><body><h1 id=\"top\">Contents</h1>"
+                      "<p><a href=\"#one\">One</a></p>";
+    const QByteArray filler = QByteArray("<p>Words to scroll past.</p>").repeated(60);
+    html += filler + "<h2 id=\"one\">One</h2><p>See <a href=\"#two\">two</a>.</p>" + filler +
+            "<h2 id=\"two\">Two</h2><p>There.</p>" + filler + "</body></html>";
+    page.write(html);
+    page.close();
+
+    frmGuide guide(page.fileName());
+    guide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    QTextBrowser* browser = guide.browser();
+    QScrollBar* bar = browser->verticalScrollBar();
+    QAction* back = Child<QAction>(&guide, "mnuBack");
+    QAction* forward = Child<QAction>(&guide, "mnuForward");
+    QCOMPARE(AnchorInView(browser), u"top"_s);
+
+    ClickLink(browser, u"#one"_s);
+    QTRY_COMPARE(browser->source().fragment(), u"one"_s);
+    QCOMPARE(AnchorInView(browser), u"one"_s);
+    const int atOne = bar->value();
+    ClickLink(browser, u"#two"_s);
+    QTRY_COMPARE(browser->source().fragment(), u"two"_s);
+    QCOMPARE(AnchorInView(browser), u"two"_s);
+    const int atTwo = bar->value();
+    QVERIFY(0 < atOne && atOne < atTwo);
+
+    back->trigger();
+    QCOMPARE(browser->source().fragment(), u"one"_s);
+    QCOMPARE(bar->value(), atOne);
+    back->trigger();
+    QCOMPARE(browser->source().fragment(), QString());
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!back->isEnabled());
+    forward->trigger();
+    QCOMPARE(browser->source().fragment(), u"one"_s);
+    QCOMPARE(bar->value(), atOne);
+    forward->trigger();
+    QCOMPARE(browser->source().fragment(), u"two"_s);
+    QCOMPARE(bar->value(), atTwo);
+    QVERIFY(!forward->isEnabled());
+    // Back from the keyboard too.
+    browser->setFocus();
+    QTest::keySequence(&guide, QKeySequence::Back);
+    QCOMPARE(browser->source().fragment(), u"one"_s);
+    QCOMPARE(bar->value(), atOne);
 }
 
 // The guide that comes with the program, through the real platform.

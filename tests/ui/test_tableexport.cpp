@@ -2,10 +2,10 @@
 // range, the save dialog's default name, and the table it writes.
 #include "TableExport.h"
 #include "UiFixtures.h"
+#include "DateTimeField.h"
 #include "dlgTableExport.h"
 
 #include <QAction>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimeZone>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -56,6 +58,9 @@ private slots:
     void everyChannelAndTheWholeFileByDefault();
     void chosenChannelsAndTimes_data();
     void chosenChannelsAndTimes();
+    void typedTimes_data();
+    void typedTimes();
+    void arrowsStepThePartUnderTheCursor();
     void cancelWritesNothing();
     void selectAllAndNoneAndNothingToWrite();
     void failuresKeepTheEarlierFileAndSayWhy_data();
@@ -95,8 +100,8 @@ void TableExportTest::everyChannelAndTheWholeFileByDefault() {
     QCOMPARE(list->item(2)->text(), QStringLiteral("3: 30 A Chan 48 [mA]"));
     for (int i = 0; i < list->count(); ++i)
         QCOMPARE(list->item(i)->checkState(), Qt::Checked);
-    QCOMPARE(Child<QDateTimeEdit>(dlg, "dtFrom")->dateTime(), Utc(kMay24_2001));
-    QCOMPARE(Child<QDateTimeEdit>(dlg, "dtTo")->dateTime(), Utc(kMay24_2001 + 4 * 60));
+    QCOMPARE(Child<DateTimeField>(dlg, "dtFrom")->dateTime(), Utc(kMay24_2001));
+    QCOMPARE(Child<DateTimeField>(dlg, "dtTo")->dateTime(), Utc(kMay24_2001 + 4 * 60));
 
     const QString wodPath = QString::fromStdString(s.g->inputFileName);
     const QString csv = QDir(s.dir.path()).filePath(QFileInfo(wodPath).completeBaseName() + QStringLiteral(".csv"));
@@ -151,12 +156,110 @@ void TableExportTest::chosenChannelsAndTimes() {
     for (int row : unticked)
         list->item(row)->setCheckState(Qt::Unchecked);
     if (fromRecord >= 0) {
-        Child<QDateTimeEdit>(dlg, "dtFrom")->setDateTime(Utc(kMay24_2001 + 60 * fromRecord));
-        Child<QDateTimeEdit>(dlg, "dtTo")->setDateTime(Utc(kMay24_2001 + 60 * toRecord));
+        Child<DateTimeField>(dlg, "dtFrom")->setDateTime(Utc(kMay24_2001 + 60 * fromRecord));
+        Child<DateTimeField>(dlg, "dtTo")->setDateTime(Utc(kMay24_2001 + 60 * toRecord));
     }
     s.platform.nextSavePath = s.path(QStringLiteral("chosen.csv"));
     Click(dlg, "cmdOK");
     QCOMPARE(FileBytes(s.path(QStringLiteral("chosen.csv"))), table);
+}
+
+// A whole time typed into From and To, as the fields show it or in ISO
+// 8601, is shown back in the fields' form and chooses the records; a time
+// outside the file gives the file's first or last; a text that is no time
+// is marked, and OK names the field instead of asking for a name.
+void TableExportTest::typedTimes_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("fromShown");
+    QTest::addColumn<QString>("toShown");
+    QTest::addColumn<QString>("refused"); // the message's start, or empty
+    QTest::newRow("the fields' form")
+        << u"2001-05-24 00:02:00 UTC"_s << u"2001-05-24 00:03:00 UTC"_s << u"2001-05-24 00:02:00 UTC"_s
+        << u"2001-05-24 00:03:00 UTC"_s << QString();
+    QTest::newRow("ISO 8601 in UTC, one record")
+        << u"2001-05-24T00:01:00Z"_s << u"2001-05-24t00:01:00z"_s << u"2001-05-24 00:01:00 UTC"_s
+        << u"2001-05-24 00:01:00 UTC"_s << QString();
+    QTest::newRow("zone offset, no seconds, no zone")
+        << u"2001-05-24T02:01+02:00"_s << u" 2001-05-24 00:02 "_s << u"2001-05-24 00:01:00 UTC"_s
+        << u"2001-05-24 00:02:00 UTC"_s << QString();
+    QTest::newRow("outside the file: its first and last")
+        << u"2001-05-23"_s << u"2030-01-01T00:00:00Z"_s << u"2001-05-24 00:00:00 UTC"_s
+        << u"2001-05-24 00:03:00 UTC"_s << QString();
+    QTest::newRow("From no time") << u"yesterday"_s << u"2001-05-24 00:03:00 UTC"_s << u"yesterday"_s
+                                  << u"2001-05-24 00:03:00 UTC"_s << u"From is not a date and time: \u201cyesterday\u201d"_s;
+    QTest::newRow("To no time") << u"2001-05-24 00:00:00 UTC"_s << u"2001-05-24 00:61:00"_s
+                                << u"2001-05-24 00:00:00 UTC"_s << u"2001-05-24 00:61:00"_s
+                                << u"To is not a date and time: \u201c2001-05-24 00:61:00\u201d"_s;
+}
+
+void TableExportTest::typedTimes() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, fromShown);
+    QFETCH(QString, toShown);
+    QFETCH(QString, refused);
+    Program s;
+    s.readNew(4, {3, 5});
+    dlgTableExport* dlg = OpenDialog(s);
+    QVERIFY(dlg);
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    auto* fromField = Child<DateTimeField>(dlg, "dtFrom");
+    auto* toField = Child<DateTimeField>(dlg, "dtTo");
+    for (auto [field, typed] : {std::pair{fromField, from}, std::pair{toField, to}}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Tab); // typing done
+    }
+    QCOMPARE(fromField->text(), fromShown);
+    QCOMPARE(toField->text(), toShown);
+    QCOMPARE(Child<QAction>(fromField, "actNotATime")->isVisible(), refused.startsWith(u"From"_s));
+    QCOMPARE(Child<QAction>(toField, "actNotATime")->isVisible(), refused.startsWith(u"To"_s));
+
+    s.platform.nextSavePath = s.path(u"typed.csv"_s);
+    Click(dlg, "cmdOK");
+    if (!refused.isEmpty()) {
+        QVERIFY(s.platform.dialogTitles.isEmpty());
+        QCOMPARE(s.platform.shown.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(s.platform.shown[0].message.text).startsWith(refused),
+                 s.platform.shown[0].message.text.c_str());
+        QVERIFY(dlg->isVisible());
+        QVERIFY(!QFile::exists(s.path(u"typed.csv"_s)));
+        return;
+    }
+    pellwin::TableRequest r;
+    r.inputs.push_back({s.g->inputFileName, nullptr});
+    const auto seconds = [](const QString& shown) {
+        QDateTime t = QDateTime::fromString(shown, u"yyyy-MM-dd HH:mm:ss 'UTC'"_s);
+        t.setTimeZone(QTimeZone::utc());
+        return t.toSecsSinceEpoch();
+    };
+    r.from = seconds(fromShown);
+    r.to = seconds(toShown);
+    QVERIFY(s.platform.shown.empty());
+    QCOMPARE(FileBytes(s.path(u"typed.csv"_s)).toStdString(), CoreTable(*s.g, r));
+}
+
+// Up and Down still step the part under the cursor, within the file.
+void TableExportTest::arrowsStepThePartUnderTheCursor() {
+    Program s;
+    s.readNew(4, {3});
+    dlgTableExport* dlg = OpenDialog(s);
+    QVERIFY(dlg);
+    auto* field = Child<DateTimeField>(dlg, "dtFrom");
+    field->setFocus();
+    field->setCursorPosition(15); // the minutes
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::keyClick(field, Qt::Key_Up);
+    QCOMPARE(field->text(), u"2001-05-24 00:02:00 UTC"_s);
+    QCOMPARE(field->cursorPosition(), 15);
+    field->setCursorPosition(12); // the hours: past the file's last record
+    QTest::keyClick(field, Qt::Key_Up);
+    QCOMPARE(field->dateTime(), Utc(kMay24_2001 + 3 * 60));
+    field->setCursorPosition(2); // the year: before its first
+    QTest::keyClick(field, Qt::Key_Down);
+    QCOMPARE(field->dateTime(), Utc(kMay24_2001));
 }
 
 void TableExportTest::cancelWritesNothing() {
@@ -239,8 +342,8 @@ void TableExportTest::failuresKeepTheEarlierFileAndSayWhy() {
     else if (failure == QStringLiteral("folder"))
         s.platform.nextSavePath = s.path(QStringLiteral("no/such/folder/out.csv"));
     else { // From after To
-        Child<QDateTimeEdit>(dlg, "dtFrom")->setDateTime(Utc(kMay24_2001 + 120));
-        Child<QDateTimeEdit>(dlg, "dtTo")->setDateTime(Utc(kMay24_2001 + 60));
+        Child<DateTimeField>(dlg, "dtFrom")->setDateTime(Utc(kMay24_2001 + 120));
+        Child<DateTimeField>(dlg, "dtTo")->setDateTime(Utc(kMay24_2001 + 60));
     }
 
     Click(dlg, "cmdOK");
