@@ -25,8 +25,8 @@ std::string OutputWriteFailureText() {
     return std::string("Unable to write the output: ") + std::strerror(errno) + ".";
 }
 
-std::string PictureSaveFailureText(const std::string& path, const std::string& reason) {
-    return "Unable to save the picture " + path + ": " + reason + "." + std::string(kSentenceGap) +
+std::string SaveFailureText(std::string_view what, const std::string& path, const std::string& reason) {
+    return "Unable to save the " + std::string(what) + " " + path + ": " + reason + "." + std::string(kSentenceGap) +
            std::string(kEarlierFileKeptText);
 }
 

@@ -32,9 +32,12 @@ std::string OpenOutputFailureText(const std::string& path, const std::string& re
 // REASON." for the last system error.
 std::string OutputWriteFailureText();
 
-// A picture that could not be saved: "Unable to save the picture PATH:
-// REASON." and kEarlierFileKeptText.
-std::string PictureSaveFailureText(const std::string& path, const std::string& reason);
+// A file of a window that could not be saved: "Unable to save the WHAT PATH:
+// REASON." and kEarlierFileKeptText; `what` is "picture", "view" and so on.
+std::string SaveFailureText(std::string_view what, const std::string& path, const std::string& reason);
+
+// An export of the ticked channels when none is ticked.
+inline constexpr std::string_view kNoChannelTickedText = "Tick at least one channel to export.";
 
 // A command that needs a loaded WOD file (the export, the graph, the table)
 // when none is loaded.

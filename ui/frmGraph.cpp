@@ -365,7 +365,7 @@ void frmGraph::saveGraphPicture() {
         path += QStringLiteral(".png");
     const pellwin::SaveResult saved = SavePicture(path.toStdString(), PngBytes(graphPicture()));
     if (!saved.ok)
-        platform_.message({pellwin::PictureSaveFailureText(path.toStdString(), saved.reason),
+        platform_.message({pellwin::SaveFailureText("picture", path.toStdString(), saved.reason),
                            "Save Picture", pellwin::Buttons::Ok, pellwin::Icon::Warning},
                           this);
 }
