@@ -2,7 +2,9 @@
 // records), offscreen:
 //
 //   opening the window (created, shown and painted) vs ReadWodFile of the same file  (target: within 2x)
-//   the same, less the window on the file's first record alone: what the rows add    (target: within 2x)
+//     and beside it a bare window of the same size (menu bar, empty table)
+//   the same, less the window on the file's first screenful of records: what the
+//     records beyond those the window shows add                                      (target: within 2x)
 //   one page scrolled down and repainted                                             (target: at most 16 ms)
 //   memory the open window adds to the process                                       (target: under 5 MB)
 //
@@ -20,6 +22,9 @@
 #include "modGlobal.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTableView>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -29,6 +34,8 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -95,14 +102,17 @@ struct Loaded {
     }
 };
 
-// The full file and a file of its first record alone, in a temporary
+// The full file, and files of its first record alone and of its first
+// screenful of records (more rows than the window shows), in a temporary
 // folder, made once.
+constexpr int kScreenful = 64;
+
 struct Data {
     fs::path dir;
     std::string fullPath;
-    std::string smallPath;
     std::unique_ptr<Loaded> full;
     std::unique_ptr<Loaded> small;
+    std::unique_ptr<Loaded> screenful;
 
     Data() {
         std::string tmpl = (fs::temp_directory_path() / "pellwin-records-XXXXXX").string();
@@ -111,20 +121,28 @@ struct Data {
         dir = tmpl;
         fullPath = (dir / "full.wod").string();
         benchdata::WriteFile(fullPath, benchdata::WodBytes());
-        // The full file's header, channels and first record.
-        smallPath = (dir / "one-record.wod").string();
-        std::string one = benchdata::WodBytes();
-        one.resize(11 + 3 * benchdata::kChannels);
-        for (int i = 0; i < 4; ++i) // the stop time: half an interval after the start
-            one[4 + static_cast<std::size_t>(i)] =
-                static_cast<char>(static_cast<std::uint32_t>(benchdata::kStart + benchdata::kInterval / 2) >> (8 * i));
-        benchdata::WriteFile(smallPath, one);
         full = std::make_unique<Loaded>(fullPath, benchdata::kRecords);
-        small = std::make_unique<Loaded>(smallPath, 1);
+        small = std::make_unique<Loaded>(FirstRecords(1), 1);
+        screenful = std::make_unique<Loaded>(FirstRecords(kScreenful), kScreenful);
+    }
+    // A file of the full file's header, channels and first `records`
+    // records; its path.
+    std::string FirstRecords(int records) const {
+        const std::string path = (dir / ("first-" + std::to_string(records) + ".wod")).string();
+        std::string part = benchdata::WodBytes();
+        part.resize(11 + static_cast<std::size_t>(benchdata::kChannels) * (1 + 2 * static_cast<std::size_t>(records)));
+        // The stop time: half an interval after the last record.
+        const auto stop = static_cast<std::uint32_t>(benchdata::kStart + (records - 1) * benchdata::kInterval +
+                                                     benchdata::kInterval / 2);
+        for (int i = 0; i < 4; ++i)
+            part[4 + static_cast<std::size_t>(i)] = static_cast<char>(stop >> (8 * i));
+        benchdata::WriteFile(path, part);
+        return path;
     }
     ~Data() {
         full.reset();
         small.reset();
+        screenful.reset();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -145,7 +163,30 @@ double ResidentMB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-// The window on the full file against reading the file.
+// A window of the Records window's size with a menu bar and an empty
+// table, created, shown and painted: what any such window costs here, with
+// no file at all.
+double BareWindowSeconds() {
+    double best = 1e300;
+    for (int i = 0; i < 20; ++i) {
+        std::unique_ptr<QMainWindow> w;
+        best = std::min(best, Seconds([&] {
+            w = std::make_unique<QMainWindow>();
+            w->menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("&Exit"));
+            w->setCentralWidget(new QTableView);
+            w->resize(980, 560);
+            w->show();
+            QCoreApplication::processEvents();
+            w->repaint();
+        }));
+        w.reset();
+        QCoreApplication::processEvents();
+    }
+    return best;
+}
+
+// The window on the full file against reading the file, and beside a bare
+// window of its size.
 void BM_OpenRecordsWindow(benchmark::State& state) {
     Data& d = TheData();
     Loaded& f = *d.full;
@@ -154,29 +195,32 @@ void BM_OpenRecordsWindow(benchmark::State& state) {
     pellwin::ModGlobal other;
     Loaded::LoadCoefficients(other);
     ReportPair(state, best, [&] { Loaded::Read(other, d.fullPath, benchdata::kRecords); }, 2.0);
+    state.counters["bare_window_ms"] = BareWindowSeconds() * 1e3;
 }
 BENCHMARK(BM_OpenRecordsWindow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// What the records add to the opening: the window on the full file against
-// the window on its first record alone (the same 100 columns), beside
-// reading the full file. Cells are converted when shown, so the 10001 rows
-// should cost next to nothing.
+// What the file's records add to the opening: the window on the full file
+// against the window on its first screenful of records (the same 100
+// columns, the same cells painted), beside reading the full file. Cells are
+// converted when shown, so the 9937 rows out of view should cost next to
+// nothing. The window on the first record alone shows what painting one
+// screenful costs.
 void BM_OpenRecordsWindowRowsShare(benchmark::State& state) {
     Data& d = TheData();
-    Loaded& f = *d.full;
-    Loaded& s = *d.small;
-    double bestFull = 1e300, bestSmall = 1e300;
-    for (auto _ : state) {
-        bestFull = std::min(bestFull, Seconds([&] { f.open(); }));
-        f.close();
-        bestSmall = std::min(bestSmall, Seconds([&] { s.open(); }));
-        s.close();
-    }
+    double bestFull = 1e300, bestScreenful = 1e300, bestOne = 1e300;
+    for (auto _ : state)
+        for (auto [loaded, best] : {std::pair{d.full.get(), &bestFull}, std::pair{d.screenful.get(), &bestScreenful},
+                                    std::pair{d.small.get(), &bestOne}}) {
+            *best = std::min(*best, Seconds([&] { loaded->open(); }));
+            loaded->close();
+        }
     pellwin::ModGlobal other;
     Loaded::LoadCoefficients(other);
-    ReportPair(state, bestFull - bestSmall, [&] { Loaded::Read(other, d.fullPath, benchdata::kRecords); }, 2.0);
+    ReportPair(state, std::max(bestFull - bestScreenful, 0.0),
+               [&] { Loaded::Read(other, d.fullPath, benchdata::kRecords); }, 2.0);
     state.counters["full_file_ms"] = bestFull * 1e3;
-    state.counters["one_record_ms"] = bestSmall * 1e3;
+    state.counters["screenful_ms"] = bestScreenful * 1e3;
+    state.counters["one_record_ms"] = bestOne * 1e3;
 }
 BENCHMARK(BM_OpenRecordsWindowRowsShare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

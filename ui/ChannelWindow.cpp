@@ -1,5 +1,6 @@
 #include "ChannelWindow.h"
 
+#include "CaptionColour.h"
 #include "LimitLook.h"
 #include "MenuItems.h"
 #include "SystemLocale.h"
@@ -51,9 +52,7 @@ ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const Session& sessi
     headingFont.setBold(true);
     headingFont.setPointSizeF(9.75);
     heading->setFont(headingFont);
-    QPalette blue = heading->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    heading->setPalette(blue);
+    SetCaptionColour(heading, QColor(0, 0, 255));
     outer->addWidget(heading);
 
     auto* grid = new QGridLayout;

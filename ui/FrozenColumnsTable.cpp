@@ -3,8 +3,34 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+namespace {
+
+// A header of one-line headings: its height is that of any one of them.
+// The header's own size hint measures the first and last hundred headings
+// (each shaped as text) whenever the columns change, which was the larger
+// part of opening a table of a hundred columns.
+class OneLineHeader : public QHeaderView {
+public:
+    explicit OneLineHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        // As the table's own header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override {
+        for (int i = 0; i < count(); ++i)
+            if (const int column = logicalIndex(i); !isSectionHidden(column))
+                return {length(), sectionSizeFromContents(column).height()};
+        return QHeaderView::sizeHint();
+    }
+};
+
+} // namespace
+
 FrozenColumnsTable::FrozenColumnsTable(int frozenColumns, QWidget* parent)
     : QTableView(parent), frozenColumns_(frozenColumns), frozen_(new QTableView(this)) {
+    setHorizontalHeader(new OneLineHeader(this));
+    frozen_->setHorizontalHeader(new OneLineHeader(frozen_));
     // Sideways by pixels, so that a column can stop right beside the
     // frozen ones.
     setHorizontalScrollMode(ScrollPerPixel);
@@ -41,6 +67,9 @@ void FrozenColumnsTable::setModel(QAbstractItemModel* model) {
     if (QAbstractItemModel* old = this->model())
         disconnect(old, nullptr, this, nullptr);
     QTableView::setModel(model);
+    // The row height first: set after the rows it would resize each of them
+    // one by one, ten thousand signals for a full file.
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     frozen_->setModel(model);
     frozen_->setSelectionModel(selectionModel());
     if (model) {

@@ -1,5 +1,6 @@
 #include "frmAbout.h"
 
+#include "CaptionColour.h"
 #include "MenuItems.h"
 
 #include <QAction>
@@ -45,11 +46,8 @@ QLabel* MakeLabel(const QString& text, const char* name, QWidget* parent, const 
     if (points > 0.0)
         font.setPointSizeF(points);
     label->setFont(font);
-    if (color.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, color);
-        label->setPalette(p);
-    }
+    if (color.isValid())
+        SetCaptionColour(label, color);
     return label;
 }
 

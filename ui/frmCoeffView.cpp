@@ -1,5 +1,6 @@
 #include "frmCoeffView.h"
 
+#include "CaptionColour.h"
 #include "CoeffReport.h"
 #include "MenuItems.h"
 #include "SystemLocale.h"
@@ -72,9 +73,7 @@ frmCoeffView::frmCoeffView(const Session& session, QWidget* parent) : QMainWindo
     QFont bold = lblRudakCoeff_->font();
     bold.setBold(true);
     lblRudakCoeff_->setFont(bold);
-    QPalette blue = lblRudakCoeff_->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    lblRudakCoeff_->setPalette(blue);
+    SetCaptionColour(lblRudakCoeff_, QColor(0, 0, 255));
     lblRudakCoeff_->setMinimumWidth(90);
     row->addWidget(lblRudakCoeff_);
 

@@ -1,5 +1,6 @@
 #include "frmGraph.h"
 
+#include "CaptionColour.h"
 #include "Texts.h"
 #include "GraphPainter.h"
 #include "MenuItems.h"
@@ -39,10 +40,7 @@ QColor ToQColor(const pellwin::Rgb& c) {
 }
 
 void SetTextColor(QWidget* w, const QColor& color) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    w->setPalette(p);
+    SetCaptionColour(w, color, {QPalette::WindowText, QPalette::Text});
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,

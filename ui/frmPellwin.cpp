@@ -1,5 +1,6 @@
 #include "frmPellwin.h"
 
+#include "CaptionColour.h"
 #include "Coefficients.h"
 #include "Export.h"
 #include "Texts.h"
@@ -155,10 +156,7 @@ void frmPellwin::buildWindow() {
 QGroupBox* frmPellwin::buildPayloadFrame(QWidget* central) {
     auto* frmRudak = new QGroupBox(QStringLiteral("Select Rudak"), central);
     frmRudak->setObjectName(QStringLiteral("frmRudak"));
-    QPalette black = frmRudak->palette();
-    black.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
-    black.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
-    frmRudak->setPalette(black);
+    SetCaptionColour(frmRudak, Qt::black, {QPalette::WindowText}, {QPalette::Active, QPalette::Inactive});
     auto* rudakLayout = new QVBoxLayout(frmRudak);
     const char* rudakCaptions[] = {"Rudak A", "Rudak B"};
     const char* rudakTips[] = {"Select Rudak A Data", "Select Rudak B Data"};
@@ -168,12 +166,8 @@ QGroupBox* frmPellwin::buildPayloadFrame(QWidget* central) {
         opt->setObjectName(QStringLiteral("optRudak_%1").arg(i));
         opt->setToolTip(QString::fromLatin1(rudakTips[i]));
         // Purple while usable; a disabled button keeps the usual grey.
-        QPalette p = opt->palette();
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            p.setColor(group, QPalette::WindowText, purple);
-            p.setColor(group, QPalette::ButtonText, purple);
-        }
-        opt->setPalette(p);
+        SetCaptionColour(opt, purple, {QPalette::WindowText, QPalette::ButtonText},
+                         {QPalette::Active, QPalette::Inactive});
         // Any way of selecting the option (mouse, keyboard, assistive
         // technology) runs the payload choice.
         connect(opt, &QRadioButton::toggled, this, [this](bool selected) {

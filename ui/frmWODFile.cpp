@@ -1,5 +1,6 @@
 #include "frmWODFile.h"
 
+#include "CaptionColour.h"
 #include "MenuItems.h"
 #include "SystemLocale.h"
 #include "TextForms.h"
@@ -42,9 +43,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = QStri
 QLabel* CaptionLabel(QWidget* parent, const char* name, const QString& text, const QColor& colour,
                      Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
     QLabel* label = MakeLabel(parent, name, text);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    SetCaptionColour(label, colour);
     label->setAlignment(align);
     return label;
 }

@@ -13,12 +13,14 @@
 #include "frmRecords.h"
 #include "frmTrend.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -32,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -129,6 +132,7 @@ private slots:
     void hundredChannelListReadsToTheEnd();
     void coefficientReportShowsWholeAtItsDefaultSize();
     void aClickedRecordsRowIsTheWodWindowsRecord();
+    void recordsWindowReadsToAScreenReader();
     void screenshots();
     void cleanupTestCase();
 
@@ -326,6 +330,71 @@ void DisplayTest::aClickedRecordsRowIsTheWodWindowsRecord() {
     Run(u"xdotool"_s, {u"key"_s, u"--clearmodifiers"_s, u"alt+Left"_s});
     QTest::qWait(kSettleMs);
     QCOMPARE(LabelText(w, "lblPos"), u"13"_s);
+    r->close();
+}
+
+// What a screen reader reads of the Records window: walked down from the
+// window through the accessibility tree as the desktop's bridge walks it,
+// the table, its headings and the cells of its first rows (numbers, times,
+// values) each have a name.
+void DisplayTest::recordsWindowReadsToAScreenReader() {
+    frmWODFile* w = openThroughDialog(sample(u"rudak-a-sample.wod"_s));
+    QVERIFY(w);
+    Trigger(w, "mnuRecords");
+    frmRecords* r = main_->windows().records;
+    QVERIFY(r && QTest::qWaitForWindowActive(r));
+    XClickCell(r, 3, RecordsModel::kFirstChannelColumn);
+
+    QStringList unnamed;
+    QStringList tables;
+    int headings = 0;
+    int cells = 0;
+    const auto named = [&unnamed](QAccessibleInterface* at, const QString& where) {
+        if (at->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << where;
+    };
+    // Depth first from the window, as far as the tables; in a table its
+    // column headings and the cells of its first rows.
+    std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* at,
+                                                                         const QString& path) {
+        if (!at || at->state().invisible)
+            return;
+        const QString here = path + u'/' + QString::number(static_cast<int>(at->role()), 16);
+        if (at->role() != QAccessible::Table) {
+            for (int i = 0; i < at->childCount(); ++i)
+                walk(at->child(i), here);
+            return;
+        }
+        named(at, here);
+        tables << at->text(QAccessible::Name);
+        QAccessibleTableInterface* table = at->tableInterface();
+        QVERIFY(table);
+        for (int i = 0; i < at->childCount(); ++i) {
+            QAccessibleInterface* child = at->child(i);
+            if (child && child->role() == QAccessible::ColumnHeader) {
+                named(child, here + u"/heading "_s + QString::number(i));
+                ++headings;
+            }
+        }
+        for (int row = 0; row < std::min(table->rowCount(), 6); ++row)
+            for (int column = 0; column < table->columnCount(); ++column) {
+                QAccessibleInterface* cell = table->cellAt(row, column);
+                if (!cell)
+                    continue;
+                named(cell, here + u"/cell %1,%2"_s.arg(row).arg(column));
+                ++cells;
+            }
+    };
+    walk(QAccessible::queryAccessibleInterface(r), r->objectName());
+
+    // The table holds every column, the number and time too; the second view
+    // that keeps those two in place while the rest scrolls sideways only
+    // draws them again.
+    QCOMPARE(tables, QStringList{u"Records"_s});
+    QVERIFY2(headings >= r->records()->columnCount(), qPrintable(QString::number(headings)));
+    QVERIFY2(cells >= 6 * r->records()->columnCount(), qPrintable(QString::number(cells)));
+    QVERIFY2(unnamed.isEmpty(), qPrintable(u"unnamed:\n"_s + unnamed.join(u'\n')));
+    QVERIFY(!QAccessible::queryAccessibleInterface(r->table()->horizontalHeader())->text(QAccessible::Name).isEmpty());
     r->close();
 }
 
