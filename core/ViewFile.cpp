@@ -35,7 +35,13 @@ std::string StoredPath(const std::string& path, const fs::path& folder) {
     const fs::path rel = p.lexically_relative(folder);
     if (rel.empty() || *rel.begin() == "..")
         return Utf8FromPath(p);
-    return Utf8FromPath(rel);
+    // Written with "/" on every system, so that a view and its files copied
+    // together open on Linux and on Windows alike.
+    std::string text = Utf8FromPath(rel);
+#ifdef _WIN32
+    std::replace(text.begin(), text.end(), '\\', '/');
+#endif
+    return text;
 }
 
 std::string OpenedPath(const std::string& stored, const fs::path& folder) {

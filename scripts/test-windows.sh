@@ -125,8 +125,10 @@ cli_compare() {
     ok=1
   fi
   # --svg says why it is not there.
-  if win ./pellwin-cli.exe trend --channel 1 --svg x.svg "$(winepath -w "$dir/windows/rudak-a-sample.wod")" \
-    2>"$work/svg.err"; then
+  # (wine itself: win's filter of Wine's own lines may still be writing
+  # when the file is read.)
+  if timeout 1200 wine ./pellwin-cli.exe trend --channel 1 --svg x.svg \
+    "$(winepath -w "$dir/windows/rudak-a-sample.wod")" 2>"$work/svg.err"; then
     echo "trend --svg did not refuse"
     ok=1
   fi

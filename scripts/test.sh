@@ -15,15 +15,19 @@ cmake --build build-test -j"$jobs"
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 JOBS="$jobs" scripts/sanitize.sh
 
-# The Windows build, cross-compiled and tested under Wine, when asked for
-# with PELLWIN_TEST_WINDOWS=1 and the Qt SDK for Windows is at hand
-# (../shared/windows beside the clone, or see docs/WINDOWS.md).
-if [ "${PELLWIN_TEST_WINDOWS:-0}" = 1 ]; then
-  if scripts/build-windows.sh --sdk >/dev/null; then
+# The Windows build, cross-compiled and tested under Wine, whenever the Qt
+# SDK for Windows is at hand (../shared/windows beside the clone, or see
+# docs/WINDOWS.md). PELLWIN_TEST_WINDOWS=0 leaves it out; =1 makes a missing
+# SDK an error.
+windows="${PELLWIN_TEST_WINDOWS:-auto}"
+if [ "$windows" != 0 ]; then
+  if scripts/build-windows.sh --sdk >/dev/null 2>&1; then
     JOBS="$jobs" scripts/build-windows.sh
     scripts/test-windows.sh
-  else
-    echo "No Qt SDK for Windows: the Windows build and its tests are skipped." >&2
+  elif [ "$windows" = 1 ]; then
+    echo "No Qt SDK for Windows (see docs/WINDOWS.md)." >&2
     exit 1
+  else
+    echo "No Qt SDK for Windows: the Windows build and its tests are left out (see docs/WINDOWS.md)." >&2
   fi
 fi

@@ -78,6 +78,11 @@ std::string SystemLineEnds(std::string text) {
     return text;
 }
 
+std::string WithoutCr(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -1070,10 +1075,12 @@ TEST_F(CliTrend, AViewWithMissingFilesNamesThemOnceAndUsesTheRest) {
     ASSERT_TRUE(core::SaveViewFile(view, v).ok);
     const Outcome r = cli({"trend", "--view", view, "--png", dir / "v.png"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.starts_with("pellwin-cli: error: These files of the view " + view +
+    // Standard error is text: CR LF on Windows.
+    const std::string err = WithoutCr(r.err);
+    EXPECT_TRUE(err.starts_with("pellwin-cli: error: These files of the view " + view +
                                   " are missing and were left out:\n\n" + dir / "gone.wod" + "\n" + dir /
                                   "gone folder\n"))
-        << r.err;
+        << err;
     EXPECT_FALSE(Contains(r.err, "Unable to open")) << r.err;
     core::TableRequest request;
     request.channels = std::vector<int>{5};

@@ -182,12 +182,12 @@ TEST(LimitsFile, LoadedAtStartWithOneWarningForItsBadLinesAndNothingWithoutAFile
     TempDir dir;
     ModGlobal g;
     TestHost host;
-    LoadLimits(g, dir.path(), host);
+    LoadLimits(g, dir.path().string(), host);
     EXPECT_TRUE(g.limits.empty());
     EXPECT_TRUE(host.messages().empty());
 
     WriteFile(dir.file("rudlimits"), std::string("A 1 - - - 2\nA 2 - - 3 2\nA 3 0 1 2 3\n"));
-    LoadLimits(g, dir.path(), host);
+    LoadLimits(g, dir.path().string(), host);
     EXPECT_NE(g.limits.find(Payload::A, 1), nullptr);
     EXPECT_NE(g.limits.find(Payload::A, 3), nullptr);
     const std::vector<Message> messages = host.messages();
@@ -328,6 +328,9 @@ TEST(Crossings, EqualTimesKeepTheOrderOfTheFilesAndRowsSortByStartThenChannel) {
 }
 
 TEST(Crossings, AFileGivenTwiceUnderAnyNameIsReadOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows and are not made under Wine";
+#endif
     Check c;
     const std::string path = c.add("a.wod", kT0, 60, {41, 42});
     std::filesystem::create_symlink(path, c.dir.file("link.wod"));

@@ -646,6 +646,9 @@ TEST_F(TrendTest, AChannelTableThePayloadDoesNotHaveIsRefusedAndNamed) {
 }
 
 TEST_F(TrendTest, AFileNamedByAnyPathIsTakenOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows and are not made under Wine";
+#endif
     const std::string path = add("a.wod", MakeWod(kMay24, 60, {5}, 6, [](int k, int) { return k; }));
     const fs::path folder = dir.path();
     fs::create_symlink(path, folder / "link.wod");
@@ -671,8 +674,8 @@ TEST_F(TrendTest, AFileNamedByAnyPathIsTakenOnce) {
         EXPECT_EQ(trend.files().size(), 1u);
         EXPECT_EQ(LineCounts(trend), (std::vector<std::int64_t>{6}));
     }
-    EXPECT_EQ(DistinctFiles({path, spellings[0].path, spellings[2].path, spellings[3].path, folder / "none.wod"}),
-              (std::vector<std::string>{path, folder / "none.wod"}));
+    EXPECT_EQ(DistinctFiles({path, spellings[0].path, spellings[2].path, spellings[3].path, (folder / "none.wod").string()}),
+              (std::vector<std::string>{path, (folder / "none.wod").string()}));
 }
 
 } // namespace

@@ -59,7 +59,8 @@ SavedView FullView(const TempDir& dir) {
 } // namespace
 
 TEST(ViewFile, RoundTripKeepsEveryPartAndWritesPathsAndTimesAsTheUserReadsThem) {
-    FixedZone zone("<+02>-2");
+    // Two hours east of UTC, written so that both C libraries read it.
+    FixedZone zone("XYZ-2");
     TempDir dir;
     const std::string viewPath = dir / "year.pellwin-view";
     const SavedView view = FullView(dir);
@@ -68,8 +69,14 @@ TEST(ViewFile, RoundTripKeepsEveryPartAndWritesPathsAndTimesAsTheUserReadsThem) 
     ASSERT_TRUE(saved.ok) << saved.reason;
     const std::string text = ReadFile(viewPath);
     // Paths under the view's folder are relative to it; others stay absolute.
+#ifdef _WIN32
+    // "/elsewhere" is on the current drive there.
+    EXPECT_NE(text.find("\"files\": [\"passes/one.wod\", \""), std::string::npos) << text;
+    EXPECT_NE(text.find(":\\\\elsewhere\\\\two \\\"quoted\\\".wod\"]"), std::string::npos) << text;
+#else
     EXPECT_NE(text.find("\"files\": [\"passes/one.wod\", \"/elsewhere/two \\\"quoted\\\".wod\"]"), std::string::npos)
         << text;
+#endif
     EXPECT_NE(text.find("\"folders\": [\"passes\", \".\"]"), std::string::npos) << text;
     // Times in the chosen zone, with the offset that says which.
     EXPECT_NE(text.find("\"from\": \"2001-06-12T08:00:00.250+02:00\""), std::string::npos) << text;
@@ -79,6 +86,12 @@ TEST(ViewFile, RoundTripKeepsEveryPartAndWritesPathsAndTimesAsTheUserReadsThem) 
     ASSERT_TRUE(read.view) << read.error;
     SavedView expected = view;
     expected.folders[1] = dir.path().lexically_normal().string();
+#ifdef _WIN32
+    // Read back as the system writes paths: whole, with its separators.
+    for (auto* list : {&expected.files, &expected.folders})
+        for (std::string& p : *list)
+            p = Utf8FromPath(std::filesystem::absolute(PathFromUtf8(p)).lexically_normal());
+#endif
     EXPECT_EQ(*read.view, expected);
 
     // The same view opened from another folder keeps its relative paths
@@ -88,7 +101,7 @@ TEST(ViewFile, RoundTripKeepsEveryPartAndWritesPathsAndTimesAsTheUserReadsThem) 
     const ViewReading again = ReadViewFile(moved / "year.pellwin-view");
     ASSERT_TRUE(again.view) << again.error;
     EXPECT_EQ(again.view->files[0], moved / "passes/one.wod");
-    EXPECT_EQ(again.view->files[1], "/elsewhere/two \"quoted\".wod");
+    EXPECT_EQ(again.view->files[1], read.view->files[1]);
 }
 
 TEST(ViewFile, LeftOutMembersTakeTheirDefaultsAndUnknownOnesArePassedOver) {
@@ -215,7 +228,8 @@ TEST(Json, MalformedTextsSayWhereTheyGoWrong) {
 }
 
 TEST(TimeZoneText, LocalTimesCarryTheirOffsetAndReadBackAsTheSameMoment) {
-    FixedZone zone("<-0330>3:30");
+    // Three and a half hours west of UTC.
+    FixedZone zone("XYZ3:30");
     // 2001-06-12T06:00:00Z
     EXPECT_EQ(ZoneIsoText(992325600.0, TimeZoneChoice::Utc), "2001-06-12T06:00:00Z");
     EXPECT_EQ(ZoneIsoText(992325600.0, TimeZoneChoice::Local), "2001-06-12T02:30:00-03:30");
