@@ -48,9 +48,10 @@ General options:
   --coefficients FILE  Read the coefficients from FILE. Without it the file
                        rudcoefx, else rudcoefx.txt, in the folder that holds
                        pellwin-cli is read, as the desktop program does.
-  --limits FILE        Read the channels' limits from FILE (check). Without
-                       it the file rudlimits, else rudlimits.txt, in the
-                       folder that holds pellwin-cli is read.
+  --limits FILE        Read the channels' limits from FILE (check; trend draws
+                       them on its picture). Without it check reads the file
+                       rudlimits, else rudlimits.txt, in the folder that
+                       holds pellwin-cli.
   -h, --help           Show this text; after a command, that command's usage.
   --version            Show the version of pellwin-cli.
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Graph.h"
+#include "Limits.h"
 #include "TextForms.h"
 #include "Trend.h"
 #include "modGlobal.h"
@@ -27,10 +28,11 @@ struct QtPart {
                                  char* argv0) = nullptr;
     // Draws the Trend window's picture of `trend` over [from, to] (seconds
     // since 1970) at width x height and saves it through the safe save as
-    // `format` ("png" or "svg") in `path`; an empty text, or why not.
+    // `format` ("png" or "svg") in `path`, with the lines of `limits` where
+    // given; an empty text, or why not.
     std::string (*writeTrendPicture)(const ModGlobal& g, const TrendArchive& trend, double from, double to, int width,
                                      int height, const std::string& format, const std::string& path,
-                                     char* argv0) = nullptr;
+                                     const LimitsTable* limits, char* argv0) = nullptr;
 };
 
 // The Qt part, loaded on the first call (from beside the executable, where

@@ -4,6 +4,7 @@
 #include "CliHost.h"
 #include "Coefficients.h"
 #include "Command.h"
+#include "Limits.h"
 #include "QtPart.h"
 #include "TableExport.h"
 #include "TextForms.h"
@@ -37,6 +38,7 @@ struct TrendOptions {
     std::optional<std::string> view; // a saved view whose settings the options above override
     std::optional<std::pair<double, double>> viewRange; // the view's time range, when no --from or --to
     bool stats = false;                                  // mean and standard deviation after the count
+    std::optional<std::string> limits; // --limits: the picture draws the channels' limit lines
 };
 
 UsageError TrendUsage(std::string text) {
@@ -104,6 +106,7 @@ TrendOptions CheckTrend(const Arguments& a) {
         throw TrendUsage("--to is before --from");
     CheckPicture(o, a);
     o.files = o.view ? a.operands : WodFiles(a, kName);
+    o.limits = a.limits;
     return o;
 }
 
@@ -128,9 +131,9 @@ std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double fr
 
 // The picture goes through the tool's Qt part.
 bool WritePicture(const ModGlobal& g, const TrendArchive& trend, const TrendOptions& o, double from, double to,
-                  char* argv0) {
+                  const LimitsTable* limits, char* argv0) {
     return DrawWithQtPart([&](const QtPart& qt) {
-        return qt.writeTrendPicture(g, trend, from, to, o.width, o.height, o.format, *o.picture, argv0);
+        return qt.writeTrendPicture(g, trend, from, to, o.width, o.height, o.format, *o.picture, limits, argv0);
     });
 }
 
@@ -207,6 +210,19 @@ int RunTrend(Context& c, const TrendOptions& given) {
             return status;
         o = std::move(*merged);
     }
+    // The limit lines come only from a file named with --limits, so that a
+    // script's picture does not change with a file beside the tool.
+    std::optional<LimitsFile> limits;
+    if (o.limits) {
+        std::string error;
+        limits = ReadLimitsFile(*o.limits, error);
+        if (!limits) {
+            PrintMessage("error", error);
+            return kExitUsage;
+        }
+        if (!limits->problems.empty())
+            PrintMessage("warning", limits->problems);
+    }
     bool allKept = true;
     const std::vector<std::string> files = ReadableInputs(o.files, allKept);
     TrendArchive trend(c.g, o.payload);
@@ -217,7 +233,8 @@ int RunTrend(Context& c, const TrendOptions& given) {
     const auto [from, to] = ChosenRange(o, trend.timeSpan());
     Print(SummaryRows(c.g, trend, from, to, o.stats));
     std::fflush(stdout);
-    if (o.picture && !WritePicture(c.g, trend, o, from, std::max(to, from + 1.0), c.argv0))
+    if (o.picture &&
+        !WritePicture(c.g, trend, o, from, std::max(to, from + 1.0), limits ? &limits->table : nullptr, c.argv0))
         return kExitFileFailed;
     return problems.empty() && allKept && !missing ? kExitOk : kExitFileFailed;
 }
@@ -265,6 +282,11 @@ Options:
                    given on the command line override the view's.
                    A file of the view that is gone is named on stderr and
                    left out (exit status 1); the others are used.
+  --limits FILE    Draw the ticked channels' limits from FILE on the picture
+                   as dashed yellow and red lines, as the Trend window's Show
+                   Limits does (a general option). Only a file named so is
+                   drawn: the rudlimits beside the tool is not. A file that
+                   cannot be read is a usage error (exit status 2).
 )",
             .options = {PayloadOption(),
                         {"--channel", "", true, true},

@@ -635,13 +635,23 @@ std::string CrossingsHeaderRow() {
     return "channel,description,units,state,start,end,records,extreme\r\n";
 }
 
-std::string CrossingRow(const ModGlobal& g, Payload payload, const Crossing& c) {
+std::vector<std::string> CrossingFields(const ModGlobal& g, Payload payload, const Crossing& c) {
     const CoeffRec* rec = g.coefficient(payload, c.channel);
-    std::string row = ChannelText(c.channel);
-    row += ',' + (rec ? TableTextField(rec->Desc) : std::string()) + ',' + (rec ? TableTextField(rec->Units) : std::string());
-    row += ',' + std::string(StateText(c.state)) + ',' + IsoTimeText(c.start) + ',' + IsoTimeText(c.end) + ',' +
-           IntText(c.records) + ',' + TableValueText(c.extreme) + "\r\n";
-    return row;
+    return {ChannelText(c.channel),
+            rec ? TableUtf8Text(rec->Desc) : std::string(),
+            rec ? TableUtf8Text(rec->Units) : std::string(),
+            std::string(StateText(c.state)),
+            IsoTimeText(c.start),
+            IsoTimeText(c.end),
+            IntText(c.records),
+            TableValueText(c.extreme)};
+}
+
+std::string CrossingRow(const ModGlobal& g, Payload payload, const Crossing& c) {
+    std::string row;
+    for (const std::string& field : CrossingFields(g, payload, c))
+        row += (row.empty() ? "" : ",") + TableTextField(field);
+    return row + "\r\n";
 }
 
 } // namespace pellwin

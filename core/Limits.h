@@ -147,5 +147,8 @@ CheckReport CheckLimits(const ModGlobal& g, const LimitsTable& limits, const Che
 // coefficient table.
 std::string CrossingsHeaderRow();
 std::string CrossingRow(const ModGlobal& g, Payload payload, const Crossing& crossing);
+// The fields of that row as texts (UTF-8, not quoted), for a list that shows
+// the same rows.
+std::vector<std::string> CrossingFields(const ModGlobal& g, Payload payload, const Crossing& crossing);
 
 } // namespace pellwin

@@ -96,6 +96,10 @@ bool StdioSink::write(std::string_view bytes) {
     return false;
 }
 
+std::string TableUtf8Text(std::string_view text) {
+    return Utf8Text(text);
+}
+
 std::string TableTextField(std::string_view text) {
     std::string field;
     AppendCsvField(field, Utf8Text(text));

@@ -117,6 +117,8 @@ std::string TableColumnName(const ModGlobal& g, Payload payload, int channel);
 // A text of the coefficient file (a description, units) as a CSV field:
 // UTF-8, quoted when it needs to be.
 std::string TableTextField(std::string_view text);
+// The same text as UTF-8 alone: valid UTF-8 as it is, any other as Latin-1.
+std::string TableUtf8Text(std::string_view text);
 
 // A time given as ISO 8601: 2001-06-12T06:00:00Z, 2001-06-12T06:00, or
 // 2001-06-12 (a blank may stand for the T; a Z or an offset such as +02:00

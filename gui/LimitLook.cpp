@@ -21,7 +21,7 @@ std::optional<LimitLook> LookOf(const pellwin::ChannelLimits& limits, float valu
     const bool red = pellwin::IsRed(state);
     const bool low = pellwin::IsLow(state);
     LimitLook look;
-    look.background = red ? kRed : kYellow;
+    look.background = LimitColor(state);
     look.text = red ? QColor(Qt::white) : QColor(Qt::black);
     look.symbol = low ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2");
     QString text = QStringLiteral("%1 %2 %3 ")
@@ -34,6 +34,10 @@ std::optional<LimitLook> LookOf(const pellwin::ChannelLimits& limits, float valu
         text += QLatin1Char(' ') + unitText;
     look.toolTip = text;
     return look;
+}
+
+QColor LimitColor(pellwin::LimitState state) {
+    return pellwin::IsRed(state) ? kRed : kYellow;
 }
 
 QString WithSymbol(const QString& valueText, const LimitLook& look) {

@@ -30,6 +30,10 @@ struct LimitLook {
 std::optional<LimitLook> LookOf(const pellwin::ChannelLimits& limits, float value, const std::string& units,
                                 const std::string& decimalPoint);
 
+// The colour of a state outside the limits: the yellow or the red behind
+// the values, and of the Trend window's limit lines.
+QColor LimitColor(pellwin::LimitState state);
+
 // The value text with the look's symbol after it: "52.1 ▲".
 QString WithSymbol(const QString& valueText, const LimitLook& look);
 

@@ -251,6 +251,7 @@ void PaintGuides(QPainter& p, const TrendScene& scene) {
             const double y = scene.valueToY(a, guide.value);
             p.setPen(QPen(guide.color, 1.0, Qt::DashLine));
             p.drawLine(QPointF(scene.plot.left(), y), QPointF(scene.plot.right(), y));
+            p.setPen(guide.color.darker(170));
             if (!guide.label.isEmpty())
                 p.drawText(QRectF(scene.plot.left(), y - 14.0, scene.plot.width() - 4.0, 13.0),
                            Qt::AlignRight | Qt::AlignBottom, guide.label);

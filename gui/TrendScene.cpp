@@ -1,5 +1,6 @@
 #include "TrendScene.h"
 
+#include "LimitLook.h"
 #include "TextForms.h"
 
 #include <QDateTime>
@@ -141,6 +142,15 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
                                static_cast<int>(it - scene.axes.begin()), {}, {}});
     }
 
+    // The limit lines of each line's channel, on its axis.
+    if (request.limits)
+        for (const TrendSceneLine& line : scene.lines)
+            if (const ChannelLimits* limits = request.limits->find(trend.payload(), line.channel)) {
+                auto& guides = scene.axes[static_cast<std::size_t>(line.axis)].guides;
+                for (TrendSceneGuide& guide : TrendLimitGuides(*limits, line.channel))
+                    guides.push_back(std::move(guide));
+            }
+
     // Each axis's range: the one asked for, or fitted to the visible values
     // (the same whatever the number of columns).
     const TrendView whole{scene.from, scene.to, 1};
@@ -202,6 +212,15 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
             line.overlaps.push_back({TrendOverlapColor(line.color), TrendEnvelopePoints(trend, trend.envelope(i, view, &layers[k]))});
     }
     return scene;
+}
+
+std::vector<TrendSceneGuide> TrendLimitGuides(const ChannelLimits& limits, int channel) {
+    std::vector<TrendSceneGuide> guides;
+    const QString label = QString::fromStdString(ChannelText(channel));
+    for (const LimitState state : {LimitState::YellowLow, LimitState::YellowHigh, LimitState::RedLow, LimitState::RedHigh})
+        if (const auto value = CrossedLimit(limits, state))
+            guides.push_back({static_cast<double>(*value), LimitColor(state), label});
+    return guides;
 }
 
 QVector<QPointF> TrendEnvelopePoints(const TrendArchive& trend, const TrendEnvelope& envelope) {

@@ -6,6 +6,7 @@
 // it. Needs Qt Gui only (a QGuiApplication for the texts' widths).
 #pragma once
 
+#include "Limits.h"
 #include "Trend.h"
 #include "modGlobal.h"
 
@@ -68,7 +69,8 @@ struct TrendSceneTick {
 };
 
 // A dashed horizontal line across the plot at a value of one axis (a limit,
-// a reference level), with an optional label at its right end.
+// a reference level), with an optional label at its right end (in a darker
+// shade of its colour, so that a yellow one still reads on white).
 struct TrendSceneGuide {
     double value = 0.0;
     QColor color;
@@ -140,8 +142,16 @@ struct TrendSceneRequest {
     // A range for an axis (by its index, in the order the lines first use
     // the units); an axis without one is fitted to its lines' visible values.
     std::vector<std::optional<std::pair<double, double>>> ranges;
+    // Limits whose lines to draw: each line's channel with limits gets a
+    // guide on its axis for each limit it has, yellow and red. None: no
+    // limit lines. The axes are fitted to the values, not to the limits.
+    const pellwin::LimitsTable* limits = nullptr;
 };
 
 // The scene of the archive's chosen channels.
+// The guides of a channel's limits: yellow lines at its yellow limits, red
+// ones at its red limits, each labelled with the channel number.
+std::vector<TrendSceneGuide> TrendLimitGuides(const pellwin::ChannelLimits& limits, int channel);
+
 TrendScene BuildTrendScene(const pellwin::TrendArchive& trend, const pellwin::ModGlobal& g,
                            const TrendSceneRequest& request);

@@ -116,7 +116,7 @@ void frmTrend::applyView(const SavedView& view, const QString& path) {
     removed_.clear();
     for (const std::string& folder : view.folders)
         folders_ << QFileInfo(QString::fromStdString(folder)).absoluteFilePath();
-    showLimits_ = view.showLimits;
+    setLimitsShown(view.showLimits);
     setTimeZone(view.timeZone);
     if (view.windowSize)
         resize(view.windowSize->first, view.windowSize->second);

@@ -5,6 +5,7 @@
 #include "TableExport.h"
 #include "TextForms.h"
 #include "Texts.h"
+#include "TrendCrossings.h"
 #include "TrendFileList.h"
 #include "TrendMouse.h"
 #include "TrendReadout.h"
@@ -165,6 +166,11 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblCursor"));
     statusBar()->addWidget(status_, 1);
+    if (!g_.limits.empty()) {
+        crossings_ = new TrendCrossings(g_, this);
+        addDockWidget(Qt::BottomDockWidgetArea, crossings_);
+        connect(crossings_, &TrendCrossings::showRange, this, &frmTrend::setTimeRange);
+    }
     buildMenus();
     resetView();
 }
@@ -217,6 +223,17 @@ void frmTrend::buildMenus() {
     QAction* zoomOut = AddMenuItem(view, QStringLiteral("Zoom &Out"), QStringLiteral("mnuZoomOut"), this,
                                    [this] { zoomBy(1.25); });
     zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+    if (crossings_) {
+        view->addSeparator();
+        showLimitsItem_ = AddMenuItem(view, QStringLiteral("Show &Limits"), QStringLiteral("mnuShowLimits"), this,
+                                      &frmTrend::setLimitsShown);
+        showLimitsItem_->setCheckable(true);
+        showLimitsItem_->setChecked(showLimits_);
+        QAction* list = crossings_->toggleViewAction();
+        list->setText(QStringLiteral("Limit &Crossings"));
+        list->setObjectName(QStringLiteral("mnuCrossings"));
+        view->addAction(list);
+    }
     file->insertAction(file->actions().at(3), files_->removeSelectedAction());
 }
 
@@ -232,6 +249,7 @@ void frmTrend::addFiles(const QStringList& paths) {
     files_->showFiles(trend_.files());
     fillChannelList();
     resetView();
+    checkLimits();
     showProblems(problems);
 }
 
@@ -270,6 +288,7 @@ void frmTrend::removeAllFiles() {
     files_->showFiles(trend_.files());
     fillChannelList();
     resetView();
+    checkLimits();
 }
 
 void frmTrend::removeFiles(const QList<int>& rows) {
@@ -339,6 +358,7 @@ void frmTrend::showProblems(const std::vector<TrendProblem>& problems) {
         files_->showFiles(trend_.files());
         fillChannelList();
         resetView();
+        checkLimits();
     }
     // The first few reasons in the message, every one in its details, so
     // that a folder of many refused files still gives a box that fits the
@@ -486,6 +506,19 @@ void frmTrend::rebuildLines() {
         lines_.push_back(Line{channels[i], graph, axisIndex});
     }
     refresh();
+    checkLimits();
+}
+
+void frmTrend::checkLimits() {
+    if (crossings_)
+        crossings_->check(trend_.files(), trend_.payload(), trend_.channels());
+}
+
+void frmTrend::setLimitsShown(bool shown) {
+    showLimits_ = shown;
+    if (showLimitsItem_)
+        showLimitsItem_->setChecked(shown);
+    refresh();
 }
 
 void frmTrend::refresh() {
@@ -506,6 +539,8 @@ TrendScene frmTrend::sceneAt(QSize size) const {
     for (const Axis& a : axes_)
         request.ranges.push_back(a.manual ? std::optional(std::make_pair(a.axis->range().lower, a.axis->range().upper))
                                           : std::nullopt);
+    if (showLimits_ && !g_.limits.empty())
+        request.limits = &g_.limits;
     return BuildTrendScene(trend_, g_, request);
 }
 

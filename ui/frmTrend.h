@@ -21,6 +21,7 @@
 #include <vector>
 
 class QLabel;
+class TrendCrossings;
 class TrendFileList;
 class TrendStatistics;
 class TrendFollower;
@@ -62,8 +63,6 @@ public:
     bool openView(const QString& path);
     void saveViewFromDialog();
     void openViewFromDialog();
-    // Whether limit lines are shown, as a view keeps it.
-    bool limitsShown() const { return showLimits_; }
 
     // Channels: ticking and unticking by channel number.
     void setChannelTicked(int channel, bool ticked);
@@ -121,6 +120,15 @@ public:
     // The picture of the plot as saved, at the plot's size.
     QByteArray pictureBytes(const QString& format) const;
 
+    // Limits (only with a limits file): View > Show Limits draws each ticked
+    // channel's limits on its axis, in the window and the saved pictures;
+    // the "Limit crossings" list (none without a limits file) shows when
+    // the ticked channels left them. Whether limit lines are shown is kept
+    // by a view, also without a limits file.
+    bool limitsShown() const { return showLimits_; }
+    void setLimitsShown(bool shown);
+    TrendCrossings* crossings() const { return crossings_; }
+
     QCustomPlot* plot() const { return plot_; }
     // What the plot shows now, and the same at another size (the saved and
     // copied pictures).
@@ -156,6 +164,7 @@ private:
     void refresh();     // the scene for the visible range, then a replot
     void updateScene(); // the scene at the plot's size, handed to the plot's axes and lines
     void syncPayload();
+    void checkLimits(); // the crossings list for the files and ticked channels
     void showProblems(const std::vector<pellwin::TrendProblem>& problems);
     void showError(const QString& text, const QString& title);
     void applyView(const pellwin::SavedView& view, const QString& path);
@@ -172,6 +181,8 @@ private:
     TrendFileList* files_ = nullptr;
     QTreeWidget* channels_ = nullptr;
     QLabel* status_ = nullptr;
+    TrendCrossings* crossings_ = nullptr;
+    QAction* showLimitsItem_ = nullptr;
     QCPItemStraightLine* crossHair_ = nullptr;
     QCPItemText* crossHairLabel_ = nullptr;
     std::vector<Axis> axes_;

@@ -38,7 +38,7 @@ _pellwin_cli() {
         table) options="--payload --channels --from --to -o --output --help" ;;
         report) options="--help" ;;
         graph) options="--payload --line --png --size --help" ;;
-        trend) options="--payload --channel --from --to --stats --view --png --svg --size --help" ;;
+        trend) options="--payload --channel --from --to --stats --view --png --svg --size --limits --help" ;;
         check) options="--payload --channels --from --to -o --output --limits --help" ;;
         help) COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")); return ;;
     esac

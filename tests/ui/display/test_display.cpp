@@ -11,6 +11,7 @@
 #include "FrozenColumnsTable.h"
 #include "frmPellwin.h"
 #include "frmRecords.h"
+#include "TrendCrossings.h"
 #include "frmTrend.h"
 
 #include <QAccessible>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -413,10 +415,15 @@ void DisplayTest::screenshots() {
     QVERIFY(SaveScreenshot(a, u"channel-window.png"_s));
     // 07:02, where the battery temperature is above its yellow limit and the
     // panel temperature above its red one.
-    for (int i = 0; i < 100 && a->valueLabel(0x19)->toolTip() != u"above red high 50 DEG C"_s; ++i)
-        XClick(Child<QPushButton>(w, "cmdFwd"));
+    // A click back in the WOD window (whose activation goes to the first
+    // record), then record 62 (07:02) as its scroll bar would set it.
+    XClick(Child<QPushButton>(w, "cmdFwd"));
+    main_->session().setCurrentRecord(62);
+    QTest::qWait(kSettleMs);
     QCOMPARE(a->valueLabel(0x19)->toolTip(), u"above red high 50 DEG C"_s);
     QCOMPARE(a->valueLabel(0x17)->toolTip(), u"above yellow high 26 DEG C"_s);
+    a->raise();
+    XActivate(IdOf(a));
     QVERIFY(SaveScreenshot(a, u"channel-window-limits.png"_s));
     a->close();
 
@@ -444,7 +451,8 @@ void DisplayTest::screenshots() {
     graph->close();
 
     // The Trend window over the sample repeated every eight hours for two
-    // days, one pass left out (a gap), three temperatures and a voltage.
+    // days, one pass left out (a gap), three temperatures and a voltage,
+    // with their limit lines and the list of their crossings.
     Trigger(w, "mnuTrend");
     frmTrend* trend = main_->windows().trend;
     QVERIFY(trend);
@@ -473,8 +481,10 @@ void DisplayTest::screenshots() {
     for (int channel : {0x17, 0x19, 4})
         trend->setChannelTicked(channel, true);
     trend->QWidget::move(20, 20);
-    trend->resize(1100, 620);
+    trend->resize(1100, 800);
     trend->resetView();
+    QVERIFY(trend->limitsShown());
+    QVERIFY(trend->crossings() && trend->crossings()->list()->topLevelItemCount() > 0);
     const auto span = trend->trend().timeSpan();
     QVERIFY(span);
     trend->showCrossHair(static_cast<double>(span->first + 9 * 3600 + 1800));
