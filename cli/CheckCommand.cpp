@@ -126,8 +126,12 @@ int RunCheck(Context& c, const CheckOptions& o) {
     if (!out.open())
         return FileFailed(out.errorText());
     out.add(CrossingsHeaderRow());
+    // Pipes, FIFOs and standard input are read once, to their end, as files.
+    bool allKept = true;
+    CheckRequest request = o.request;
+    request.paths = ReadableInputs(o.request.paths, allKept);
     bool crossed = false;
-    const CheckReport report = CheckLimits(c.g, limits->table, o.request, [&](const Crossing& crossing) {
+    const CheckReport report = CheckLimits(c.g, limits->table, request, [&](const Crossing& crossing) {
         out.add(CrossingRow(c.g, o.request.payload, crossing));
         crossed = true;
     });
@@ -135,7 +139,7 @@ int RunCheck(Context& c, const CheckOptions& o) {
         PrintMessage("error", error);
     if (!out.finish())
         return FileFailed(out.errorText());
-    if (!report.errors.empty())
+    if (!report.errors.empty() || !allKept)
         return kExitFileFailed;
     return crossed ? kExitCrossings : kExitOk;
 }

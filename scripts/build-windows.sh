@@ -103,6 +103,10 @@ cp "$src/samples/rudcoefx" "$pkg/"
 cp "$src/samples/"*.wod "$pkg/samples/"
 cp "$src/samples/README.md" "$pkg/samples/README.samples.md"
 cp "$src/docs/PellwinGuide.html" "$pkg/"
+# The pictures the guide shows, beside it as in the Linux install.
+mkdir -p "$pkg/screenshots"
+grep -o 'src="screenshots/[^"]*"' "$src/docs/PellwinGuide.html" | sed 's/^src="screenshots\///; s/"$//' | sort -u |
+  while read -r picture; do cp "$src/docs/screenshots/$picture" "$pkg/screenshots/"; done
 sed 's/$/\r/' "$src/LICENSE" >"$pkg/LICENSE.txt"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$src/packaging/windows/README-Windows.txt" >"$pkg/README-Windows.txt"
 

@@ -113,6 +113,10 @@ TEST(CliInputs, EveryCommandReadsPipesFifosAndStandardInputAsTheFile) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string out = dir / "out";
     fs::create_directory(out);
+    const std::string limits = dir / "limits";
+    // Limits the file keeps within: check's rows would make its exit status 3,
+    // which the shell helper gives in place of the output.
+    WriteFile(limits, std::string("A 1 -100000 - - 100000\n"));
 
     const struct {
         const char* name;
@@ -123,6 +127,7 @@ TEST(CliInputs, EveryCommandReadsPipesFifosAndStandardInputAsTheFile) {
         {"graph", "graph --line 1=1 --line 2=4", false},
         {"table", "table --channels 1,2F", false},
         {"trend", "trend --channel 1 --channel 2F", false},
+        {"check", "--limits " + Quote(limits) + " check", false},
         {"export", "export --output-dir " + Quote(out), false},
     };
     const struct {
