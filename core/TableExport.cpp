@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <queue>
@@ -410,9 +411,44 @@ char* WriteValue(char* p, const ResolvedChannel& channel, int x, const Thousandt
     return WriteFloat(p, ConvertSample(channel, x));
 }
 
+// The offset of local time at a moment, looked up once per quarter of an
+// hour (the finest step of any zone's changes).
+class LocalOffsets {
+public:
+    std::int64_t at(std::int64_t seconds) {
+        const std::int64_t quarter = seconds >= 0 ? seconds / 900 : (seconds - 899) / 900;
+        if (quarter != quarter_) {
+            quarter_ = quarter;
+            offset_ = ZoneOffsetSeconds(TimeZoneChoice::Local, seconds);
+        }
+        return offset_;
+    }
+
+private:
+    std::int64_t quarter_ = std::numeric_limits<std::int64_t>::min();
+    std::int64_t offset_ = 0;
+};
+
+// Writes the time of a row: "2001-05-24T00:07:00Z" in UTC, and in local
+// time the clock time with its offset, "2001-05-24T02:07:00+02:00".
+char* WriteRowTime(char* p, std::int64_t seconds, LocalOffsets* local) {
+    if (!local)
+        return WriteIsoTime(p, seconds);
+    const std::int64_t offset = local->at(seconds);
+    p = WriteIsoTime(p, seconds + offset) - 1; // over the "Z"
+    const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+    *p++ = offset < 0 ? '-' : '+';
+    *p++ = static_cast<char>('0' + minutes / 600 % 10);
+    *p++ = static_cast<char>('0' + minutes / 60 % 10);
+    *p++ = ':';
+    *p++ = static_cast<char>('0' + minutes % 60 / 10);
+    *p++ = static_cast<char>('0' + minutes % 10);
+    return p;
+}
+
 // Writes the row of the cursor's current record at `p`.
-char* WriteRow(char* p, const Cursor& c, const ThousandthsTables& digits) {
-    p = WriteIsoTime(p, c.timeOf(c.index));
+char* WriteRow(char* p, const Cursor& c, const ThousandthsTables& digits, LocalOffsets* local) {
+    p = WriteRowTime(p, c.timeOf(c.index), local);
     const std::uint8_t* record = c.record.data();
     for (const Source& s : c.sources) {
         *p++ = ',';
@@ -461,13 +497,15 @@ Failure MergeRows(std::vector<Cursor>& cursors, const TableRequest& r, std::size
     }
     std::vector<char> row(32 + columnCount * 26);
     const ThousandthsTables& digits = TheThousandthsTables();
+    LocalOffsets offsets;
+    LocalOffsets* local = r.zone == TimeZoneChoice::Local ? &offsets : nullptr;
     while (!queue.empty()) {
         const std::size_t i = queue.top().second;
         queue.pop();
         Cursor& c = cursors[i];
         Failure failure;
         if (c.started) {
-            out.append(row.data(), WriteRow(row.data(), c, digits));
+            out.append(row.data(), WriteRow(row.data(), c, digits, local));
             ++rows;
             if (out.size() >= kFlushAt) {
                 if (!sink.write(out))

@@ -8,6 +8,7 @@
 // time order.
 #pragma once
 
+#include "TimeZone.h"
 #include "modGlobal.h"
 
 #include <cstdint>
@@ -72,6 +73,9 @@ struct TableRequest {
     // (both included); no value: from the first record, to the last.
     std::optional<std::int64_t> from;
     std::optional<std::int64_t> to;
+    // The zone of the time column: UTC ("...Z"), or local time with each
+    // time's offset ("...+02:00").
+    TimeZoneChoice zone = TimeZoneChoice::Utc;
 };
 
 struct TableReport {

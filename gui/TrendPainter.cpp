@@ -217,7 +217,7 @@ void PaintTimeAxis(QPainter& p, const TrendScene& scene) {
         p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, tick.label);
     }
     p.drawText(QRectF(plot.left(), scene.size.height() - fm.height() - 3.0, plot.width(), fm.height()),
-               Qt::AlignCenter, QStringLiteral("Time (UTC)"));
+               Qt::AlignCenter, scene.timeTitle);
 }
 
 void PaintValueAxis(QPainter& p, const TrendScene& scene, std::size_t index) {

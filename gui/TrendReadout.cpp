@@ -10,9 +10,13 @@
 
 using namespace pellwin;
 
-QString TrendReadoutTime(double seconds) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000.0)), Qt::UTC)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
+QString TrendReadoutTime(double seconds, TimeZoneChoice zone) {
+    if (zone == TimeZoneChoice::Utc)
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000.0)), Qt::UTC)
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
+    // "2001-05-24T02:07:00+02:00" as "2001-05-24 02:07:00 +02:00".
+    const QString iso = QString::fromStdString(ZoneIsoText(seconds, zone));
+    return iso.left(10) + QLatin1Char(' ') + iso.mid(11, 8) + QLatin1Char(' ') + iso.mid(19);
 }
 
 TrendReadout ReadTrendAt(const TrendArchive& trend, const QStringList& names, double seconds) {
@@ -45,8 +49,8 @@ TrendReadout ReadTrendAt(const TrendArchive& trend, const QStringList& names, do
     return out;
 }
 
-QString TrendReadoutText(const TrendArchive& trend, const TrendReadout& readout) {
-    QString text = readout.seconds ? TrendReadoutTime(static_cast<double>(*readout.seconds))
+QString TrendReadoutText(const TrendArchive& trend, const TrendReadout& readout, TimeZoneChoice zone) {
+    QString text = readout.seconds ? TrendReadoutTime(static_cast<double>(*readout.seconds), zone)
                                    : QStringLiteral("No record here");
     for (const TrendReadoutLine& line : readout.lines) {
         QStringList values;
@@ -55,7 +59,7 @@ QString TrendReadoutText(const TrendArchive& trend, const TrendReadout& readout)
             if (line.samples.size() > 1)
                 value += QStringLiteral(" (%1)").arg(QFileInfo(QString::fromStdString(trend.files()[s.file].path)).fileName());
             if (s.seconds != readout.seconds)
-                value += QStringLiteral(" at %1").arg(TrendReadoutTime(static_cast<double>(s.seconds)).mid(11, 8));
+                value += QStringLiteral(" at %1").arg(TrendReadoutTime(static_cast<double>(s.seconds), zone).mid(11, 8));
             values << value;
         }
         text += QLatin1Char('\n') + line.name + QStringLiteral(": ") +

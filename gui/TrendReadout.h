@@ -7,6 +7,7 @@
 // overlap, a line shows one value per file, each named by its file.
 #pragma once
 
+#include "TimeZone.h"
 #include "Trend.h"
 
 #include <QString>
@@ -30,8 +31,10 @@ struct TrendReadout {
 // `seconds`.
 TrendReadout ReadTrendAt(const pellwin::TrendArchive& trend, const QStringList& names, double seconds);
 
-// The readout as text: the time, then one row per line.
-QString TrendReadoutText(const pellwin::TrendArchive& trend, const TrendReadout& readout);
+// The readout as text: the time (in `zone`), then one row per line.
+QString TrendReadoutText(const pellwin::TrendArchive& trend, const TrendReadout& readout,
+                         pellwin::TimeZoneChoice zone = pellwin::TimeZoneChoice::Utc);
 
-// A time as the readout writes it: 2001-05-24 00:07:00 UTC.
-QString TrendReadoutTime(double seconds);
+// A time as the readout writes it: 2001-05-24 00:07:00 UTC, or in local
+// time with its offset: 2001-05-24 02:07:00 +02:00.
+QString TrendReadoutTime(double seconds, pellwin::TimeZoneChoice zone = pellwin::TimeZoneChoice::Utc);

@@ -22,6 +22,15 @@ TrendColumn SampleColumn(const TrendArchive& trend, const TrendSample& s) {
 }
 
 // Time steps that give whole seconds, minutes, hours and days.
+// "+02:00" for an offset of two hours east of UTC.
+QString OffsetText(double offset) {
+    const auto minutes = static_cast<int>(std::lround(std::fabs(offset) / 60.0));
+    return QStringLiteral("%1%2:%3")
+        .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 double TimeStep(double span, double wanted) {
     static constexpr std::array<double, 22> steps{1,     2,     5,     10,    15,     30,     60,     120,
                                                   300,   600,   900,   1800,  3600,   7200,   10800,  21600,
@@ -193,8 +202,18 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
     // Time ticks, where there are records to put in time.
     if (trend.timeSpan()) {
         scene.timeStep = TimeStep(scene.to - scene.from, std::max(2.0, scene.plot.width() / 110.0));
-        for (double t = std::ceil(scene.from / scene.timeStep) * scene.timeStep; t <= scene.to; t += scene.timeStep)
-            scene.timeTicks.push_back({t, TrendTimeLabel(t, scene.timeStep)});
+        // Ticks at whole steps of the zone's clock (midnight, the hour).
+        const auto offsetAt = [&](double t) {
+            return static_cast<double>(ZoneOffsetSeconds(request.zone, static_cast<std::int64_t>(std::floor(t))));
+        };
+        const double offset = offsetAt(scene.from);
+        for (double t = std::ceil((scene.from + offset) / scene.timeStep) * scene.timeStep - offset; t <= scene.to;
+             t += scene.timeStep)
+            scene.timeTicks.push_back({t, TrendTimeLabel(t, scene.timeStep, request.zone)});
+        if (request.zone == TimeZoneChoice::Local)
+            scene.timeTitle = offset == offsetAt(scene.to)
+                                  ? QStringLiteral("Time (local, UTC%1)").arg(OffsetText(offset))
+                                  : QStringLiteral("Time (local)");
     }
 
     // The lines, one minimum and maximum per pixel column of the plot.
@@ -273,8 +292,10 @@ std::pair<double, double> TrendFittedRange(double lowest, double highest) {
     return {lowest - pad, highest + pad};
 }
 
-QString TrendTimeLabel(double t, double step) {
-    const QDateTime d = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(t * 1000.0)), Qt::UTC);
+QString TrendTimeLabel(double t, double step, TimeZoneChoice zone) {
+    // The zone's clock time, written as UTC is.
+    const double clock = t + static_cast<double>(ZoneOffsetSeconds(zone, static_cast<std::int64_t>(std::floor(t))));
+    const QDateTime d = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(clock * 1000.0)), Qt::UTC);
     if (step >= 86400.0)
         return d.toString(QStringLiteral("yyyy-MM-dd"));
     if (step >= 60.0)

@@ -6,6 +6,7 @@
 // it. Needs Qt Gui only (a QGuiApplication for the texts' widths).
 #pragma once
 
+#include "TimeZone.h"
 #include "Limits.h"
 #include "Trend.h"
 #include "modGlobal.h"
@@ -48,8 +49,8 @@ std::vector<std::vector<bool>> TrendFileLayers(const std::vector<pellwin::TrendF
 
 // A time axis label at t (seconds since 1970) for ticks `step` seconds
 // apart: whole days as the date, whole minutes or seconds with the date
-// under them; always UTC.
-QString TrendTimeLabel(double t, double step);
+// under them; in the clock time of `zone`.
+QString TrendTimeLabel(double t, double step, pellwin::TimeZoneChoice zone = pellwin::TimeZoneChoice::Utc);
 
 // The name of a channel's line, and its units, from the payload's table.
 QString TrendLineName(const pellwin::ModGlobal& g, pellwin::Payload payload, int channel);
@@ -124,6 +125,7 @@ struct TrendScene {
     double to = 1.0;
     double timeStep = 0.0; // seconds between time ticks
     std::vector<TrendSceneTick> timeTicks; // none without records
+    QString timeTitle = QStringLiteral("Time (UTC)"); // the time axis's title, naming the zone
     std::vector<TrendSceneAxis> axes;
     std::vector<TrendSceneLine> lines;
     std::vector<TrendSceneLegendEntry> legend; // above the plot; none without lines
@@ -139,6 +141,7 @@ struct TrendSceneRequest {
     double from = 0.0;
     double to = 1.0;
     QSize size{1000, 500};
+    pellwin::TimeZoneChoice zone = pellwin::TimeZoneChoice::Utc; // of the time labels
     // A range for an axis (by its index, in the order the lines first use
     // the units); an axis without one is fitted to its lines' visible values.
     std::vector<std::optional<std::pair<double, double>>> ranges;

@@ -11,7 +11,9 @@
 #include "TrendReadout.h"
 #include "TrendPainter.h"
 #include "TrendSceneLayer.h"
+#include "TrendStatistics.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace pellwin;
 
@@ -97,7 +100,9 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
             setChannelTicked(item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
     });
 
-    plot_ = new QCustomPlot(splitter);
+    // The plot, and under it the statistics table while it is shown.
+    auto* plotAndTable = new QSplitter(Qt::Vertical, splitter);
+    plot_ = new QCustomPlot(plotAndTable);
     plot_->setObjectName(QStringLiteral("plotTrend"));
     plot_->setFocusPolicy(Qt::StrongFocus);
     // A replot asks for a paint instead of painting at once, so that a burst
@@ -159,7 +164,10 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
         refresh();
     });
     splitter->addWidget(side);
-    splitter->addWidget(plot_);
+    statistics_ = new TrendStatisticsTable(plotAndTable);
+    statistics_->hide();
+    plotAndTable->setStretchFactor(0, 1);
+    splitter->addWidget(plotAndTable);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({300, 800});
     setCentralWidget(splitter);
@@ -223,6 +231,22 @@ void frmTrend::buildMenus() {
     QAction* zoomOut = AddMenuItem(view, QStringLiteral("Zoom &Out"), QStringLiteral("mnuZoomOut"), this,
                                    [this] { zoomBy(1.25); });
     zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+    view->addSeparator();
+    QAction* statistics = AddMenuItem(view, QStringLiteral("&Statistics"), QStringLiteral("mnuStatistics"), this,
+                                      &frmTrend::setStatisticsShown);
+    statistics->setCheckable(true);
+    view->addSeparator();
+    auto* zones = new QActionGroup(this);
+    for (const auto& [zone, text, name] : {std::tuple(TimeZoneChoice::Utc, "&UTC", "mnuUtc"),
+                                           std::tuple(TimeZoneChoice::Local, "&Local Time", "mnuLocalTime")}) {
+        QAction* a = AddMenuItem(view, QString::fromUtf8(text), QString::fromLatin1(name), this,
+                                 [this, zone] { setTimeZone(zone); });
+        a->setCheckable(true);
+        a->setChecked(zone == zone_);
+        a->setData(static_cast<int>(zone));
+        zones->addAction(a);
+    }
+    zoneActions_ = zones;
     if (crossings_) {
         view->addSeparator();
         showLimitsItem_ = AddMenuItem(view, QStringLiteral("Show &Limits"), QStringLiteral("mnuShowLimits"), this,
@@ -527,6 +551,8 @@ void frmTrend::refresh() {
     refreshing_ = true;
     updateScene();
     plot_->replot();
+    if (statistics_ && !statistics_->isHidden())
+        statistics_->showRange(trend_, lineNames(), scene_.from, scene_.to, zone_);
     refreshing_ = false;
 }
 
@@ -536,6 +562,7 @@ TrendScene frmTrend::sceneAt(QSize size) const {
     request.from = x.lower;
     request.to = x.upper;
     request.size = size;
+    request.zone = zone_;
     for (const Axis& a : axes_)
         request.ranges.push_back(a.manual ? std::optional(std::make_pair(a.axis->range().lower, a.axis->range().upper))
                                           : std::nullopt);
@@ -631,7 +658,7 @@ QStringList frmTrend::lineNames() const {
 }
 
 QString frmTrend::crossHairText(double seconds) const {
-    return TrendReadoutText(trend_, ReadTrendAt(trend_, lineNames(), seconds));
+    return TrendReadoutText(trend_, ReadTrendAt(trend_, lineNames(), seconds), zone_);
 }
 
 void frmTrend::showCrossHair(double seconds) {
@@ -642,7 +669,7 @@ void frmTrend::showCrossHair(double seconds) {
         crossHair_->point1->setCoords(static_cast<double>(*readout.seconds), 0.0);
         crossHair_->point2->setCoords(static_cast<double>(*readout.seconds), 1.0);
     }
-    const QString text = TrendReadoutText(trend_, readout);
+    const QString text = TrendReadoutText(trend_, readout, zone_);
     crossHairLabel_->setText(text);
     crossHairLabel_->setVisible(true);
     status_->setText(QString(text).replace(QLatin1Char('\n'), QStringLiteral("   ")));
@@ -663,11 +690,20 @@ QString frmTrend::statusText() const {
 }
 
 void frmTrend::setTimeZone(TimeZoneChoice zone) {
+    for (QAction* a : zoneActions_->actions())
+        a->setChecked(a->data().toInt() == static_cast<int>(zone));
     if (zone == zone_)
         return;
     zone_ = zone;
     hideCrossHair();
     refresh();
+}
+
+void frmTrend::setStatisticsShown(bool shown) {
+    findChild<QAction*>(QStringLiteral("mnuStatistics"))->setChecked(shown);
+    statistics_->setVisible(shown);
+    if (shown)
+        statistics_->showRange(trend_, lineNames(), scene_.from, scene_.to, zone_);
 }
 
 // ---- output ----
@@ -730,6 +766,7 @@ bool frmTrend::exportVisibleData(const QString& path) {
     request.channels = trend_.channels();
     request.from = static_cast<std::int64_t>(std::ceil(x.lower));
     request.to = static_cast<std::int64_t>(std::floor(x.upper));
+    request.zone = zone_;
     QString error;
     if (request.channels->empty()) {
         error = QString::fromUtf8(kNoChannelTickedText.data(), static_cast<qsizetype>(kNoChannelTickedText.size()));

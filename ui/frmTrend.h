@@ -20,10 +20,11 @@
 
 #include <vector>
 
+class QActionGroup;
 class QLabel;
 class TrendCrossings;
 class TrendFileList;
-class TrendStatistics;
+class TrendStatisticsTable;
 class TrendFollower;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -98,7 +99,7 @@ public:
     void setTimeZone(pellwin::TimeZoneChoice zone);
 
     // The statistics table under the plot (View > Statistics).
-    TrendStatistics* statisticsPane() const { return statistics_; }
+    TrendStatisticsTable* statisticsPane() const { return statistics_; }
     void setStatisticsShown(bool shown);
 
     // Re-reads the files that changed since they were read and adds the new
@@ -193,6 +194,7 @@ private:
     QStringList removed_; // files of added folders that the user removed: a reload leaves them out
     pellwin::TimeZoneChoice zone_ = pellwin::TimeZoneChoice::Utc;
     bool showLimits_ = true;
-    TrendStatistics* statistics_ = nullptr;
+    TrendStatisticsTable* statistics_ = nullptr;
     TrendFollower* follower_ = nullptr;
+    QActionGroup* zoneActions_ = nullptr;
 };

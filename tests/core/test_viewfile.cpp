@@ -1,5 +1,6 @@
 // Saved Trend views: the file's text and back, the refusals, and the files a
 // view names that are gone.
+#include "FixedZone.h"
 #include "Json.h"
 #include "TestFiles.h"
 #include "ViewFile.h"
@@ -13,34 +14,6 @@ using namespace pellwin;
 using namespace pellwin::test;
 
 namespace {
-
-// TZ set to `tz`, or removed when it is null, and the library told.
-void SetZone(const char* tz) {
-#ifdef _WIN32
-    ::_putenv_s("TZ", tz ? tz : "");
-    ::_tzset();
-#else
-    if (tz)
-        ::setenv("TZ", tz, 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
-#endif
-}
-
-// Sets TZ for one test and puts the old value back.
-class FixedZone {
-public:
-    explicit FixedZone(const char* tz) {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        SetZone(tz);
-    }
-    ~FixedZone() { SetZone(old_ ? old_->c_str() : nullptr); }
-
-private:
-    std::optional<std::string> old_;
-};
 
 SavedView FullView(const TempDir& dir) {
     SavedView v;

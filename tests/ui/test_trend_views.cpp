@@ -1,11 +1,17 @@
 // The Trend window as a workbench: saved views (round trip, refused files,
 // missing files, the desktop's ways in), the statistics table, the time
 // zone, and reloading and following files that change.
+#include "FixedZone.h"
+#include "TableExport.h"
 #include "TrendFileList.h"
+#include "TrendReadout.h"
+#include "TrendScene.h"
+#include "TrendStatistics.h"
 #include "UiFixtures.h"
 #include "frmTrend.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +79,8 @@ private slots:
     void badViewFilesAreRefusedAndChangeNothing();
     void missingFilesAreNamedOnceAndTheRestOpened();
     void viewsOpenFromTheDesktopAndFromADrop();
+    void statisticsFollowTheVisibleRangeAndCopyAsTabSeparatedText();
+    void localTimeLabelsTheAxisCrossHairStatisticsExportAndView();
 };
 
 void TestTrendViews::aSavedViewReopensTheSameWindow() {
@@ -230,6 +238,124 @@ void TestTrendViews::viewsOpenFromTheDesktopAndFromADrop() {
     QApplication::sendEvent(p.s.main.get(), &onMain);
     QTRY_VERIFY(p.s.main->windows().trend);
     QTRY_COMPARE(p.s.main->windows().trend->tickedChannels(), std::vector<int>{6});
+    QVERIFY(p.s.platform.shown.empty());
+}
+
+void TestTrendViews::statisticsFollowTheVisibleRangeAndCopyAsTabSeparatedText() {
+    Passes p;
+    frmTrend w(p.s.session(), p.s.platform);
+    w.addFiles(p.inFolder + QStringList{p.single});
+    w.setChannelTicked(0x30, true);
+    w.setChannelTicked(5, true);
+    TrendStatisticsTable* table = w.statisticsPane();
+    QVERIFY(table->isHidden());
+    Trigger(&w, "mnuStatistics");
+    QVERIFY(!table->isHidden());
+    // Each row as the archive's statistics give it, over the visible range;
+    // the whole range, then a zoom into the second file and a pan.
+    const auto check = [&](std::int64_t samples) {
+        const QCPRange x = w.timeRange();
+        QCOMPARE(table->rowCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const pellwin::TrendStatistics s = w.trend().statistics(static_cast<std::size_t>(i), x.lower, x.upper);
+            const auto cell = [&](int c) { return table->item(i, c)->text(); };
+            QCOMPARE(cell(0), w.scene().lines[static_cast<std::size_t>(i)].name);
+            QCOMPARE(cell(1), QString::fromStdString(TableValueText(s.min)));
+            QCOMPARE(cell(2), TrendReadoutTime(static_cast<double>(s.minSeconds)));
+            QCOMPARE(cell(3), QString::fromStdString(TableValueText(s.max)));
+            QCOMPARE(cell(4), TrendReadoutTime(static_cast<double>(s.maxSeconds)));
+            QCOMPARE(cell(5), QString::fromStdString(TableStatisticText(s.mean)));
+            QCOMPARE(cell(6), QString::fromStdString(TableStatisticText(s.stddev)));
+            QCOMPARE(cell(7), QString::number(samples));
+            QCOMPARE(s.samples, samples);
+        }
+    };
+    check(180);
+    w.setTimeRange(kMay24_2001 + 7200.0, kMay24_2001 + 7200.0 + 59 * 60.0);
+    check(60);
+    w.panBy(0.5); // half an hour of the second file
+    check(30);
+    // Channel 5 of the second file: 0.5 * (100 + 3k + 1) + 5 for k = 30..59.
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("100.5"));
+    QCOMPARE(table->item(1, 3)->text(), QStringLiteral("144"));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("122.25"));
+    w.setTimeRange(kMay24_2001 + 3600.0, kMay24_2001 + 7100.0); // between the files
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("-"));
+    QCOMPARE(table->item(0, 7)->text(), QStringLiteral("0"));
+
+    // Copy: a header row, then the rows, tab-separated.
+    w.setTimeRange(kMay24_2001 + 7200.0, kMay24_2001 + 7200.0 + 59 * 60.0);
+    QApplication::clipboard()->clear();
+    table->copyAction()->trigger();
+    const QStringList rows = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0], QStringLiteral("Channel\tMinimum\tTime of minimum\tMaximum\tTime of maximum\tMean\t"
+                                     "Std. deviation\tSamples"));
+    QCOMPARE(rows[2].split(QLatin1Char('\t')).size(), 8);
+    QVERIFY(rows[2].endsWith(QStringLiteral("\t60")));
+    QCOMPARE(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(table->actions().contains(table->copyAction()));
+    // Ctrl+C with the table's focus copies the table, not the picture.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    table->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Channel\t")));
+}
+
+void TestTrendViews::localTimeLabelsTheAxisCrossHairStatisticsExportAndView() {
+    pellwin::test::FixedZone zone("CET-1CEST,M3.5.0,M10.5.0/3"); // two hours east of UTC in May
+    Passes p;
+    frmTrend w(p.s.session(), p.s.platform);
+    w.resize(900, 500);
+    w.addFiles({p.inFolder[0]});
+    w.setChannelTicked(5, true);
+    Trigger(&w, "mnuStatistics");
+    const double at = kMay24_2001 + 420.0;
+    QVERIFY(w.crossHairText(at).startsWith(QStringLiteral("2001-05-24 00:07:00 UTC")));
+    QCOMPARE(w.scene().timeTitle, QStringLiteral("Time (UTC)"));
+    const QString csvUtc = p.s.path(QStringLiteral("utc.csv"));
+    QVERIFY(w.exportVisibleData(csvUtc));
+
+    Trigger(&w, "mnuLocalTime");
+    QCOMPARE(w.timeZone(), TimeZoneChoice::Local);
+    QVERIFY(Child<QAction>(&w, "mnuLocalTime")->isChecked() && !Child<QAction>(&w, "mnuUtc")->isChecked());
+    QVERIFY2(w.crossHairText(at).startsWith(QStringLiteral("2001-05-24 02:07:00 +02:00")), qPrintable(w.crossHairText(at)));
+    QCOMPARE(w.scene().timeTitle, QStringLiteral("Time (local, UTC+02:00)"));
+    // Ticks at whole steps of the local clock: 02:10 local is 00:10 UTC.
+    QVERIFY(!w.scene().timeTicks.empty());
+    for (const TrendSceneTick& tick : w.scene().timeTicks) {
+        const double local = tick.at + 7200.0;
+        QCOMPARE(std::fmod(local, w.scene().timeStep), 0.0);
+        QCOMPARE(tick.label, TrendTimeLabel(local, w.scene().timeStep)); // its UTC label, two hours on
+    }
+    QVERIFY(w.statisticsPane()->item(0, 2)->text().endsWith(QStringLiteral(" +02:00")));
+    QVERIFY(w.statisticsPane()->item(0, 2)->text().startsWith(QStringLiteral("2001-05-24 02:00:00")));
+
+    // The export says its zone: each time with its offset; in UTC the file
+    // is as it always was.
+    const QString csvLocal = p.s.path(QStringLiteral("local.csv"));
+    QVERIFY(w.exportVisibleData(csvLocal));
+    const auto lines = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+    const QStringList utc = lines(csvUtc), local = lines(csvLocal);
+    QCOMPARE(local.size(), utc.size());
+    QCOMPARE(local[0], utc[0]);
+    QVERIFY(utc[1].startsWith(QStringLiteral("2001-05-24T00:00:00Z,")));
+    QVERIFY2(local[1].startsWith(QStringLiteral("2001-05-24T02:00:00+02:00,")), qPrintable(local[1]));
+    QCOMPARE(local[1].section(QLatin1Char(','), 1), utc[1].section(QLatin1Char(','), 1));
+
+    // The view keeps the choice.
+    const QString path = p.s.path(QStringLiteral("local.pellwin-view"));
+    QVERIFY(w.saveView(path));
+    frmTrend fresh(p.s.session(), p.s.platform);
+    QVERIFY(fresh.openView(path));
+    QCOMPARE(fresh.timeZone(), TimeZoneChoice::Local);
+    QVERIFY(Child<QAction>(&fresh, "mnuLocalTime")->isChecked());
     QVERIFY(p.s.platform.shown.empty());
 }
 
