@@ -11,6 +11,7 @@
 #include "Graph.h"
 #include "Limits.h"
 #include "TextForms.h"
+#include "TimeZone.h"
 #include "Trend.h"
 #include "modGlobal.h"
 
@@ -29,10 +30,11 @@ struct QtPart {
     // Draws the Trend window's picture of `trend` over [from, to] (seconds
     // since 1970) at width x height and saves it through the safe save as
     // `format` ("png" or "svg") in `path`, with the lines of `limits` where
-    // given; an empty text, or why not.
+    // given, its times in the clock of `zone` (the time axis's title says
+    // which); an empty text, or why not.
     std::string (*writeTrendPicture)(const ModGlobal& g, const TrendArchive& trend, double from, double to, int width,
                                      int height, const std::string& format, const std::string& path,
-                                     const LimitsTable* limits, char* argv0) = nullptr;
+                                     const LimitsTable* limits, TimeZoneChoice zone, char* argv0) = nullptr;
 };
 
 // The Qt part, loaded on the first call (from beside the executable, where

@@ -12,6 +12,7 @@
 #include "ViewFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -39,6 +40,7 @@ struct TrendOptions {
     std::optional<std::pair<double, double>> viewRange; // the view's time range, when no --from or --to
     bool stats = false;                                  // mean and standard deviation after the count
     std::optional<std::string> limits; // --limits: the picture draws the channels' limit lines
+    std::optional<TimeZoneChoice> zone; // of the picture's times: --time-zone, else the view's, else UTC
 };
 
 UsageError TrendUsage(std::string text) {
@@ -91,6 +93,18 @@ void CheckPicture(TrendOptions& o, const Arguments& a) {
     }
 }
 
+// "UTC" or "Local", in any letter case.
+std::optional<TimeZoneChoice> ParseZoneOption(const std::string& text) {
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (lower == "utc")
+        return TimeZoneChoice::Utc;
+    if (lower == "local")
+        return TimeZoneChoice::Local;
+    return std::nullopt;
+}
+
 TrendOptions CheckTrend(const Arguments& a) {
     TrendOptions o;
     o.payload = CheckPayload(a, kName);
@@ -105,6 +119,11 @@ TrendOptions CheckTrend(const Arguments& a) {
     if (o.from && o.to && *o.to < *o.from)
         throw TrendUsage("--to is before --from");
     CheckPicture(o, a);
+    if (const auto zone = a.value("--time-zone")) {
+        o.zone = ParseZoneOption(*zone);
+        if (!o.zone)
+            throw TrendUsage("--time-zone takes UTC or Local, not \"" + *zone + "\"");
+    }
     o.files = o.view ? a.operands : WodFiles(a, kName);
     o.limits = a.limits;
     return o;
@@ -133,7 +152,8 @@ std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double fr
 bool WritePicture(const ModGlobal& g, const TrendArchive& trend, const TrendOptions& o, double from, double to,
                   const LimitsTable* limits, char* argv0) {
     return DrawWithQtPart([&](const QtPart& qt) {
-        return qt.writeTrendPicture(g, trend, from, to, o.width, o.height, o.format, *o.picture, limits, argv0);
+        return qt.writeTrendPicture(g, trend, from, to, o.width, o.height, o.format, *o.picture, limits,
+                                    o.zone.value_or(TimeZoneChoice::Utc), argv0);
     });
 }
 
@@ -195,6 +215,8 @@ std::optional<TrendOptions> WithView(const ModGlobal& g, TrendOptions o, bool& m
     // --from or --to replaces the view's time range as a whole.
     if (!o.from && !o.to)
         o.viewRange = v.timeRange;
+    if (!o.zone)
+        o.zone = v.timeZone;
     if (!o.sizeGiven && v.windowSize)
         std::tie(o.width, o.height) = *v.windowSize;
     return o;
@@ -244,7 +266,7 @@ int RunTrend(Context& c, const TrendOptions& given) {
 Command TrendCommand() {
     return {.name = kName,
             .usage = "trend [--payload A|B] --channel HEX ... [--from TIME] [--to TIME] [--stats]\n"
-                     "[--png FILE | --svg FILE] [--size WxH] WODFILE...\n"
+                     "[--png FILE | --svg FILE] [--size WxH] [--time-zone UTC|Local] WODFILE...\n"
                      "trend --view FILE [OPTIONS] [WODFILE...]",
             .help = R"(Puts the WOD files on one time axis, as the Trend window does, and prints one
 row per channel over the chosen time range:
@@ -272,14 +294,19 @@ Options:
 #endif
                     R"(.
   --size WxH       The picture's size in pixels; default 1000x500.
+  --time-zone UTC|Local
+                   The clock of the picture's time labels: UTC, or the local
+                   time of the system (TZ where it is set); the time axis's
+                   title says which. Default UTC, or the view's choice.
   --stats          Add the mean and the standard deviation of each channel's
                    values (worked out in double precision, written with up to
                    9 significant digits; "-" without samples).
   --view FILE      Take the files, folders, channels, payload, time range,
-                   and window size of a view saved by the Trend window
-                   (NAME.pellwin-view). WOD files, --channel, --payload,
-                   --from/--to (which replace the view's range) and --size
-                   given on the command line override the view's.
+                   time zone and window size of a view saved by the Trend
+                   window (NAME.pellwin-view). WOD files, --channel,
+                   --payload, --from/--to (which replace the view's range),
+                   --time-zone and --size given on the command line override
+                   the view's.
                    A file of the view that is gone is named on stderr and
                    left out (exit status 1); the others are used.
   --limits FILE    Draw the ticked channels' limits from FILE on the picture
@@ -296,7 +323,8 @@ Options:
                         {"--svg", "", true, false},
                         {"--size", "", true, false},
                         {"--stats", "", false, false},
-                        {"--view", "", true, false}},
+                        {"--view", "", true, false},
+                        {"--time-zone", "", true, false}},
             .prepare = Prepare<CheckTrend, RunTrend>,
             .usesSystemLocale = false};
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <optional>
 #include <string>
@@ -62,19 +63,20 @@ bool frmTrend::reload() {
     // The files held (the archive reads again those that changed; one that
     // is gone keeps what was read of it), then the folders' new WOD files.
     QStringList paths;
-    QStringList held;
+    QSet<QString> held;
     for (const TrendFile& f : trend_.files()) {
         const QFileInfo info(QString::fromStdString(f.path));
-        held << info.absoluteFilePath();
+        held.insert(info.absoluteFilePath());
         if (info.exists())
             paths << info.filePath();
     }
+    const QSet<QString> removed(removed_.begin(), removed_.end());
     for (const QString& folder : folders_)
         for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.wod")}, QDir::Files, QDir::Name)) {
             const QString path = info.absoluteFilePath();
             // A file refused before is tried again once it has been written
             // since; one whose header has not fully arrived is awaited.
-            if (held.contains(path) || removed_.contains(path) || refused_.value(path) == FileStamp(path) ||
+            if (held.contains(path) || removed.contains(path) || refused_.value(path) == FileStamp(path) ||
                 HeaderUnfinished(path))
                 continue;
             paths << path;

@@ -26,6 +26,9 @@ _pellwin_cli() {
         --payload)
             COMPREPLY=($(compgen -W "A B" -- "$cur"))
             return ;;
+        --time-zone)
+            COMPREPLY=($(compgen -W "UTC Local" -- "$cur"))
+            return ;;
         --channels|--channel|--from|--to|--line|--size)
             return ;;
     esac
@@ -38,7 +41,7 @@ _pellwin_cli() {
         table) options="--payload --channels --from --to -o --output --help" ;;
         report) options="--help" ;;
         graph) options="--payload --line --png --size --help" ;;
-        trend) options="--payload --channel --from --to --stats --view --png --svg --size --limits --help" ;;
+        trend) options="--payload --channel --from --to --stats --view --png --svg --size --time-zone --limits --help" ;;
         check) options="--payload --channels --from --to -o --output --limits --help" ;;
         help) COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")); return ;;
     esac

@@ -50,10 +50,11 @@ std::string WriteGraphPng(const GraphModel& model, int width, int height, const 
 
 std::string WriteTrendPicture(const ModGlobal& g, const TrendArchive& trend, double from, double to, int width,
                               int height, const std::string& format, const std::string& path,
-                              const LimitsTable* limits, char* argv0) {
+                              const LimitsTable* limits, TimeZoneChoice zone, char* argv0) {
     PictureApplication app(argv0);
     TrendSceneRequest request;
     request.limits = limits;
+    request.zone = zone;
     request.from = from;
     request.to = to;
     request.size = QSize(width, height);

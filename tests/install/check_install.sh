@@ -58,12 +58,16 @@ done
 grep -q '<html' "$prefix/$program/PellwinGuide.html" || fail "PellwinGuide.html is not an HTML page"
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/pellwin.svg" || fail "pellwin.svg is not an SVG image"
 
-# The WOD file type and the AppStream metadata.
+# The WOD file and Trend view types, and the AppStream metadata.
 grep -q '<glob pattern="\*.wod"/>' "$prefix/share/mime/packages/pellwin.xml" ||
   fail "the MIME type has no *.wod glob"
+grep -q '<glob pattern="\*.pellwin-view"/>' "$prefix/share/mime/packages/pellwin.xml" ||
+  fail "the MIME types have no *.pellwin-view glob"
 if command -v update-mime-database >/dev/null 2>&1; then
   update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 || fail "update-mime-database: $(cat "$work/mime.log")"
   grep -q '^application/x-rudak-wod:\*\.wod$' "$prefix/share/mime/globs" || fail "*.wod is not application/x-rudak-wod"
+  grep -q '^application/x-pellwin-view:\*\.pellwin-view$' "$prefix/share/mime/globs" ||
+    fail "*.pellwin-view is not application/x-pellwin-view"
 fi
 if command -v appstreamcli >/dev/null 2>&1; then
   appstreamcli validate --no-net "$prefix/share/metainfo/org.example.pellwin.metainfo.xml" >"$work/as.log" 2>&1 ||
@@ -82,7 +86,8 @@ key() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
 exec_cmd=$(key Exec)
 exec_cmd=${exec_cmd%% *}
 [ -x "$prefix/bin/$exec_cmd" ] || fail "Exec names '$exec_cmd', which is not a launcher in bin/"
-[ "$(key MimeType)" = "application/x-rudak-wod;" ] || fail "MimeType is not application/x-rudak-wod;"
+[ "$(key MimeType)" = "application/x-rudak-wod;application/x-pellwin-view;" ] ||
+  fail "MimeType is not application/x-rudak-wod;application/x-pellwin-view;"
 [ "$(key Exec)" = "pellwin %F" ] || fail "Exec does not pass the files with %F"
 icon=$(key Icon)
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon names '$icon', which has no icon file"

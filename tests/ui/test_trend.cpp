@@ -2,6 +2,7 @@
 // (dialog, folder, drop, refused files), channels and value axes, zoom and
 // pan, the cross-hair values, picture and data output, and the graph
 // window's picture menu.
+#include "FixedZone.h"
 #include "GraphPainter.h"
 #include "TrendFileList.h"
 #include "TrendPainter.h"
@@ -97,6 +98,7 @@ private slots:
     void recordsThatJoinNothingGetAVisibleMark();
     void picturesAreSavedSafelyInThreeFormats();
     void savedPictureIsTheCliPicturePixelForPixel();
+    void cliPictureOfAViewFollowsItsTimeZone();
     void exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels();
     void payloadChangeRelabelsTheChannels();
     void graphWindowPictureMenu();
@@ -635,6 +637,46 @@ void TestTrend::savedPictureIsTheCliPicturePixelForPixel() {
     const QImage fromWindow(saved), fromCli(drawn);
     QCOMPARE(fromWindow.size(), w.plot()->size());
     QCOMPARE(fromWindow.convertToFormat(QImage::Format_RGB32), fromCli.convertToFormat(QImage::Format_RGB32));
+}
+
+// A view saved in local time: pellwin-cli trend --view draws the window's
+// picture, local time labels and all; --time-zone overrides the view.
+void TestTrend::cliPictureOfAViewFollowsItsTimeZone() {
+    const test::FixedZone zone("XST-05:30"); // 5.5 hours east of UTC, all year
+    Archive a;
+    auto trend = OpenTrend(a, {5, 6}, QSize(760, 430));
+    frmTrend& w = *trend;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setTimeRange(kMay24_2001 + 900.0, kMay24_2001 + 8000.0);
+    w.setTimeZone(TimeZoneChoice::Local);
+    QVERIFY2(w.scene().timeTitle.contains(QStringLiteral("+05:30")), qPrintable(w.scene().timeTitle));
+    const QString view = a.s.path(QStringLiteral("local.pellwin-view"));
+    QVERIFY(w.saveView(view));
+    const QString saved = a.s.path(QStringLiteral("window.png"));
+    QVERIFY(w.savePicture(saved, QStringLiteral("png")));
+
+    const auto draw = [&](const QString& name, const QStringList& more) {
+        const QString path = a.s.path(name);
+        QProcess cli;
+        cli.start(QString::fromUtf8(PELLWIN_CLI_EXE),
+                  QStringList{QStringLiteral("--coefficients"), a.s.path(QStringLiteral("rudcoefx")),
+                              QStringLiteral("trend"), QStringLiteral("--view"), view, QStringLiteral("--png"), path,
+                              QStringLiteral("--size"),
+                              QStringLiteral("%1x%2").arg(w.plot()->width()).arg(w.plot()->height())} +
+                      more);
+        if (!cli.waitForFinished(60000) || cli.exitCode() != 0)
+            qWarning("pellwin-cli: %s", cli.readAllStandardError().constData());
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage fromWindow = QImage(saved).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(draw(QStringLiteral("view.png"), {}), fromWindow);
+    QCOMPARE(draw(QStringLiteral("local.png"), {QStringLiteral("--time-zone"), QStringLiteral("local")}), fromWindow);
+    w.setTimeZone(TimeZoneChoice::Utc);
+    QVERIFY(w.savePicture(saved, QStringLiteral("png")));
+    const QImage utc = QImage(saved).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(utc != fromWindow);
+    QCOMPARE(draw(QStringLiteral("utc.png"), {QStringLiteral("--time-zone"), QStringLiteral("UTC")}), utc);
 }
 
 void TestTrend::exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels() {
