@@ -44,6 +44,14 @@ std::optional<std::size_t> TrendArchive::heldFile(const std::string& path,
 }
 
 std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>& paths) {
+    return addFiles(paths, false);
+}
+
+std::vector<TrendProblem> TrendArchive::reloadFiles(const std::vector<std::string>& paths) {
+    return addFiles(paths, true);
+}
+
+std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>& paths, bool byWriteTime) {
     // Files are read in batches: the headers first, so that each line's
     // samples of the whole batch go into one block, then the records.
     constexpr std::size_t kBatch = 256; // files open at once
@@ -67,7 +75,7 @@ std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>&
             const auto held = heldFile(path, identity);
             if (held && std::find(changed.begin(), changed.end(), *held) == changed.end()) {
                 const auto now = TrendLoader::describe(path);
-                if (!now || !files_[*held].sameAs(*now))
+                if (!now || !files_[*held].sameAs(*now) || (byWriteTime && files_[*held].modified != now->modified))
                     changed.push_back(*held);
             }
             continue;

@@ -37,6 +37,10 @@ public:
     // marked `changed` says so. The samples of the chosen channels are read
     // at once.
     std::vector<TrendProblem> addFiles(const std::vector<std::string>& paths);
+    // The same, where a held file is read again also when it has been
+    // written since it was read, with the same header and size (written
+    // over in place): File > Reload.
+    std::vector<TrendProblem> reloadFiles(const std::vector<std::string>& paths);
     void clear();
     // Files in time order (start time, then path).
     const std::vector<TrendFile>& files() const { return files_; }
@@ -82,6 +86,7 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    std::vector<TrendProblem> addFiles(const std::vector<std::string>& paths, bool byWriteTime);
     void readBatch(TrendLoader& loader, std::vector<TrendProblem>& problems);
     std::vector<TrendLine*> allLines();
     TrendLoader newLoader(std::vector<TrendLine*> lines) const;

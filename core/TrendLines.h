@@ -38,12 +38,10 @@ struct TrendFile {
         return -1;
     }
     // Whether `now` describes the same file with the same header, channel
-    // table and number of complete records, not written since: a file
-    // written over in place with as many bytes is another file too.
+    // table and number of complete records.
     bool sameAs(const TrendFile& now) const {
-        return identity == now.identity && modified == now.modified && startSeconds == now.startSeconds &&
-               interval == now.interval && numChannels == now.numChannels && channels == now.channels &&
-               recordCount == now.recordCount;
+        return identity == now.identity && startSeconds == now.startSeconds && interval == now.interval &&
+               numChannels == now.numChannels && channels == now.channels && recordCount == now.recordCount;
     }
 };
 

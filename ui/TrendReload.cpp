@@ -8,6 +8,7 @@
 #include "WodHeader.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -81,8 +82,12 @@ bool frmTrend::reload() {
                 continue;
             paths << path;
         }
-    std::vector<TrendProblem> problems;
-    readFiles(paths, problems);
+    std::vector<std::string> list;
+    for (const QString& p : paths)
+        list.push_back(p.toStdString());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<TrendProblem> problems = trend_.reloadFiles(list);
+    QApplication::restoreOverrideCursor();
     // Files read again are what a reload is for: only refusals are told,
     // each once while the file stays as it is.
     std::vector<TrendProblem> refusals;
