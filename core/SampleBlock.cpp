@@ -17,7 +17,7 @@ constexpr std::size_t kPage = 4096;
 
 } // namespace
 
-SampleBlock::SampleBlock(std::size_t bytes) : size_(bytes) {
+SampleBlock::SampleBlock(std::size_t bytes, bool claimNow) : size_(bytes) {
     if (bytes == 0)
         return;
 #ifdef __linux__
@@ -42,7 +42,7 @@ SampleBlock::SampleBlock(std::size_t bytes) : size_(bytes) {
             ::madvise(data, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
             // One write a page claims them all now, in huge pages where
             // granted, instead of one fault at a time while the files are read.
-            for (std::size_t offset = 0; offset < bytes; offset += kPage)
+            for (std::size_t offset = 0; claimNow && offset < bytes; offset += kPage)
                 data[offset] = std::byte{0};
             pieces_ = Carver(data, bytes);
             return;

@@ -52,8 +52,10 @@ public:
     // Room for `bytes` bytes. A large block is taken in huge pages where the
     // system offers them, and its pages are claimed at once: faulting in fresh
     // memory a page at a time costs more than the reading that fills it
-    // (bench_trend, loading).
-    explicit SampleBlock(std::size_t bytes);
+    // (bench_trend, loading). With `claimNow` false the pages are claimed by
+    // the first write to each, so that threads filling parts of the block
+    // each claim their own part, side by side.
+    explicit SampleBlock(std::size_t bytes, bool claimNow = true);
     SampleBlock(SampleBlock&& other) noexcept;
     SampleBlock& operator=(SampleBlock&& other) noexcept;
     SampleBlock(const SampleBlock&) = delete;

@@ -188,7 +188,8 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
                 bytes += Carver::bytesFor<std::int16_t>(n) +
                          Carver::bytesForCarve(RunSummary::bytesFor(line->conversion.shape, n));
             }
-        blocks.emplace_back(bytes);
+        // Each reading thread claims the pages of its own files' part.
+        blocks.emplace_back(bytes, false);
     }
     for (Job& job : jobs_)
         for (std::size_t i = 0; i < lines_.size(); ++i)

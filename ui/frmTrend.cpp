@@ -470,7 +470,7 @@ void frmTrend::setChannelTicked(int channel, bool ticked) {
     const auto problems = trend_.setChannels(channels);
     QApplication::restoreOverrideCursor();
     showTicks();
-    rebuildLines();
+    rebuildLines(true);
     showProblems(problems);
 }
 
@@ -492,7 +492,7 @@ void frmTrend::syncPayload() {
 
 // ---- lines and axes ----
 
-void frmTrend::rebuildLines() {
+void frmTrend::rebuildLines(bool later) {
     plot_->clearGraphs();
     for (Axis& a : axes_)
         a.range = a.axis->range();
@@ -528,6 +528,21 @@ void frmTrend::rebuildLines() {
         graph->setAntialiased(false);
         lines_.push_back(Line{channels[i], graph, axisIndex});
     }
+    if (later) {
+        if (!redrawQueued_)
+            QMetaObject::invokeMethod(this, &frmTrend::redrawQueued, Qt::QueuedConnection);
+        redrawQueued_ = true;
+        return;
+    }
+    redrawQueued_ = false;
+    refresh();
+    checkLimits();
+}
+
+void frmTrend::redrawQueued() {
+    if (!redrawQueued_)
+        return;
+    redrawQueued_ = false;
     refresh();
     checkLimits();
 }
