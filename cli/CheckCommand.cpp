@@ -7,6 +7,7 @@
 #include "QtPart.h"
 #include "SafeSave.h"
 #include "TableExport.h"
+#include "Texts.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -94,10 +95,11 @@ public:
     }
     std::string errorText() const {
         if (!save_)
-            return std::string("Unable to write the output: ") + std::strerror(errno) + ".";
-        const std::string action = opened_ ? "Unable to write the file " : "Unable to Open file for Output. ";
-        return action + save_->target() + ": " + save_->errorText() + "." +
-               (save_->targetReplaced() ? "" : "  Any earlier file of that name was left as it was.");
+            return OutputWriteFailureText();
+        if (opened_)
+            return WriteFailureText(save_->target(), save_->errorText(), save_->targetReplaced());
+        return OpenOutputFailureText(save_->target(), save_->errorText()) + std::string(kSentenceGap) +
+               std::string(kEarlierFileKeptText);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "FileIo.h"
 #include "Command.h"
 #include "Export.h"
+#include "Texts.h"
 
 #include <filesystem>
 #include <map>
@@ -31,8 +32,8 @@ public:
     void tell(const ExportReport& report) {
         holding_ = false;
         for (Message m : held_) {
-            if (m.text == "Unable to Open file for Output." && !report.outputPath.empty())
-                m.text += " " + report.outputPath + ": " + report.reason + ".";
+            if (m.text == kOpenOutputText && !report.outputPath.empty())
+                m.text = OpenOutputFailureText(report.outputPath, report.reason);
             CliHost::notify(m);
         }
         held_.clear();

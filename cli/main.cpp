@@ -7,6 +7,7 @@
 // flushed.
 #include "Arguments.h"
 #include "FileIo.h"
+#include "Texts.h"
 #include "CliHost.h"
 #include "Coefficients.h"
 #include "Command.h"
@@ -151,7 +152,7 @@ int Run(const Arguments& a, const Command& command, const Work& work, char* argv
     }
     const int status = work(context);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        PrintMessage("error", std::string("Unable to write the output: ") + std::strerror(errno) + ".");
+        PrintMessage("error", OutputWriteFailureText());
         return status == kExitOk ? kExitFileFailed : status;
     }
     return status;

@@ -2,6 +2,7 @@
 
 #include "Coefficients.h"
 #include "SafeSave.h"
+#include "Texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,15 +242,6 @@ std::optional<std::int64_t> ExpectedRecordCount(const ModGlobal& g) {
     return static_cast<std::int64_t>(e);
 }
 
-Message RecordCountMessage(const RecordCountMismatch& question) {
-    const std::string text =
-        std::string("Actual Record Count in the File does not match the Calculated Number of Records ") +
-        "based on the Start and Stop Times.  Do you want to build a File with the available Records?" +
-        "\r\n\r\n" + "   Actual Records = " + IntText(question.actual) + "\r\n" +
-        "Time Base Records = " + (question.expected ? IntText(*question.expected) : std::string("unknown"));
-    return {text, "Record Count Error", Buttons::OkCancel, Icon::None};
-}
-
 std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
     std::string out;
     AppendHeaderBlock(out, g, g.payload(), loc);
@@ -261,10 +253,6 @@ std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc) {
         out.append(line.data(), WriteDataLine(line.data(), g, positions, k, times));
     out += "\r\n";
     return out;
-}
-
-Message NoDataLoadedMessage() {
-    return {"No Telemetry Data File had been loaded.", "No Data Available", Buttons::Ok, Icon::None};
 }
 
 namespace {
@@ -350,7 +338,7 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     const std::string output = ExportFileNameIn(g.inputFileName, outputFolder);
     if (output.empty())
         return Failed(host,
-                      "Unable to Open file for Output.\r\n\r\nNo output name can be formed from " + g.inputFileName +
+                      std::string(kOpenOutputText) + "\r\n\r\nNo output name can be formed from " + g.inputFileName +
                           ": the file's name needs at least four characters.",
                       {});
     report.outputPath = output;
@@ -361,7 +349,7 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     // moved into place only when all of it is on the disk.
     SafeSave save(output);
     if (!save.open()) {
-        ExportReport failed = Failed(host, "Unable to Open file for Output.", output);
+        ExportReport failed = Failed(host, std::string(kOpenOutputText), output);
         failed.reason = save.errorText();
         return failed;
     }
@@ -378,9 +366,7 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     if (!written) {
         save.discard();
         g.lineBuffer.clear();
-        const std::string outcome =
-            save.targetReplaced() ? "" : "\r\n\r\nAny earlier file of that name was left as it was.";
-        return Failed(host, "Unable to write the file " + output + ": " + save.errorText() + "." + outcome, output);
+        return Failed(host, WriteFailureText(output, save.errorText(), save.targetReplaced(), kParagraphGap), output);
     }
     report.outcome = ExportOutcome::Written;
     return report;

@@ -31,13 +31,6 @@ std::string ExportFileNameIn(const std::string& inputFileName, const std::string
 // value when the interval is 0.
 std::optional<std::int64_t> ExpectedRecordCount(const ModGlobal& g);
 
-// The message of a command that needs a loaded WOD file (the export, the
-// graph, the table) when none is loaded.
-Message NoDataLoadedMessage();
-
-// The record-count question as a message box shows it.
-Message RecordCountMessage(const RecordCountMismatch& question);
-
 // Writes the export. `rudakA` and `rudakB` are the states of the main
 // window's payload buttons. The file is written through SafeSave: an earlier
 // file of that name keeps its mode (or its link, whose target gets the new

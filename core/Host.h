@@ -53,8 +53,8 @@ public:
     // A message with only OK: a failure or a notice.
     virtual void notify(const Message& message) = 0;
     // The questions, one call each. A host that shows message boxes shows
-    // ChannelMismatchMessage() (WodReader.h) or RecordCountMessage(...)
-    // (Export.h). Both return whether the operation goes on (Yes / OK).
+    // ChannelMismatchMessage() or RecordCountMessage(...) (Texts.h). Both
+    // return whether the operation goes on (Yes / OK).
     virtual bool acceptChannelMismatch(const ChannelMismatch& question) = 0;
     virtual bool acceptRecordCount(const RecordCountMismatch& question) = 0;
     virtual void setLabel(WodLabel label, const std::string& text) = 0;

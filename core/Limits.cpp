@@ -6,7 +6,7 @@
 #include "TextForms.h"
 #include "TableExport.h"
 #include "TrendQuery.h"
-#include "WodHeader.h"
+#include "WodRecords.h"
 #include "modGlobal.h"
 
 #include <algorithm>
@@ -389,13 +389,13 @@ private:
 struct Source {
     std::string path;
     std::size_t order = 0;
-    WodHeader header;
-    File file;                     // open from its first batch to its end
+    WodRecordFile file;            // open from its first batch to its end
     bool opened = false;
     std::int64_t next = 0;         // index of the next record to read
     std::int64_t end = 0;          // index after the last record in range
     std::vector<int> positions;    // per check: its position in the records, or -1
-    std::int64_t timeOf(std::int64_t k) const { return header.startSeconds + k * header.interval; }
+    const WodHeader& header() const { return file.header(); }
+    std::int64_t timeOf(std::int64_t k) const { return header().startSeconds + k * header().interval; }
 };
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
@@ -478,23 +478,25 @@ private:
             Source s;
             s.path = path;
             s.order = i;
-            if (!openSource(s, nullptr))
+            if (std::string error = s.file.open(path); !error.empty()) {
+                report_.errors.push_back(std::move(error));
                 continue;
-            s.file.reset();
+            }
+            s.file.close();
             s.next = 0;
-            if (request_.from && *request_.from > s.header.startSeconds)
-                s.next = CeilDiv(*request_.from - s.header.startSeconds, s.header.interval);
+            if (request_.from && *request_.from > s.header().startSeconds)
+                s.next = CeilDiv(*request_.from - s.header().startSeconds, s.header().interval);
             s.end = INT64_MAX;
             if (request_.to)
-                s.end = *request_.to < s.header.startSeconds
+                s.end = *request_.to < s.header().startSeconds
                             ? 0
-                            : (*request_.to - s.header.startSeconds) / s.header.interval + 1;
-            if (s.header.numChannels == 0 || s.next >= s.end)
+                            : (*request_.to - s.header().startSeconds) / s.header().interval + 1;
+            if (s.header().numChannels == 0 || s.next >= s.end)
                 continue;
             for (const ChannelCheck& k : checks_) {
                 int position = -1;
-                for (int j = 0; j < s.header.numChannels && position < 0; ++j)
-                    if (s.header.channels[static_cast<std::size_t>(j)] == k.channel)
+                for (int j = 0; j < s.header().numChannels && position < 0; ++j)
+                    if (s.header().channels[static_cast<std::size_t>(j)] == k.channel)
                         position = j;
                 s.positions.push_back(position);
             }
@@ -502,37 +504,15 @@ private:
         }
     }
 
-    bool openSource(Source& s, const WodHeader* expected) {
-        s.file.reset(OpenFile(s.path, "rb"));
-        if (!s.file) {
-            report_.errors.push_back("Unable to open the WOD file " + s.path + " for reading: " + LastErrorText() + ".");
-            return false;
-        }
-        WodHeader header;
-        if (std::string error = ReadWodHeader(s.file.get(), s.path, header); !error.empty()) {
-            report_.errors.push_back(error);
-            return false;
-        }
-        if (expected && (header.bytes != expected->bytes || header.channels != expected->channels)) {
-            report_.errors.push_back("The WOD file " + s.path + " changed while it was read.");
-            return false;
-        }
-        s.header = header;
-        return true;
-    }
-
-    // Moves an opened file to its next record; false when it failed.
+    // Opens the file again and moves to its next record; false when it failed.
     bool startSource(Source& s) {
         s.opened = true;
-        const WodHeader expected = s.header;
-        if (!openSource(s, &expected))
-            return false;
-        const std::int64_t skip = s.next * static_cast<std::int64_t>(s.header.recordBytes());
-        if (skip > 0 && (skip > LONG_MAX || std::fseek(s.file.get(), static_cast<long>(skip), SEEK_CUR) != 0)) {
-            report_.errors.push_back("Unable to read the WOD file " + s.path + ": " + LastErrorText() + ".");
-            return false;
-        }
-        return true;
+        std::string error = s.file.reopen();
+        if (error.empty() && s.file.skip(s.next, error))
+            return true;
+        if (!error.empty())
+            report_.errors.push_back(std::move(error));
+        return false;
     }
 
     void merge() {
@@ -549,16 +529,16 @@ private:
             std::int64_t until = s.end;
             if (!queue.empty()) {
                 const Source& other = sources_[queue.top().second];
-                const std::int64_t t = other.timeOf(other.next) - s.header.startSeconds;
-                std::int64_t k = CeilDiv(t, s.header.interval);
-                if (s.order < other.order && t >= 0 && t % s.header.interval == 0)
-                    k = t / s.header.interval + 1;
+                const std::int64_t t = other.timeOf(other.next) - s.header().startSeconds;
+                std::int64_t k = CeilDiv(t, s.header().interval);
+                if (s.order < other.order && t >= 0 && t % s.header().interval == 0)
+                    k = t / s.header().interval + 1;
                 until = std::min(until, std::max(k, s.next + 1));
             }
             if (readBatch(s, until) && s.next < s.end)
                 queue.push({s.timeOf(s.next), static_cast<std::size_t>(&s - sources_.data())});
             else
-                s.file.reset();
+                s.file.close();
             if (!queue.empty())
                 finder_.release(queue.top().first);
         }
@@ -569,16 +549,13 @@ private:
     bool readBatch(Source& s, std::int64_t until) {
         if (!s.opened && !startSource(s))
             return false;
-        const int n = s.header.numChannels;
-        const std::size_t recordBytes = s.header.recordBytes();
+        const int n = s.header().numChannels;
         bool first = true;
         while (s.next < until) {
             const std::int64_t want = std::min(until - s.next, kChunkRecords);
             buffer_.resize(static_cast<std::size_t>(kChunkRecords * n + 8));
-            int error = 0;
-            const std::size_t bytes = static_cast<std::size_t>(want) * recordBytes;
-            const std::size_t got = ReadBytes(s.file.get(), buffer_.data(), bytes, error);
-            const std::int64_t count = static_cast<std::int64_t>(got / recordBytes);
+            std::string error;
+            const auto count = static_cast<std::int64_t>(s.file.read(buffer_.data(), static_cast<std::size_t>(want), error));
             if (count > 0) {
                 if (first)
                     endAbsentRuns(s);
@@ -586,11 +563,11 @@ private:
                 checkRecords(s, count);
                 s.next += count;
             }
-            if (error != 0) {
-                report_.errors.push_back(ReadErrorText(s.path, error));
+            if (!error.empty()) {
+                report_.errors.push_back(std::move(error));
                 return false;
             }
-            if (got < bytes)
+            if (count < want)
                 return false;
         }
         return true;
@@ -604,7 +581,7 @@ private:
     }
 
     void checkRecords(const Source& s, std::int64_t count) {
-        const int n = s.header.numChannels;
+        const int n = s.header().numChannels;
         std::int16_t* samples = buffer_.data();
         if constexpr (std::endian::native == std::endian::big)
             for (std::int64_t i = 0; i < count * n; ++i)
@@ -615,7 +592,7 @@ private:
         highest_.resize(lanes);
         PositionExtremes(samples, count, n, lowest_.data(), highest_.data());
         const std::int64_t t0 = s.timeOf(s.next);
-        const int interval = s.header.interval;
+        const int interval = s.header().interval;
         for (std::size_t i = 0; i < checks_.size(); ++i) {
             const int p = s.positions[i];
             if (p < 0)

@@ -3,7 +3,8 @@
 #include "FileIo.h"
 #include "SafeSave.h"
 #include "TextForms.h"
-#include "WodHeader.h"
+#include "Texts.h"
+#include "WodRecords.h"
 
 #include <algorithm>
 #include <charconv>
@@ -287,46 +288,22 @@ struct Source {
 struct Cursor {
     const TableInput* input = nullptr;
     std::size_t order = 0;                 // the input's place on the command line
-    WodHeader header;
+    WodRecordFile file;                    // open while its records are merged
     std::vector<Source> sources;           // one per column
-    File owned;
-    std::FILE* stream = nullptr;           // open while its records are merged
     bool started = false;
     std::int64_t first = 0;                // index of the first record in range
     std::int64_t index = 0;                // index of the record in `record`
     std::vector<std::uint8_t> record;
 
-    std::int64_t timeOf(std::int64_t k) const { return header.startSeconds + k * header.interval; }
+    const WodHeader& header() const { return file.header(); }
+    std::int64_t timeOf(std::int64_t k) const { return header().startSeconds + k * header().interval; }
 };
 
 using Failure = std::string; // a message naming the file; empty when all went well
 
-// Opens the input and reads its header (again, for a file whose header was
-// read before: it must not have changed).
-Failure OpenInput(Cursor& c, const WodHeader* expected) {
-    const std::string& path = c.input->path;
-    if (c.input->stream) {
-        c.stream = c.input->stream;
-    } else {
-        c.owned.reset(OpenFile(path, "rb"));
-        if (!c.owned)
-            return "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + ".";
-        c.stream = c.owned.get();
-    }
-    if (expected && c.input->stream)
-        return {}; // standard input stays open at its first record
-    WodHeader header;
-    if (std::string error = ReadWodHeader(c.stream, path, header); !error.empty())
-        return error;
-    if (expected && (header.bytes != expected->bytes || header.channels != expected->channels))
-        return "The WOD file " + path + " changed while it was read.";
-    c.header = header;
-    return {};
-}
-
-void CloseInput(Cursor& c) {
-    c.owned.reset();
-    c.stream = nullptr;
+// Opens the input and reads its header.
+Failure OpenInput(Cursor& c) {
+    return c.input->stream ? c.file.open(c.input->stream, c.input->path) : c.file.open(c.input->path);
 }
 
 // Index of the first record at or after `from`.
@@ -341,33 +318,22 @@ std::int64_t FirstIndex(const WodHeader& h, std::optional<std::int64_t> from) {
 bool ReadRecord(Cursor& c, std::int64_t k, std::optional<std::int64_t> to, Failure& failure) {
     if (to && c.timeOf(k) > *to)
         return false;
-    const std::size_t n = c.header.recordBytes();
-    if (ReadUpTo(c.stream, c.record.data(), n) == n) {
-        c.index = k;
-        return true;
-    }
-    if (std::ferror(c.stream))
-        failure = "Unable to read the WOD file " + c.input->path + ": " + LastErrorText() + ".";
-    return false;
+    if (c.file.read(c.record.data(), 1, failure) != 1)
+        return false;
+    c.index = k;
+    return true;
 }
 
 // Opens an input when the merge reaches its first record, moves to that
 // record and reads it.
 bool StartInput(Cursor& c, const TableRequest& r, Failure& failure) {
     c.started = true;
-    const WodHeader expected = c.header;
-    failure = OpenInput(c, &expected);
+    // A file is opened again, its header read anew: it must not have changed.
+    failure = c.file.reopen();
     if (!failure.empty())
         return false;
-    c.record.resize(c.header.recordBytes());
-    const std::int64_t skip = c.first * static_cast<std::int64_t>(c.header.recordBytes());
-    if (skip > 0 && !SeekForward(c.stream, skip)) {
-        // A pipe: read the records before the range and drop them.
-        for (std::int64_t k = 0; k < c.first; ++k)
-            if (!ReadRecord(c, k, std::nullopt, failure))
-                return false;
-    }
-    return ReadRecord(c, c.first, r.to, failure);
+    c.record.resize(c.header().recordBytes());
+    return c.file.skip(c.first, failure) && ReadRecord(c, c.first, r.to, failure);
 }
 
 } // namespace
@@ -383,7 +349,7 @@ std::vector<ColumnKey> PlanColumns(const std::vector<Cursor>& cursors, const Tab
         return columns;
     }
     for (const Cursor& c : cursors)
-        for (const ColumnKey& key : PositionKeys(c.header))
+        for (const ColumnKey& key : PositionKeys(c.header()))
             if (std::find(columns.begin(), columns.end(), key) == columns.end())
                 columns.push_back(key);
     return columns;
@@ -393,7 +359,7 @@ std::vector<ColumnKey> PlanColumns(const std::vector<Cursor>& cursors, const Tab
 // its channel bytes that the payload lacks.
 void ResolveSources(const ModGlobal& g, const TableRequest& r, const std::vector<ColumnKey>& columns, Cursor& c,
                     std::vector<std::string>& warnings) {
-    const std::vector<ColumnKey> keys = PositionKeys(c.header);
+    const std::vector<ColumnKey> keys = PositionKeys(c.header());
     const int highest = HighestChannel(r.payload);
     for (const ColumnKey& column : columns) {
         Source source;
@@ -503,12 +469,12 @@ Failure ReadHeaders(const TableRequest& r, std::vector<Cursor>& cursors) {
         Cursor c;
         c.input = &r.inputs[i];
         c.order = i;
-        Failure failure = OpenInput(c, nullptr);
+        Failure failure = OpenInput(c);
         if (!failure.empty())
             return failure;
-        if (c.owned)
-            CloseInput(c);
-        c.first = FirstIndex(c.header, r.from);
+        if (!c.input->stream)
+            c.file.close();
+        c.first = FirstIndex(c.header(), r.from);
         cursors.push_back(std::move(c));
     }
     return {};
@@ -526,7 +492,7 @@ Failure MergeRows(std::vector<Cursor>& cursors, const TableRequest& r, std::size
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
     for (std::size_t i = 0; i < cursors.size(); ++i) {
         const Cursor& c = cursors[i];
-        if (c.header.numChannels > 0 && (!r.to || c.timeOf(c.first) <= *r.to))
+        if (c.header().numChannels > 0 && (!r.to || c.timeOf(c.first) <= *r.to))
             queue.push({c.timeOf(c.first), i});
     }
     std::vector<char> row(32 + columnCount * 26);
@@ -553,7 +519,7 @@ Failure MergeRows(std::vector<Cursor>& cursors, const TableRequest& r, std::size
         if (more)
             queue.push({c.timeOf(c.index), i});
         else
-            CloseInput(c);
+            c.file.close();
     }
     return {};
 }
@@ -595,8 +561,7 @@ public:
     std::string errorText() const override { return WriteFailure(save_); }
 
     static std::string WriteFailure(const SafeSave& save) {
-        return "Unable to write the file " + save.target() + ": " + save.errorText() + "." +
-               (save.targetReplaced() ? "" : "  Any earlier file of that name was left as it was.");
+        return WriteFailureText(save.target(), save.errorText(), save.targetReplaced());
     }
 
 private:
@@ -609,7 +574,7 @@ TableReport WriteTableFile(const ModGlobal& g, const TableRequest& request, cons
     SafeSave save(path);
     if (!save.open()) {
         TableReport report;
-        report.error = "Unable to Open file for Output. " + path + ": " + save.errorText() + ".";
+        report.error = OpenOutputFailureText(path, save.errorText());
         return report;
     }
     SaveSink sink(save);

@@ -1,7 +1,7 @@
 #include "TrendLoader.h"
 
 #include "FileIo.h"
-#include "WodHeader.h"
+#include "WodRecords.h"
 
 #include <algorithm>
 #include <exception>
@@ -12,7 +12,6 @@ namespace pellwin {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 1u << 20; // bytes read from a file at a time
 constexpr std::size_t kTileBytes = 16u << 10; // records turned into samples at a time
 
 // Where each chosen channel's samples of one file go: the channel's position
@@ -22,26 +21,14 @@ struct Gather {
     std::int16_t* samples;
 };
 
-struct ReadResult {
-    std::int64_t records = 0; // complete records read
-    bool failed = false;      // a read error stopped the reading
-};
-
 // Reads up to `limit` records of an open file, positioned after its channel
-// table, into the gathered positions' room. Every read asks for whole
-// records, so a short read is the end of the file or an error.
-ReadResult ReadRecords(std::FILE* f, const WodHeader& h, std::int64_t limit, const std::vector<Gather>& gather,
-                       std::vector<std::uint8_t>& buffer) {
-    const std::size_t rb = h.recordBytes();
-    if (rb == 0 || limit <= 0)
-        return {};
-    buffer.resize(std::max<std::size_t>(1, kReadBlock / rb) * rb);
+// table, into the gathered positions' room; returns the records read, and
+// `error` names a read error that stopped the reading.
+std::int64_t ReadRecords(WodRecordFile& file, std::int64_t limit, const std::vector<Gather>& gather,
+                         std::vector<std::uint8_t>& buffer, std::string& error) {
+    const std::size_t rb = file.header().recordBytes();
     std::size_t count = 0;
-    const auto wanted = static_cast<std::size_t>(limit);
-    while (count < wanted) {
-        const std::size_t want = std::min(buffer.size(), (wanted - count) * rb);
-        const std::size_t got = std::fread(buffer.data(), 1, want, f);
-        const std::size_t records = got / rb;
+    return file.readBlocks(limit, buffer, error, [&](const std::uint8_t* block, std::size_t records) {
         // A tile of records at a time, small enough to stay in the first
         // level cache, is turned into a run of each gathered position's
         // samples: every line's samples are written in order, a cache line
@@ -52,44 +39,33 @@ ReadResult ReadRecords(std::FILE* f, const WodHeader& h, std::int64_t limit, con
         for (std::size_t first = 0; first < records; first += tile) {
             const std::size_t end = std::min(records, first + tile);
             for (const Gather& gt : gather) {
-                const std::uint8_t* at = buffer.data() + first * rb + 2 * gt.position;
+                const std::uint8_t* at = block + first * rb + 2 * gt.position;
                 std::int16_t* to = gt.samples + count;
                 for (std::size_t k = first; k < end; ++k, at += rb)
                     to[k] = static_cast<std::int16_t>(RawSample(at[0], at[1]));
             }
         }
         count += records;
-        if (got < want)
-            break;
-    }
-    return {static_cast<std::int64_t>(count), std::ferror(f) != 0};
+    });
 }
 
-std::string OpenProblem(const std::string& path) {
-    return "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + ".";
-}
-
-std::string ReadProblem(const std::string& path) {
-    return "Unable to read the WOD file " + path + ": " + LastErrorText() + ".";
-}
-
-// The file of `path`, open in `stream`, as its header `h` describes it, with
-// the complete records its size holds.
-TrendFile Described(const std::string& path, const WodHeader& h, std::FILE* stream) {
-    const auto records = static_cast<std::int64_t>(h.completeRecords(OpenFileSize(stream).value_or(0)));
-    return TrendFile{path, h.startSeconds, h.interval, h.numChannels, h.channels, records, IdentityOf(path)};
+// The open file as its header describes it, with the complete records its
+// size holds.
+TrendFile Described(const WodRecordFile& file) {
+    const WodHeader& h = file.header();
+    return TrendFile{file.path(), h.startSeconds, h.interval, h.numChannels, h.channels, file.recordsBySize(),
+                     IdentityOf(file.path())};
 }
 
 } // namespace
 
 struct TrendLoader::Job {
     Result result;
-    File stream;                    // a new file: open, after its channel table
-    WodHeader header;
+    WodRecordFile file;             // a new file: open, after its channel table
     std::int64_t limit = 0;         // records to read at most
     std::vector<Gather> gather;     // parallel to result.runs
     std::vector<Carver> summaryRoom;
-    ReadResult read;
+    std::int64_t records = 0;       // complete records read
 };
 
 TrendLoader::TrendLoader(std::vector<TrendLine*> lines, Payload payload)
@@ -100,31 +76,24 @@ std::size_t TrendLoader::size() const { return jobs_.size(); }
 
 bool TrendLoader::addNew(const std::string& path, std::vector<TrendProblem>& problems) {
     Job job;
-    job.stream.reset(OpenFile(path, "rb"));
-    if (!job.stream) {
-        problems.push_back({path, OpenProblem(path)});
-        return false;
-    }
-    WodHeader& h = job.header;
-    std::string error = ReadWodHeader(job.stream.get(), path, h);
+    std::string error = job.file.open(path);
     if (error.empty())
-        error = CheckChannelTable(h, payload_, path);
+        error = CheckChannelTable(job.file.header(), payload_, path);
     if (!error.empty()) {
         problems.push_back({path, std::move(error)});
         return false;
     }
-    job.result.file = Described(path, h, job.stream.get());
+    job.result.file = Described(job.file);
     job.limit = job.result.file.recordCount;
     jobs_.push_back(std::move(job));
     return true;
 }
 
 std::optional<TrendFile> TrendLoader::describe(const std::string& path) {
-    const File stream(OpenFile(path, "rb"));
-    WodHeader h;
-    if (!stream || !ReadWodHeader(stream.get(), path, h).empty())
+    WodRecordFile file;
+    if (!file.open(path).empty())
         return std::nullopt;
-    return Described(path, h, stream.get());
+    return Described(file);
 }
 
 void TrendLoader::addKnown(const TrendFile& file, std::size_t index) {
@@ -145,28 +114,29 @@ void RunJob(Job& job, const std::vector<TrendLine*>& lines, std::vector<std::uin
     if (result.known) {
         // The file is read again: its header, channel table and size must be
         // those it had when it was added, or it is another file now.
-        job.stream.reset(OpenFile(path, "rb"));
-        if (!job.stream)
-            result.error = OpenProblem(path);
-        else if (!ReadWodHeader(job.stream.get(), path, job.header).empty() ||
-                 !result.file.sameAs(Described(path, job.header, job.stream.get())))
+        std::string error = job.file.open(path);
+        if (job.file.openFailed())
+            result.error = std::move(error);
+        else if (!error.empty() || !result.file.sameAs(Described(job.file)))
             result.changed = true;
-        if (!job.stream || result.changed) {
+        if (!job.file || result.changed) {
             result.runs.clear();
-            job.stream.reset();
+            job.file.close();
             return;
         }
     }
-    job.read = ReadRecords(job.stream.get(), job.header, job.limit, job.gather, buffer);
-    job.stream.reset();
-    if (job.read.failed)
-        result.error = ReadProblem(path);
-    if (job.read.failed && !result.known) {
+    std::string error;
+    job.records = ReadRecords(job.file, job.limit, job.gather, buffer, error);
+    job.file.close();
+    const bool failed = !error.empty();
+    if (failed)
+        result.error = std::move(error);
+    if (failed && !result.known) {
         result.runs.clear(); // the file is left out
         return;
     }
     // Records read before a read error are kept.
-    const auto records = static_cast<std::size_t>(job.read.records);
+    const auto records = static_cast<std::size_t>(job.records);
     for (std::size_t r = 0; r < result.runs.size(); ++r) {
         TrendRun& run = result.runs[r].second;
         run.raw = {job.gather[r].samples, records};
@@ -244,7 +214,7 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
     std::vector<Result> results;
     results.reserve(jobs_.size());
     for (Job& job : jobs_) {
-        job.result.file.recordCount = job.read.records;
+        job.result.file.recordCount = job.records;
         results.push_back(std::move(job.result));
     }
     jobs_.clear();

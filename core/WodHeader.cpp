@@ -2,6 +2,7 @@
 
 #include "FileIo.h"
 #include "TextForms.h"
+#include "WodRecords.h"
 
 #include <cstring>
 
@@ -19,11 +20,6 @@ std::int32_t Int32At(const std::uint8_t* p) {
 
 std::string ReadErrorText(const std::string& path, int error) {
     return "Unable to read the WOD file " + path + ": " + std::strerror(error) + ".";
-}
-
-std::size_t ReadUpTo(std::FILE* f, std::uint8_t* into, std::size_t n) {
-    int error = 0;
-    return ReadBytes(f, into, n, error);
 }
 
 std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& h) {
@@ -68,15 +64,14 @@ std::string CheckChannelTable(const WodHeader& h, Payload payload, const std::st
 }
 
 bool ReadWodTimeSpan(const std::string& path, std::int64_t& first, std::int64_t& last) {
-    const File file(OpenFile(path, "rb"));
-    WodHeader h;
-    if (!file || !ReadWodHeader(file.get(), path, h).empty())
+    WodRecordFile file;
+    if (!file.open(path).empty())
         return false;
-    const auto records = static_cast<std::int64_t>(h.completeRecords(OpenFileSize(file.get()).value_or(0)));
+    const std::int64_t records = file.recordsBySize();
     if (records == 0)
         return false;
-    first = h.startSeconds;
-    last = first + (records - 1) * h.interval;
+    first = file.header().startSeconds;
+    last = first + (records - 1) * file.header().interval;
     return true;
 }
 

@@ -33,10 +33,6 @@ struct WodHeader {
     }
 };
 
-// Reads up to `n` bytes, going on after the short reads of a pipe; returns
-// how many arrived.
-std::size_t ReadUpTo(std::FILE* file, std::uint8_t* into, std::size_t n);
-
 // "Unable to read the WOD file PATH: REASON." for the errno value `error`.
 std::string ReadErrorText(const std::string& path, int error);
 

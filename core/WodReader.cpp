@@ -1,7 +1,7 @@
 #include "WodReader.h"
 
 #include "FileIo.h"
-#include "WodHeader.h"
+#include "WodRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,22 +67,21 @@ bool ResolveChannelList(const WodHeader& h, Payload payload, Host& host, Channel
 
 // The records, read straight into `bytes` in large pieces, with the running
 // count. Returns the number of complete records; bytes of a last, incomplete
-// record are dropped. `readError` is the system error that ended the read,
-// 0 at the end of the data.
-int ReadRecords(std::FILE* file, const std::string& path, const WodHeader& h, Host& host,
-                std::vector<std::uint8_t>& bytes, ReadReport& report, int& readError) {
-    const std::size_t recordBytes = h.recordBytes();
-    const std::size_t limit = recordBytes * kMaxRecords;
+// record are dropped. `readError` names the read error that ended the read,
+// and is left empty at the end of the data.
+int ReadRecords(WodRecordFile& file, Host& host, std::vector<std::uint8_t>& bytes, ReadReport& report,
+                std::string& readError) {
+    const std::size_t recordBytes = file.header().recordBytes();
+    const std::size_t limit = kMaxRecords;
     // The file's size is only the first guess of the room needed: a pipe has
-    // none, and a file can grow while it is read.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(PathFromUtf8(path), ec);
-    const std::size_t before = h.dataOffset();
-    const std::size_t expected = (!ec && size > before) ? static_cast<std::size_t>(size - before) : 0;
-    const std::size_t wanted = std::min(limit, std::max<std::size_t>(expected, recordBytes));
-    if (bytes.size() < wanted)
-        bytes.resize(wanted);
-    std::size_t room = std::min(limit, bytes.size());
+    // none, and a file can grow while it is read. The guess counts a last,
+    // incomplete record, so that a file read whole needs no second piece.
+    const std::uint64_t size = OpenFileSize(file.stream()).value_or(0);
+    const std::uint64_t data = size > file.header().dataOffset() ? size - file.header().dataOffset() : 0;
+    const std::uint64_t expected = (data + recordBytes - 1) / recordBytes;
+    std::size_t room = static_cast<std::size_t>(std::clamp<std::uint64_t>(expected, 1, limit));
+    if (bytes.size() < room * recordBytes)
+        bytes.resize(room * recordBytes);
     std::size_t have = 0;
     int count = 0;
     for (;;) {
@@ -90,41 +89,33 @@ int ReadRecords(std::FILE* file, const std::string& path, const WodHeader& h, Ho
             if (room >= limit)
                 break;
             room = std::min(limit, room * 2);
-            if (bytes.size() < room)
-                bytes.resize(room);
+            if (bytes.size() < room * recordBytes)
+                bytes.resize(room * recordBytes);
         }
         const std::size_t want = room - have;
-        const std::size_t got = ReadBytes(file, bytes.data() + have, want, readError);
+        const std::size_t got = file.read(bytes.data() + have * recordBytes, want, readError);
         have += got;
-        const int complete = static_cast<int>(have / recordBytes);
-        while (count < complete)
+        while (count < static_cast<int>(have))
             host.setCount(WodLabel::ReadCount, ++count);
         if (got < want)
             break;
     }
-    if (readError == 0 && have >= limit) {
+    if (readError.empty() && have >= limit) {
         std::uint8_t more[2 * kMaxChannels];
-        int ignored = 0;
-        report.truncated = ReadBytes(file, more, recordBytes, ignored) == recordBytes;
+        std::string ignored;
+        report.truncated = file.read(more, 1, ignored) == 1;
     }
     return count;
 }
 
 } // namespace
 
-Message ChannelMismatchMessage() {
-    return {std::string(kChannelMismatchText), std::string(kChannelMismatchTitle), Buttons::YesNo, Icon::Error};
-}
-
 ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const LocaleSeparators& loc) {
-    File file(OpenFile(path, "rb"));
-    if (!file)
-        return Fail(host, "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + ".");
-
     // Header and channel table, checked before anything is shown.
-    WodHeader h;
-    if (std::string error = ReadWodHeader(file.get(), path, h); !error.empty())
+    WodRecordFile file;
+    if (std::string error = file.open(path); !error.empty())
         return Fail(host, std::move(error));
+    const WodHeader& h = file.header();
     const double startTime = DateFromUnixSeconds(h.startSeconds);
     const double stopTime = DateFromUnixSeconds(h.stopSeconds);
     ShowHeader(host, path, h, startTime, stopTime, loc);
@@ -140,16 +131,15 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     std::vector<std::uint8_t> bytes = g.Records.takeSpare();
     int count = 0;
     if (h.numChannels > 0) {
-        int readError = 0;
-        count = ReadRecords(file.get(), path, h, host, bytes, report, readError);
-        if (readError != 0) {
+        std::string readError;
+        count = ReadRecords(file, host, bytes, report, readError);
+        if (!readError.empty()) {
             g.Records.returnSpare(std::move(bytes));
             host.hideWodWindow();
-            return Fail(host, "Unable to read the WOD file " + path + ": " + std::strerror(readError) +
-                                  ".  The data read before is kept.");
+            return Fail(host, readError + "  The data read before is kept.");
         }
     }
-    file.reset();
+    file.close();
 
     // The whole file is in: it replaces the earlier file's data.
     g.inputFileName = path;

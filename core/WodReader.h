@@ -22,13 +22,6 @@ struct ReadReport {
     std::string error;           // the message text when Failed
 };
 
-inline constexpr std::string_view kChannelMismatchText =
-    "Channel Number data does not match the selected Rudak, do you want to continue?";
-inline constexpr std::string_view kChannelMismatchTitle = "Data Read Error";
-
-// The channel question as a message box shows it.
-Message ChannelMismatchMessage();
-
 // Reads the WOD file at `path` for g.selectedPayload. The header labels, the
 // channel list and the running record count go to `host` as they are found;
 // each channel byte outside the payload's table is a Yes/No question. The

@@ -1,7 +1,6 @@
 #include "Platform.h"
 
-#include "Export.h"
-#include "WodReader.h"
+#include "Texts.h"
 
 bool Platform::askChannelMismatch(QWidget* parent) {
     return message(pellwin::ChannelMismatchMessage(), parent) == pellwin::Answer::Yes;

@@ -3,6 +3,7 @@
 #include "frmTrend.h"
 
 #include "Channels.h"
+#include "Texts.h"
 #include "TrendFileList.h"
 
 #include <QApplication>
@@ -67,8 +68,7 @@ SavedView frmTrend::currentView() const {
 bool frmTrend::saveView(const QString& path) {
     const SaveResult saved = SaveViewFile(path.toStdString(), currentView());
     if (!saved.ok)
-        showError(QStringLiteral("Unable to save the view %1: %2. Any earlier file of that name was left as it was.")
-                      .arg(path, QString::fromStdString(saved.reason)),
+        showError(QString::fromStdString(SaveFailureText("view", path.toStdString(), saved.reason)),
                   QStringLiteral("Save View"));
     return saved.ok;
 }

@@ -2,6 +2,7 @@
 
 #include "Coefficients.h"
 #include "DateTimeField.h"
+#include "Texts.h"
 #include "WodHeader.h"
 
 #include <QDialogButtonBox>
@@ -146,7 +147,7 @@ void dlgTableExport::save() {
     // What cannot be written is said before the save dialog asks for a name.
     const pellwin::TableRequest wanted = request();
     if (wanted.channels && wanted.channels->empty()) {
-        platform_.message({"Tick at least one channel to export.", "Export Table", pellwin::Buttons::Ok,
+        platform_.message({std::string(pellwin::kNoChannelTickedText), "Export Table", pellwin::Buttons::Ok,
                            pellwin::Icon::Warning},
                           this);
         return;

@@ -1,7 +1,7 @@
 #include "frmGraph.h"
 
 #include "CaptionColour.h"
-#include "Export.h"
+#include "Texts.h"
 #include "GraphPainter.h"
 #include "MenuItems.h"
 #include "PictureFile.h"
@@ -363,8 +363,7 @@ void frmGraph::saveGraphPicture() {
         path += QStringLiteral(".png");
     const pellwin::SaveResult saved = SavePicture(path.toStdString(), PngBytes(graphPicture()));
     if (!saved.ok)
-        platform_.message({"Unable to save the picture " + path.toStdString() + ": " + saved.reason +
-                               ". Any earlier file of that name was left as it was.",
+        platform_.message({pellwin::SaveFailureText("picture", path.toStdString(), saved.reason),
                            "Save Picture", pellwin::Buttons::Ok, pellwin::Icon::Warning},
                           this);
 }

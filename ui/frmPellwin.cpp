@@ -3,6 +3,7 @@
 #include "CaptionColour.h"
 #include "Coefficients.h"
 #include "Export.h"
+#include "Texts.h"
 #include "MenuItems.h"
 #include "SystemLocale.h"
 #include "ViewFile.h"

@@ -1,6 +1,6 @@
 #include "frmRecords.h"
 
-#include "Export.h"
+#include "Texts.h"
 #include "FrozenColumnsTable.h"
 #include "GeneralDateText.h"
 #include "MenuItems.h"

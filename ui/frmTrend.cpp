@@ -4,6 +4,7 @@
 #include "PictureFile.h"
 #include "TableExport.h"
 #include "TextForms.h"
+#include "Texts.h"
 #include "TrendCrossings.h"
 #include "TrendFileList.h"
 #include "TrendMouse.h"
@@ -730,8 +731,7 @@ bool frmTrend::savePicture(const QString& path, const QString& format) {
     const QByteArray bytes = pictureBytes(format);
     const SaveResult saved = SavePicture(path.toStdString(), bytes);
     if (!saved.ok)
-        showError(QStringLiteral("Unable to save the picture %1: %2. Any earlier file of that name was left as it was.")
-                      .arg(path, QString::fromStdString(saved.reason)),
+        showError(QString::fromStdString(SaveFailureText("picture", path.toStdString(), saved.reason)),
                   QStringLiteral("Save Picture"));
     return saved.ok;
 }
@@ -784,7 +784,7 @@ bool frmTrend::exportVisibleData(const QString& path) {
     request.zone = zone_;
     QString error;
     if (request.channels->empty()) {
-        error = QStringLiteral("Tick at least one channel to export.");
+        error = QString::fromUtf8(kNoChannelTickedText.data(), static_cast<qsizetype>(kNoChannelTickedText.size()));
     } else {
         const TableReport report = WriteTableFile(g_, request, path.toStdString());
         if (!report.written)
@@ -799,7 +799,7 @@ bool frmTrend::exportVisibleData(const QString& path) {
 void frmTrend::exportVisibleDataFromDialog() {
     // Nothing ticked is said before the save dialog asks for a name.
     if (trend_.channels().empty()) {
-        showError(QStringLiteral("Tick at least one channel to export."), QStringLiteral("Export Visible Data"));
+        showError(QString::fromUtf8(kNoChannelTickedText.data(), static_cast<qsizetype>(kNoChannelTickedText.size())), QStringLiteral("Export Visible Data"));
         return;
     }
     QString path = QStringLiteral("trend.csv");

@@ -5,6 +5,7 @@
 #include "UiFixtures.h"
 
 #include "FrozenColumnsTable.h"
+#include "Texts.h"
 #include "frmRecords.h"
 
 #include <QAccessible>

@@ -12,6 +12,7 @@
 #include "frmPellwin.h"
 #include "frmRecords.h"
 #include "TrendCrossings.h"
+#include "TrendStatistics.h"
 #include "frmTrend.h"
 
 #include <QAccessible>
@@ -489,6 +490,16 @@ void DisplayTest::screenshots() {
     QVERIFY(span);
     trend->showCrossHair(static_cast<double>(span->first + 9 * 3600 + 1800));
     QVERIFY(SaveScreenshot(trend, u"trend-window.png"_s));
+
+    // The same window zoomed to the first day's two passes with the
+    // statistics under the plot, without the crossings list.
+    trend->crossings()->hide();
+    trend->setStatisticsShown(true);
+    trend->resize(1260, 800);
+    trend->setTimeRange(static_cast<double>(span->first), static_cast<double>(span->first + 12 * 3600));
+    QTest::qWait(kSettleMs);
+    QCOMPARE(trend->statisticsPane()->rowCount(), 3);
+    QVERIFY(SaveScreenshot(trend, u"trend-statistics.png"_s));
     trend->close();
 
     Trigger(main_.get(), "mnuCoeff");
