@@ -717,7 +717,11 @@ void frmTrend::setTimeZone(TimeZoneChoice zone) {
 void frmTrend::setStatisticsShown(bool shown) {
     findChild<QAction*>(QStringLiteral("mnuStatistics"))->setChecked(shown);
     statistics_->setVisible(shown);
-    if (shown)
+    if (!shown)
+        return;
+    if (redrawQueued_)
+        redrawQueued(); // the scene of the ticks just made, and the statistics with it
+    else
         statistics_->showRange(trend_, lineNames(), scene_.from, scene_.to, zone_);
 }
 
