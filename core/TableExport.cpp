@@ -1,5 +1,6 @@
 #include "TableExport.h"
 
+#include "Conversion.h"
 #include "FileIo.h"
 #include "SafeSave.h"
 #include "TextForms.h"

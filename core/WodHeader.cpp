@@ -2,7 +2,6 @@
 
 #include "FileIo.h"
 #include "TextForms.h"
-#include "WodRecords.h"
 
 #include <cstring>
 
@@ -61,18 +60,6 @@ std::string CheckChannelTable(const WodHeader& h, Payload payload, const std::st
                " does not have.";
     }
     return {};
-}
-
-bool ReadWodTimeSpan(const std::string& path, std::int64_t& first, std::int64_t& last) {
-    WodRecordFile file;
-    if (!file.open(path).empty())
-        return false;
-    const std::int64_t records = file.recordsBySize();
-    if (records == 0)
-        return false;
-    first = file.header().startSeconds;
-    last = first + (records - 1) * file.header().interval;
-    return true;
 }
 
 } // namespace pellwin

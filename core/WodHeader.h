@@ -49,9 +49,4 @@ std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& h
 // and the first channel the payload does not have.
 std::string CheckChannelTable(const WodHeader& header, Payload payload, const std::string& path);
 
-// Times (seconds since 1970) of the first and last complete record of the
-// WOD file `path`, every record of it counted; false when the file cannot be
-// read, its header is refused or it holds no complete record.
-bool ReadWodTimeSpan(const std::string& path, std::int64_t& first, std::int64_t& last);
-
 } // namespace pellwin

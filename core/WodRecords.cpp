@@ -78,4 +78,16 @@ std::size_t WodRecordFile::read(void* into, std::size_t count, std::string& erro
     return got / rb;
 }
 
+bool ReadWodTimeSpan(const std::string& path, std::int64_t& first, std::int64_t& last) {
+    WodRecordFile file;
+    if (!file.open(path).empty())
+        return false;
+    const std::int64_t records = file.recordsBySize();
+    if (records == 0)
+        return false;
+    first = file.header().startSeconds;
+    last = first + (records - 1) * file.header().interval;
+    return true;
+}
+
 } // namespace pellwin

@@ -99,4 +99,9 @@ private:
     bool openFailed_ = false;
 };
 
+// Times (seconds since 1970) of the first and last complete record of the
+// WOD file `path`, every record of it counted; false when the file cannot be
+// read, its header is refused or it holds no complete record.
+bool ReadWodTimeSpan(const std::string& path, std::int64_t& first, std::int64_t& last);
+
 } // namespace pellwin

@@ -1,6 +1,7 @@
 #include "RecordsModel.h"
 
 #include "ChannelWindow.h"
+#include "Conversion.h"
 #include "GeneralDateText.h"
 #include "SystemLocale.h"
 #include "TableExport.h"

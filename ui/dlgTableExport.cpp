@@ -3,7 +3,7 @@
 #include "Coefficients.h"
 #include "DateTimeField.h"
 #include "Texts.h"
-#include "WodHeader.h"
+#include "WodRecords.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
