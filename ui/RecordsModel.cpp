@@ -4,7 +4,7 @@
 #include "Conversion.h"
 #include "GeneralDateText.h"
 #include "SystemLocale.h"
-#include "TableExport.h"
+#include "TableText.h"
 
 #include <QBrush>
 

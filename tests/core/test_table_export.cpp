@@ -4,7 +4,10 @@
 #include "Conversion.h"
 #include "CoreFixtures.h"
 #include "SafeSave.h"
+#include "TableColumns.h"
 #include "TableExport.h"
+#include "TableText.h"
+#include "TimeZone.h"
 
 #include <gtest/gtest.h>
 
