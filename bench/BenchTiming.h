@@ -31,8 +31,6 @@ public:
         ++questions;
         return true;
     }
-    void setLabel(pellwin::WodLabel, const std::string&) override {}
-    void setCount(pellwin::WodLabel, int) override {}
     int questions = 0;
 };
 

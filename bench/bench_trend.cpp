@@ -65,7 +65,6 @@ public:
     void notify(const Message&) override {}
     bool acceptChannelMismatch(const ChannelMismatch&) override { return true; }
     bool acceptRecordCount(const RecordCountMismatch&) override { return true; }
-    void setLabel(WodLabel, const std::string&) override {}
 };
 
 // Any message means the run did not measure what it says: it counts them.

@@ -20,7 +20,6 @@ void PrintMessage(const char* kind, const std::string& text) {
 void CliHost::beginFile(const std::string& path) {
     file_ = path;
     refused_ = false;
-    labels_.clear();
 }
 
 bool CliHost::acceptChannelMismatch(const ChannelMismatch& q) {
@@ -56,16 +55,6 @@ void CliHost::notify(const Message& message) {
     if (!file_.empty() && text.find(file_) == std::string::npos)
         text = file_ + ": " + text;
     PrintMessage(message.icon == Icon::Warning ? "warning" : "error", text);
-}
-
-void CliHost::setLabel(WodLabel label, const std::string& text) {
-    labels_[label] = text;
-}
-
-const std::string& CliHost::label(WodLabel label) const {
-    static const std::string empty;
-    const auto it = labels_.find(label);
-    return it == labels_.end() ? empty : it->second;
 }
 
 } // namespace pellwin::cli

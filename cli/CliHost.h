@@ -1,11 +1,10 @@
-// The command-line tool's stand-in for the windows: it keeps the label texts
-// of the WOD data file window, answers the program's questions without a
-// person, and reports what a window would have shown on stderr.
+// The command-line tool's stand-in for the windows: it answers the program's
+// questions without a person and reports what a window would have shown on
+// stderr.
 #pragma once
 
 #include "Host.h"
 
-#include <map>
 #include <string>
 
 namespace pellwin::cli {
@@ -23,10 +22,7 @@ public:
     void notify(const Message& message) override;
     bool acceptChannelMismatch(const ChannelMismatch& question) override;
     bool acceptRecordCount(const RecordCountMismatch& question) override;
-    void setLabel(WodLabel label, const std::string& text) override;
-    void setCount(WodLabel, int) override {} // running counts are not shown
 
-    const std::string& label(WodLabel label) const;
     // Whether the last question was refused because of --strict.
     bool refused() const { return refused_; }
 
@@ -34,7 +30,6 @@ private:
     bool strict_;
     bool refused_ = false;
     std::string file_;
-    std::map<WodLabel, std::string> labels_;
 };
 
 // Writes "pellwin-cli: <kind>: <text>" to stderr; CR LF in the text becomes a

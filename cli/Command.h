@@ -6,9 +6,11 @@
 
 #include "Arguments.h"
 #include "TextForms.h"
+#include "WodReader.h"
 #include "modGlobal.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,9 +82,10 @@ struct QtPart;
 bool DrawWithQtPart(const std::function<std::string(const QtPart&)>& draw);
 
 class CliHost;
-// Reads the WOD file at `path` for `payload` into c.g; false when it could
-// not be read or was refused (the host has said why).
-bool ReadWod(Context& c, CliHost& host, const std::string& path, Payload payload);
+// Reads the WOD file at `path` for `payload` into c.g and gives what was
+// read; no value when it could not be read or was refused (the host has said
+// why).
+std::optional<WodFileInfo> ReadWod(Context& c, CliHost& host, const std::string& path, Payload payload);
 
 // The --payload option's value, A when it is not given.
 Payload CheckPayload(const Arguments& a, std::string_view command);

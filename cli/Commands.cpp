@@ -49,14 +49,17 @@ bool DrawWithQtPart(const std::function<std::string(const QtPart&)>& draw) {
     return error.empty();
 }
 
-bool ReadWod(Context& c, CliHost& host, const std::string& path, Payload payload) {
+std::optional<WodFileInfo> ReadWod(Context& c, CliHost& host, const std::string& path, Payload payload) {
     bool kept = true;
     ReadableInputs({path}, kept);
     if (!kept)
-        return false;
+        return std::nullopt;
     c.g.selectedPayload = PayloadText(payload);
     host.beginFile(path);
-    return ReadWodFile(c.g, path, host, c.loc).outcome == ReadOutcome::Completed;
+    ReadReport report = ReadWodFile(c.g, path, host);
+    if (report.outcome != ReadOutcome::Completed)
+        return std::nullopt;
+    return std::move(report.info);
 }
 
 Payload CheckPayload(const Arguments& a, std::string_view command) {

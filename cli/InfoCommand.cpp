@@ -24,17 +24,19 @@ InfoOptions CheckInfo(const Arguments& a) {
 
 int RunInfo(Context& c, const InfoOptions& o) {
     CliHost host(o.strict);
-    if (!ReadWod(c, host, o.path, o.payload))
+    const std::optional<WodFileInfo> info = ReadWod(c, host, o.path, o.payload);
+    if (!info)
         return kExitFileFailed;
+    const WodFileTexts t = TextsOf(*info, c.loc);
     std::string out;
-    out += "WOD Data File: " + host.label(WodLabel::InputFileName) + "\n";
-    out += "WOD Start Time: " + host.label(WodLabel::Start) + "\n";
-    out += "WOD Stop Time: " + host.label(WodLabel::Stop) + "\n";
-    out += "Collection Interval: " + host.label(WodLabel::CollInterval) + "\n";
-    out += "Number of Channels: " + host.label(WodLabel::NumChan) + "\n";
-    out += "Estimated Record Count: " + host.label(WodLabel::EstRec) + "\n";
-    out += "Channel List: " + host.label(WodLabel::ChannelList) + "\n";
-    out += "Records Read: " + std::to_string(c.g.recordCount) + "\n";
+    out += "WOD Data File: " + t.file + "\n";
+    out += "WOD Start Time: " + t.start + "\n";
+    out += "WOD Stop Time: " + t.stop + "\n";
+    out += "Collection Interval: " + t.interval + "\n";
+    out += "Number of Channels: " + t.numChannels + "\n";
+    out += "Estimated Record Count: " + t.estimatedRecords + "\n";
+    out += "Channel List: " + t.channelList + "\n";
+    out += "Records Read: " + std::to_string(info->recordsRead) + "\n";
     Print(out);
     return kExitOk;
 }

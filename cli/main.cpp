@@ -97,7 +97,6 @@ public:
     void notify(const Message& message) override { messages.push_back(message); }
     bool acceptChannelMismatch(const ChannelMismatch&) override { return true; }
     bool acceptRecordCount(const RecordCountMismatch&) override { return true; }
-    void setLabel(WodLabel, const std::string&) override {}
     std::vector<Message> messages;
 };
 

@@ -283,7 +283,7 @@ bool WriteLineBuffer(ModGlobal& g, SafeSave& save) {
 // second on a helper thread while this one formats the first. Both are
 // finished before this function returns; the chunks are written in record
 // order, each with its running counts.
-bool WriteDataLines(const ModGlobal& g, SafeSave& save, Host& host, const LocaleSeparators& loc) {
+bool WriteDataLines(const ModGlobal& g, SafeSave& save, const RecordCounter& written, const LocaleSeparators& loc) {
     const auto positions = ResolvePositions(g, g.payload());
     const std::size_t maxLine = MaxLineLength(RecordTimeWriter(loc), positions);
     const int records = std::max<int>(g.recordCount, 0);
@@ -299,8 +299,9 @@ bool WriteDataLines(const ModGlobal& g, SafeSave& save, Host& host, const Locale
         return p;
     };
     auto put = [&](const char* text, const char* end, int from, int to) {
-        for (int k = from; k < to; ++k)
-            host.setCount(WodLabel::WriteCount, k + 1);
+        if (written)
+            for (int k = from; k < to; ++k)
+                written(k + 1);
         return save.write(text, static_cast<std::size_t>(end - text));
     };
     for (int from = 0; from < records; from += 2 * chunk) {
@@ -325,7 +326,8 @@ bool WriteDataLines(const ModGlobal& g, SafeSave& save, Host& host, const Locale
 } // namespace
 
 ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Host& host,
-                                     const LocaleSeparators& loc, const std::string& outputFolder) {
+                                     const LocaleSeparators& loc, const std::string& outputFolder,
+                                     const RecordCounter& written) {
     ExportReport report;
     if (const auto refused = RefusedBeforeWriting(g, host)) {
         report.outcome = *refused;
@@ -359,12 +361,12 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     g.lineBuffer.reserve(4096);
     AppendHeaderBlock(g.lineBuffer, g, g.payload(), loc);
     g.lineBuffer += "\r\n";
-    bool written = WriteLineBuffer(g, save) && WriteDataLines(g, save, host, loc);
-    if (written) {
+    bool done = WriteLineBuffer(g, save) && WriteDataLines(g, save, written, loc);
+    if (done) {
         g.lineBuffer += "\r\n";
-        written = WriteLineBuffer(g, save) && save.commit();
+        done = WriteLineBuffer(g, save) && save.commit();
     }
-    if (!written) {
+    if (!done) {
         save.discard();
         g.lineBuffer.clear();
         return Failed(host, WriteFailureText(output, save.errorText(), save.targetReplaced(), kParagraphGap), output);

@@ -5,6 +5,7 @@
 #include "TextForms.h"
 #include "modGlobal.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,8 +37,12 @@ std::optional<std::int64_t> ExpectedRecordCount(const ModGlobal& g);
 // file of that name keeps its mode (or its link, whose target gets the new
 // text) and survives any failure whole.
 // With an `outputFolder` the file goes there instead of beside the WOD file.
+// `written`, when given, hears the running count of records written, once
+// for each record.
+using RecordCounter = std::function<void(int)>;
 ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Host& host,
-                                     const LocaleSeparators& loc = {}, const std::string& outputFolder = {});
+                                     const LocaleSeparators& loc = {}, const std::string& outputFolder = {},
+                                     const RecordCounter& written = {});
 
 // The whole export text, as the file would hold it.
 std::string BuildExportText(ModGlobal& g, const LocaleSeparators& loc = {});

@@ -1,7 +1,8 @@
 // How the operations of the core talk to whoever runs them: the desktop
 // program's windows or the command-line tool. Operations never draw or ask
-// anything themselves; they hand label texts, running counts and questions
-// to a Host.
+// anything themselves; they hand their messages and their two questions to
+// a Host. What an operation found, and its progress, it reports by its own
+// value and callback.
 #pragma once
 
 #include "Channels.h"
@@ -41,12 +42,6 @@ struct RecordCountMismatch {
     friend bool operator==(const RecordCountMismatch&, const RecordCountMismatch&) = default;
 };
 
-// The labels of the WOD data file window that the reader and the export write.
-enum class WodLabel {
-    InputFileName, EstRec, CollInterval, NumChan, Start, Stop, ChannelList,
-    ReadCount, WriteCount, Pos,
-};
-
 class Host {
 public:
     virtual ~Host() = default;
@@ -57,16 +52,6 @@ public:
     // return whether the operation goes on (Yes / OK).
     virtual bool acceptChannelMismatch(const ChannelMismatch& question) = 0;
     virtual bool acceptRecordCount(const RecordCountMismatch& question) = 0;
-    virtual void setLabel(WodLabel label, const std::string& text) = 0;
-    // Running counts of the reader and the export; called once per record.
-    // The default turns them into label texts.
-    virtual void setCount(WodLabel label, int count) { setLabel(label, std::to_string(count)); }
-    // The reader shows the WOD data file window when it starts and again when
-    // it has finished, and hides it when the user stops the read.
-    virtual void showWodWindow() {}
-    virtual void hideWodWindow() {}
-    // The header labels are all written: a good moment to repaint the window.
-    virtual void headerShown() {}
 };
 
 } // namespace pellwin

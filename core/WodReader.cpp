@@ -16,53 +16,31 @@ namespace {
 
 const std::string kReadErrorTitle = "WOD File Read Error";
 
-ReadReport Fail(Host& host, std::string text) {
-    ReadReport report;
+ReadReport Fail(Host& host, std::string text, ReadReport& report) {
     report.outcome = ReadOutcome::Failed;
     report.error = text;
     host.notify({std::move(text), kReadErrorTitle, Buttons::Ok, Icon::Error});
-    return report;
+    return std::move(report);
 }
-
-// The header's labels of the WOD data file window, shown before the
-// channel questions.
-void ShowHeader(Host& host, const std::string& path, const WodHeader& h, double startTime, double stopTime,
-                const LocaleSeparators& loc) {
-    host.showWodWindow();
-    host.setLabel(WodLabel::InputFileName, path);
-    const double estimate = std::floor((stopTime - startTime) * (86400.0 / h.interval));
-    host.setLabel(WodLabel::EstRec, IntText(static_cast<long long>(estimate)));
-    host.setLabel(WodLabel::CollInterval, IntText(h.interval));
-    host.setLabel(WodLabel::NumChan, IntText(h.numChannels));
-    host.setLabel(WodLabel::Start, FormatMDYHMS(startTime, loc));
-    host.setLabel(WodLabel::Stop, FormatMDYHMS(stopTime, loc));
-    host.headerShown();
-}
-
-using ChannelTexts = std::array<std::string, kMaxChannels + 1>;
 
 // The channel list of the file: each channel byte as its text, or, when the
 // payload lacks it and the user says Yes, as the invalid channel marker.
 // False when the user says No.
-bool ResolveChannelList(const WodHeader& h, Payload payload, Host& host, ChannelTexts& chanList,
+bool ResolveChannelList(const WodHeader& h, Payload payload, Host& host, std::vector<std::string>& channels,
                         ReadReport& report) {
     const int highest = HighestChannel(payload);
-    std::string listText;
+    channels.reserve(static_cast<std::size_t>(h.numChannels));
     for (int j = 1; j <= h.numChannels; ++j) {
         const int v = h.channels[static_cast<std::size_t>(j - 1)];
-        std::string& text = chanList[static_cast<std::size_t>(j)];
         if (v <= highest) {
-            text = ChannelText(v);
+            channels.push_back(ChannelText(v));
         } else if (host.acceptChannelMismatch({j, v, payload})) {
-            text = std::string(kInvalidChannelText);
+            channels.emplace_back(kInvalidChannelText);
             ++report.invalidChannels;
         } else {
             return false;
         }
-        listText += text;
-        listText += ", ";
     }
-    host.setLabel(WodLabel::ChannelList, listText);
     return true;
 }
 
@@ -70,7 +48,7 @@ bool ResolveChannelList(const WodHeader& h, Payload payload, Host& host, Channel
 // count. Returns the number of complete records; bytes of a last, incomplete
 // record are dropped. `readError` names the read error that ended the read,
 // and is left empty at the end of the data.
-int ReadRecords(WodRecordFile& file, Host& host, std::vector<std::uint8_t>& bytes, ReadReport& report,
+int ReadRecords(WodRecordFile& file, ReadProgress& progress, std::vector<std::uint8_t>& bytes, ReadReport& report,
                 std::string& readError) {
     const std::size_t recordBytes = file.header().recordBytes();
     const std::size_t limit = kMaxRecords;
@@ -97,7 +75,7 @@ int ReadRecords(WodRecordFile& file, Host& host, std::vector<std::uint8_t>& byte
         const std::size_t got = file.read(bytes.data() + have * recordBytes, want, readError);
         have += got;
         while (count < static_cast<int>(have))
-            host.setCount(WodLabel::ReadCount, ++count);
+            progress.recordsRead(++count);
         if (got < want)
             break;
     }
@@ -111,33 +89,61 @@ int ReadRecords(WodRecordFile& file, Host& host, std::vector<std::uint8_t>& byte
 
 } // namespace
 
-ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const LocaleSeparators& loc) {
+WodFileTexts TextsOf(const WodFileInfo& info, const LocaleSeparators& loc) {
+    WodFileTexts t;
+    t.file = info.path;
+    t.start = FormatMDYHMS(info.startTime, loc);
+    t.stop = FormatMDYHMS(info.stopTime, loc);
+    t.interval = IntText(info.header.interval);
+    t.numChannels = IntText(info.header.numChannels);
+    t.estimatedRecords = IntText(info.estimatedRecords);
+    for (const std::string& channel : info.channels) {
+        t.channelList += channel;
+        t.channelList += ", ";
+    }
+    return t;
+}
+
+ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host) {
+    ReadProgress quiet;
+    return ReadWodFile(g, path, host, quiet);
+}
+
+ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, ReadProgress& progress) {
+    ReadReport report;
+    WodFileInfo& info = report.info;
+    info.path = path;
     // Header and channel table, checked before anything is shown.
     WodRecordFile file;
     if (std::string error = file.open(path); !error.empty())
-        return Fail(host, std::move(error));
+        return Fail(host, std::move(error), report);
     const WodHeader& h = file.header();
-    const double startTime = DateFromUnixSeconds(h.startSeconds);
-    const double stopTime = DateFromUnixSeconds(h.stopSeconds);
-    ShowHeader(host, path, h, startTime, stopTime, loc);
+    info.header = h;
+    info.startTime = DateFromUnixSeconds(h.startSeconds);
+    info.stopTime = DateFromUnixSeconds(h.stopSeconds);
+    info.estimatedRecords =
+        static_cast<long long>(std::floor((info.stopTime - info.startTime) * (86400.0 / h.interval)));
+    progress.headerRead(info);
 
-    ReadReport report;
-    ChannelTexts chanList;
-    if (!ResolveChannelList(h, g.payload().value_or(Payload::A), host, chanList, report)) {
-        host.hideWodWindow();
+    std::vector<std::string> channels;
+    if (!ResolveChannelList(h, g.payload().value_or(Payload::A), host, channels, report)) {
+        progress.stopped();
         report.outcome = ReadOutcome::Declined;
         return report;
     }
+    info.channels = channels;
+    progress.channelsRead(info);
 
     std::vector<std::uint8_t> bytes = g.Records.takeSpare();
     int count = 0;
     if (h.numChannels > 0) {
         std::string readError;
-        count = ReadRecords(file, host, bytes, report, readError);
+        count = ReadRecords(file, progress, bytes, report, readError);
+        info.recordsRead = count;
         if (!readError.empty()) {
             g.Records.returnSpare(std::move(bytes));
-            host.hideWodWindow();
-            return Fail(host, readError + "  The data read before is kept.");
+            progress.stopped();
+            return Fail(host, readError + "  The data read before is kept.", report);
         }
     }
     file.close();
@@ -147,17 +153,16 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, const 
     g.headerBytes.assign(h.bytes.begin(), h.bytes.end());
     g.numChannels = static_cast<std::int16_t>(h.numChannels);
     g.collInterval = static_cast<std::int16_t>(h.interval);
-    g.startTime = startTime;
-    g.stopTime = stopTime;
+    g.startTime = info.startTime;
+    g.stopTime = info.stopTime;
     for (int j = 1; j <= h.numChannels; ++j)
-        g.ChanList[static_cast<std::size_t>(j)] = std::move(chanList[static_cast<std::size_t>(j)]);
+        g.ChanList[static_cast<std::size_t>(j)] = std::move(channels[static_cast<std::size_t>(j - 1)]);
     g.Records.adopt(static_cast<int>(h.recordBytes()), std::move(bytes), count);
     g.recordCount = static_cast<std::int16_t>(count);
     g.currentRecord = 0;
     g.dataLoaded = true;
-    host.showWodWindow();
-    host.setLabel(WodLabel::Pos, "-");
     report.outcome = ReadOutcome::Completed;
+    progress.finished(info);
     if (report.truncated)
         host.notify({"The file " + path + " holds more than 10001 records.  The first 10001 records were read; "
                      "the rest of the file was not.",

@@ -3,6 +3,7 @@
 // stops the run with a message when an invariant breaks.
 #pragma once
 
+#include "Export.h"
 #include "Host.h"
 #include "WodReader.h"
 #include "modGlobal.h"
@@ -98,9 +99,9 @@ inline std::string WriteRest(const Bytes& in, const std::string& name) {
 
 // Answers every question from a pattern of bits: bit i of `pattern` answers
 // the i-th question (1 = Yes/OK), the pattern repeating every 8 questions.
-// It records the labels it was given and may change the WOD file when the
-// reader first shows its window, as a file that changes on disk would.
-class FuzzHost : public Host {
+// It checks the running counts and may change the WOD file once the reader
+// has read the header, as a file that changes on disk would.
+class FuzzHost : public Host, public ReadProgress {
 public:
     std::uint8_t pattern = 0xFF;
     int questions = 0;
@@ -128,15 +129,18 @@ public:
         return nextAnswer();
     }
     bool nextAnswer() { return (pattern >> (questions++ % 8)) & 1; }
-    void setLabel(WodLabel, const std::string&) override {}
     // Running counts go up by one, from 1.
-    void setCount(WodLabel label, int count) override {
-        int& last = label == WodLabel::WriteCount ? lastWriteCount : lastReadCount;
+    static void Count(int& last, int count) {
         FUZZ_CHECK(count == last + 1);
         FUZZ_CHECK(count <= kMaxRecords);
         last = count;
     }
-    void showWodWindow() override {
+    void recordsRead(int count) override { Count(lastReadCount, count); }
+    RecordCounter writeCounter() {
+        return [this](int count) { Count(lastWriteCount, count); };
+    }
+    // The moment between reading the channel table and reading the records.
+    void headerRead(const WodFileInfo&) override {
         if (change == 0 || changed || path.empty())
             return;
         changed = true;
@@ -203,7 +207,7 @@ inline bool LoadWod(ModGlobal& g, const std::string& path, std::uint8_t scale, b
     FillCoefficients(g, scale);
     g.selectedPayload = payloadB ? "B" : "A";
     FuzzHost reader;
-    if (ReadWodFile(g, path, reader).outcome != ReadOutcome::Completed)
+    if (ReadWodFile(g, path, reader, reader).outcome != ReadOutcome::Completed)
         return false;
     CheckLoaded(g);
     return true;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzHost host;
     host.pattern = answers;
     const std::string payloadBefore = g.selectedPayload;
-    const ExportReport report = WriteCommaDelimitedFile(g, rudakA, rudakB, host, loc);
+    const ExportReport report = WriteCommaDelimitedFile(g, rudakA, rudakB, host, loc, {}, host.writeCounter());
     FUZZ_CHECK(g.lineBuffer.empty());
     switch (report.outcome) {
     case ExportOutcome::Written: {

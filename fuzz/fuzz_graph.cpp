@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string shorter = ScratchDir() + "/graph-shorter.wod";
         FUZZ_CHECK(WriteWholeFile(shorter, kShorter, sizeof kShorter));
         FuzzHost again;
-        FUZZ_CHECK(ReadWodFile(g, shorter, again).outcome == ReadOutcome::Completed);
+        FUZZ_CHECK(ReadWodFile(g, shorter, again, again).outcome == ReadOutcome::Completed);
     }
     g.selectedPayload = (control & 2) ? "B" : "A";
 

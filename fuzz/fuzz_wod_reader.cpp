@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string earlier = ScratchDir() + "/earlier.wod";
         FUZZ_CHECK(WriteWholeFile(earlier, kEarlier, sizeof kEarlier));
         FuzzHost first;
-        FUZZ_CHECK(ReadWodFile(g, earlier, first).outcome == ReadOutcome::Completed);
+        FUZZ_CHECK(ReadWodFile(g, earlier, first, first).outcome == ReadOutcome::Completed);
         FUZZ_CHECK(g.recordCount == 3);
     }
     const Snapshot before(g);
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.change = mode == 2 ? 1 : mode == 3 ? 2 : 0;
     host.changeTo = mode == 2 ? std::min<std::size_t>(amount, in.restSize()) : amount;
 
-    const ReadReport report = ReadWodFile(g, path, host);
+    const ReadReport report = ReadWodFile(g, path, host, host);
     if (report.outcome != ReadOutcome::Completed) {
         // A failed or declined read leaves the earlier data whole.
         FUZZ_CHECK(Snapshot(g) == before);

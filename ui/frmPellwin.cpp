@@ -1,6 +1,7 @@
 #include "frmPellwin.h"
 
 #include "CaptionColour.h"
+#include "DesktopHost.h"
 #include "Coefficients.h"
 #include "Export.h"
 #include "Texts.h"
@@ -26,31 +27,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-// Questions asked while no WOD data file window is at hand: the coefficient
-// message at start-up, and the export's messages when that window has been
-// closed. Label texts have nowhere to go.
-class DialogHost : public pellwin::Host {
-public:
-    DialogHost(Platform& platform, QWidget* parent) : platform_(platform), parent_(parent) {}
-    void notify(const pellwin::Message& message) override { platform_.message(message, parent_); }
-    bool acceptChannelMismatch(const pellwin::ChannelMismatch&) override {
-        return platform_.askChannelMismatch(parent_);
-    }
-    bool acceptRecordCount(const pellwin::RecordCountMismatch& question) override {
-        return platform_.askRecordCount(question, parent_);
-    }
-    void setLabel(pellwin::WodLabel, const std::string&) override {}
-    void setCount(pellwin::WodLabel, int) override {}
-
-private:
-    Platform& platform_;
-    QWidget* parent_;
-};
-
-} // namespace
-
 frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString& programFolder, QWidget* parent)
     : QMainWindow(parent), session_(g), g_(session_.data()), platform_(platform), programFolder_(programFolder) {
     windows_.session = &session_;
@@ -60,7 +36,8 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
 
-    DialogHost host(platform_, nullptr);
+    // The coefficient file's messages open over no window: none is shown yet.
+    DesktopHost host(platform_);
     commandsAvailable_ = pellwin::StartUp(g_, QDir::toNativeSeparators(programFolder_).toStdString(), host);
     if (commandsAvailable_)
         pellwin::LoadLimits(g_, QDir::toNativeSeparators(programFolder_).toStdString(), host);
@@ -253,7 +230,10 @@ void frmPellwin::writeFile() {
         wod->writeFile(rudakA, rudakB, this);
         return;
     }
-    DialogHost host(platform_, this);
+    // No WOD data file window to show the count: the messages open over
+    // this window.
+    DesktopHost host(platform_);
+    host.begin(this);
     pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, host, SystemSeparators());
 }
 

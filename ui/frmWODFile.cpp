@@ -104,7 +104,7 @@ const QString kNoRecordTime = QStringLiteral("Time Value");
 
 frmWODFile::frmWODFile(Session& session, Platform& platform, ProgramWindows& windows, QWidget* parent)
     : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform), windows_(windows),
-      host_(*this, platform) {
+      host_(platform, this) {
     connect(&session_, &Session::currentRecordChanged, this, &frmWODFile::ShowRecordTime);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmWODFile"));
@@ -314,30 +314,14 @@ QWidget* frmWODFile::buildViewBox(QWidget* central) {
     return viewBox;
 }
 
-QLabel* frmWODFile::labelOf(pellwin::WodLabel label) const {
-    using L = pellwin::WodLabel;
-    switch (label) {
-    case L::InputFileName: return lblInputFileName_;
-    case L::EstRec: return lblEstRec_;
-    case L::CollInterval: return lblCollInterval_;
-    case L::NumChan: return lblNumChan_;
-    case L::Start: return lblStart_;
-    case L::Stop: return lblStop_;
-    case L::ChannelList: return lblChannelList_;
-    case L::ReadCount: return lblReadCount_;
-    case L::WriteCount: return lblWriteCount_;
-    case L::Pos: return lblPos_;
-    }
-    return nullptr;
-}
-
 pellwin::ReadReport frmWODFile::readFile(const std::string& path, QWidget* starter) {
     QPointer<frmWODFile> self(this);
     host_.begin(starter);
-    pellwin::ReadReport report = pellwin::ReadWodFile(g_, path, host_, SystemSeparators());
+    pellwin::ReadReport report = pellwin::ReadWodFile(g_, path, host_, *this);
     if (!self)
         return report;
     host_.end();
+    counts_.finish();
     if (report.outcome != pellwin::ReadOutcome::Completed)
         return report;
     // The scroll bar spans the new file from its first record on.
@@ -353,10 +337,45 @@ pellwin::ReadReport frmWODFile::readFile(const std::string& path, QWidget* start
 pellwin::ExportReport frmWODFile::writeFile(bool rudakA, bool rudakB, QWidget* starter) {
     QPointer<frmWODFile> self(this);
     host_.begin(starter);
-    pellwin::ExportReport report = pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, host_, SystemSeparators());
-    if (self)
+    pellwin::ExportReport report =
+        pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, host_, SystemSeparators(), {}, [this](int count) {
+            counts_.set(lblWriteCount_, count);
+        });
+    if (self) {
         host_.end();
+        counts_.finish();
+    }
     return report;
+}
+
+// ---- What the reader found, as it goes ----
+
+void frmWODFile::headerRead(const pellwin::WodFileInfo& info) {
+    showForReader();
+    const pellwin::WodFileTexts t = pellwin::TextsOf(info, SystemSeparators());
+    lblInputFileName_->setText(QString::fromStdString(t.file));
+    lblInputFileName_->setToolTip(lblInputFileName_->text());
+    lblEstRec_->setText(QString::fromStdString(t.estimatedRecords));
+    lblCollInterval_->setText(QString::fromStdString(t.interval));
+    lblNumChan_->setText(QString::fromStdString(t.numChannels));
+    lblStart_->setText(QString::fromStdString(t.start));
+    lblStop_->setText(QString::fromStdString(t.stop));
+    repaint();
+}
+
+void frmWODFile::channelsRead(const pellwin::WodFileInfo& info) {
+    lblChannelList_->setText(QString::fromStdString(pellwin::TextsOf(info).channelList));
+}
+
+void frmWODFile::recordsRead(int count) { counts_.set(lblReadCount_, count); }
+
+void frmWODFile::stopped() { hideForReader(); }
+
+void frmWODFile::finished(const pellwin::WodFileInfo&) {
+    showForReader();
+    // No record of the new file has been shown yet.
+    lblPos_->setText(QStringLiteral("-"));
+    showNoRecord();
 }
 
 // ---- Shows by the reader ----

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "ChannelWindow.h"
+#include "CountRepaints.h"
+#include "DesktopHost.h"
 #include "GeneralDateText.h"
 #include "ProgramWindows.h"
 #include "Export.h"
-#include "Host.h"
 #include "Platform.h"
 #include "ShowActivation.h"
-#include "WodHost.h"
 #include "WodNavigation.h"
 #include "Session.h"
 #include "WodReader.h"
@@ -31,7 +31,9 @@ class QPushButton;
 class QScrollBar;
 class QWindow;
 
-class frmWODFile : public QMainWindow {
+// The window shows what the reader found as the read goes on: it is the
+// read's progress.
+class frmWODFile : public QMainWindow, private pellwin::ReadProgress {
     Q_OBJECT
 public:
     frmWODFile(Session& session, Platform& platform, ProgramWindows& windows, QWidget* parent = nullptr);
@@ -72,14 +74,9 @@ public:
     // program looks.
     static bool comesFromProgramWindow(const QWindow* before, const QWindow* self);
 
-    // The label the reader or the export writes.
-    QLabel* labelOf(pellwin::WodLabel label) const;
-    // The reader shows the window when it starts and when it has finished,
-    // and hides it when the user stops the read.
-    void showForReader();
-    void hideForReader();
-
-    static constexpr int kCountRepaintMs = WodHost::kCountRepaintMs;
+    // Count labels are repainted at most this often while a read or an
+    // export runs; the final count is always shown.
+    static constexpr int kCountRepaintMs = CountRepaints::kRepaintMs;
 
 protected:
     bool event(QEvent* event) override;
@@ -97,11 +94,24 @@ private:
     void exitWindows();
     void watchChannelWindow(ChannelWindow* window);
 
+    // The read's progress: the window shows itself when the header is read
+    // (the header's labels, then a repaint of the whole window), then the
+    // channel list and the running count, and shows itself again with no
+    // record shown when the read has finished; a read that stops hides it.
+    void headerRead(const pellwin::WodFileInfo& info) override;
+    void channelsRead(const pellwin::WodFileInfo& info) override;
+    void recordsRead(int count) override;
+    void stopped() override;
+    void finished(const pellwin::WodFileInfo& info) override;
+    void showForReader();
+    void hideForReader();
+
     Session& session_;
     pellwin::ModGlobal& g_;
     Platform& platform_;
     ProgramWindows& windows_;
-    WodHost host_;
+    DesktopHost host_;
+    CountRepaints counts_;
 
     QLabel* lblInputFileName_ = nullptr;
     QLabel* lblStart_ = nullptr;

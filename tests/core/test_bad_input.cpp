@@ -66,7 +66,7 @@ TEST_F(BadInputOddWod, HundredChannelsIsTheLargestAccepted) {
         channels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 63);
     const std::string path = dir.file("wide.wod");
     WodFile(kMay24, kMay24 + 120, 60, channels).records(2, 100).write(path);
-    ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
+    ASSERT_EQ(ReadWodFile(g, path, host, host).outcome, ReadOutcome::Completed);
     EXPECT_EQ(g.numChannels, 100);
     EXPECT_EQ(g.recordCount, 2);
     EXPECT_EQ(g.ChanList[100], "24"); // 99 % 63 = 36
@@ -82,8 +82,8 @@ TEST_F(BadInputChangingWod, CutShortAfterTheHeaderKeepsOnlyRecordsThatWereRead) 
     original.write(path);
     // Between the channel table and the first record the file loses all but
     // three records and a half.
-    host.onShow = [&] { fs::resize_file(Native(path), 13 + 4 * 3 + 2); };
-    const ReadReport report = ReadWodFile(g, path, host);
+    host.onHeaderRead = [&] { fs::resize_file(Native(path), 13 + 4 * 3 + 2); };
+    const ReadReport report = ReadWodFile(g, path, host, host);
     ASSERT_EQ(report.outcome, ReadOutcome::Completed);
     // Whatever the stream had buffered before the cut was read; nothing else.
     EXPECT_GE(g.recordCount, 3);
@@ -96,11 +96,11 @@ TEST_F(BadInputChangingWod, GrownAfterTheHeaderReadsTheRecordsAddedToTheEnd) {
     const std::string path = dir.file("growing.wod");
     const WodFile full = WodFile(kMay24, kMay24 + 300, 60, {7}).records(5, 1).raw("\x01");
     WriteFile(path, full.text().substr(0, 12 + 2 * 3));
-    host.onShow = [&] {
+    host.onHeaderRead = [&] {
         std::ofstream out(path, std::ios::binary | std::ios::app);
         out << full.text().substr(12 + 2 * 3);
     };
-    ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
+    ASSERT_EQ(ReadWodFile(g, path, host, host).outcome, ReadOutcome::Completed);
     ASSERT_EQ(g.recordCount, 5);
     expectRecordsAsIn(full);
 }
@@ -122,7 +122,7 @@ TEST_F(BadInputChangingWod, PipeDeliveringTheFileInPiecesIsReadToItsEnd) {
         }
         std::fclose(f);
     });
-    const ReadReport report = ReadWodFile(g, path, host);
+    const ReadReport report = ReadWodFile(g, path, host, host);
     writer.join();
     ASSERT_EQ(report.outcome, ReadOutcome::Completed);
     ASSERT_EQ(g.recordCount, 3000);

@@ -54,10 +54,10 @@ struct Exporter {
         wodPath = dir.file(name);
         file.write(wodPath);
         TestHost readHost;
-        ASSERT_EQ(ReadWodFile(g, wodPath, readHost).outcome, ReadOutcome::Completed);
+        ASSERT_EQ(ReadWodFile(g, wodPath, readHost, readHost).outcome, ReadOutcome::Completed);
     }
     ExportReport write(bool rudakA = true, bool rudakB = false) {
-        return WriteCommaDelimitedFile(g, rudakA, rudakB, host);
+        return WriteCommaDelimitedFile(g, rudakA, rudakB, host, {}, {}, host.writeCounter());
     }
     std::string output() const { return ExportFileName(wodPath); }
 };
@@ -426,7 +426,7 @@ TEST(Export, DataValuesMatchTheConversionOverTheWholeSampleRange) {
     g.inputFileName = dir.file("sweep.wod");
     g.stopTime = g.startTime + kRecords * (60.0 / 86400.0);
     TestHost host;
-    ASSERT_EQ(WriteCommaDelimitedFile(g, true, false, host).outcome, ExportOutcome::Written);
+    ASSERT_EQ(WriteCommaDelimitedFile(g, true, false, host, {}, {}, host.writeCounter()).outcome, ExportOutcome::Written);
     EXPECT_EQ(ReadFile(ExportFileName(g.inputFileName)), BuildExportText(g));
     EXPECT_EQ(host.label(WodLabel::WriteCount), std::to_string(kRecords));
 }

@@ -100,7 +100,7 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
         ReadReport report;
         switch (c.kind) {
         case Kind::Regular:
-            report = ReadWodFile(g, path, host);
+            report = ReadWodFile(g, path, host, host);
             break;
         case Kind::FifoByLink: {
             const std::string fifo = dir.file("fifo"), link = dir.file("fifo.wod");
@@ -110,7 +110,7 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
                 const int fd = ::open(fifo.c_str(), O_WRONLY);
                 Feed(fd, file.text()).join();
             });
-            report = ReadWodFile(g, link, host);
+            report = ReadWodFile(g, link, host, host);
             writer.join();
             fs::remove(link);
             fs::remove(fifo);
@@ -123,9 +123,9 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
             std::thread writer = Feed(fds[1], file.text());
             if (c.kind == Kind::StdinPipe) {
                 StdinFrom redirect(fds[0]);
-                report = ReadWodFile(g, "/dev/stdin", host);
+                report = ReadWodFile(g, "/dev/stdin", host, host);
             } else {
-                report = ReadWodFile(g, "/proc/self/fd/" + std::to_string(fds[0]), host);
+                report = ReadWodFile(g, "/proc/self/fd/" + std::to_string(fds[0]), host, host);
             }
             writer.join();
             ::close(fds[0]);
@@ -135,7 +135,7 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
             const int fd = ::open(path.c_str(), O_RDONLY);
             StdinFrom redirect(fd);
             ::close(fd);
-            report = ReadWodFile(g, "/dev/stdin", host);
+            report = ReadWodFile(g, "/dev/stdin", host, host);
             break;
         }
         }
@@ -143,14 +143,14 @@ TEST(Reading, EveryKindOfFileIsReadWholeInOnePass) {
         ASSERT_EQ(g.recordCount, 4000);
         const Loaded loaded(g);
         EXPECT_EQ(loaded.records, file.text().substr(14, 4000 * 6));
-        EXPECT_EQ(host.labels[WodLabel::ReadCount], "4000");
+        EXPECT_EQ(host.labels[test::WodLabel::ReadCount], "4000");
     }
 
     // A device that holds nothing is a file too short to be a WOD file.
     ModGlobal g;
     FillTables(g);
     TestHost host;
-    EXPECT_EQ(ReadWodFile(g, "/dev/null", host).outcome, ReadOutcome::Failed);
+    EXPECT_EQ(ReadWodFile(g, "/dev/null", host, host).outcome, ReadOutcome::Failed);
     ASSERT_EQ(host.asked.size(), 1u);
     EXPECT_EQ(host.asked[0].message.text,
               "The file /dev/null is not a WOD file: it holds 0 bytes, fewer than the 11 bytes of a WOD header.");
@@ -187,7 +187,7 @@ TEST(Reading, ReadErrorGivesTheSystemsReasonAndKeepsTheEarlierFile) {
     WodFile(kMay24, kMay24 + 50 * 60, 60, {4, 5}).records(50, 2).write(earlier);
     {
         TestHost host;
-        ASSERT_EQ(ReadWodFile(g, earlier, host).outcome, ReadOutcome::Completed);
+        ASSERT_EQ(ReadWodFile(g, earlier, host, host).outcome, ReadOutcome::Completed);
     }
     const Loaded before(g);
 
@@ -213,7 +213,7 @@ TEST(Reading, ReadErrorGivesTheSystemsReasonAndKeepsTheEarlierFile) {
         ReadReport report;
         {
             ReadFailsAt fault(c.at, c.error);
-            report = ReadWodFile(g, path, host);
+            report = ReadWodFile(g, path, host, host);
         }
         EXPECT_EQ(report.outcome, ReadOutcome::Failed);
         ASSERT_EQ(host.asked.size(), 1u);
@@ -224,7 +224,7 @@ TEST(Reading, ReadErrorGivesTheSystemsReasonAndKeepsTheEarlierFile) {
     }
     // The same file reads whole once the medium is back.
     TestHost host;
-    ASSERT_EQ(ReadWodFile(g, path, host).outcome, ReadOutcome::Completed);
+    ASSERT_EQ(ReadWodFile(g, path, host, host).outcome, ReadOutcome::Completed);
     EXPECT_EQ(g.recordCount, 3000);
 }
 

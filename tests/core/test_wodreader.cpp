@@ -47,7 +47,7 @@ struct Reader {
 
     ReadReport read(const WodFile& file, const std::string& name = "pass.wod") {
         file.write(dir.file(name));
-        return ReadWodFile(g, dir.file(name), host);
+        return ReadWodFile(g, dir.file(name), host, host);
     }
     // A first, good file: 3 records of channels 1 and 2.
     void loadFirstFile() {
@@ -100,9 +100,9 @@ TEST(WodReader, HeaderChannelsAndRecords) {
         {WodLabel::Pos, "-"},
     };
     EXPECT_EQ(r.host.labelLog, labels);
-    EXPECT_EQ(r.host.headerRepaints, 1);
-    EXPECT_EQ(r.host.shows, 2);
-    EXPECT_EQ(r.host.hides, 0);
+    EXPECT_EQ(r.host.headerReads, 1);
+    EXPECT_EQ(r.host.finishes, 1);
+    EXPECT_EQ(r.host.stops, 0);
     EXPECT_TRUE(r.host.asked.empty());
 }
 
@@ -132,7 +132,8 @@ TEST(WodReader, HeaderTimesAndInterval) {
 TEST(WodReader, LocaleSeparatorsInTheTimeLabels) {
     Reader r;
     WodFile(kMay24, kMay24 + 3723, 60, {}).write(r.dir.file("x.wod"));
-    ReadWodFile(r.g, r.dir.file("x.wod"), r.host, {",", ".", "."});
+    r.host.loc = {",", ".", "."};
+    ReadWodFile(r.g, r.dir.file("x.wod"), r.host, r.host);
     EXPECT_EQ(r.host.label(WodLabel::Stop), "5.24.2001 1.02.03");
 }
 
@@ -265,7 +266,7 @@ TEST(WodReader, NoAtTheQuestionKeepsTheEarlierFile) {
         EXPECT_EQ(rep.outcome, ReadOutcome::Declined);
         EXPECT_EQ(r.host.asked.size(), static_cast<std::size_t>(refusedAt + 1));
         EXPECT_EQ(Dump(r.g), before);
-        EXPECT_EQ(r.host.hides, 1);
+        EXPECT_EQ(r.host.stops, 1);
         EXPECT_FALSE(r.host.hasLabel(WodLabel::ChannelList));
         EXPECT_FALSE(r.host.hasLabel(WodLabel::ReadCount));
         EXPECT_FALSE(r.host.hasLabel(WodLabel::Pos));
@@ -340,7 +341,7 @@ TEST(WodReader, UnreadableFilesAreRefusedAndChangeNothing) {
         else if (!c.path)
             WriteFile(path, bytes);
 
-        const ReadReport rep = ReadWodFile(r.g, path, r.host);
+        const ReadReport rep = ReadWodFile(r.g, path, r.host, r.host);
         EXPECT_EQ(rep.outcome, ReadOutcome::Failed);
         EXPECT_EQ(Dump(r.g), before);
         ASSERT_EQ(r.host.asked.size(), 1u);
@@ -351,7 +352,7 @@ TEST(WodReader, UnreadableFilesAreRefusedAndChangeNothing) {
         EXPECT_EQ(m.text, rep.error);
         EXPECT_NE(m.text.find(path), std::string::npos) << m.text;
         EXPECT_NE(m.text.find(c.mentions), std::string::npos) << m.text;
-        EXPECT_EQ(r.host.shows, 0);
+        EXPECT_EQ(r.host.headerReads, 0);
         EXPECT_TRUE(r.host.labelLog.empty());
     }
 }
