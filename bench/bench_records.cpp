@@ -16,7 +16,7 @@
 #include "Coefficients.h"
 #include "Session.h"
 #include "FrozenColumnsTable.h"
-#include "ProgramWindows.h"
+#include "DestroyWindows.h"
 #include "WodReader.h"
 #include "frmRecords.h"
 #include "modGlobal.h"
@@ -71,7 +71,7 @@ struct Loaded {
         session = std::make_unique<Session>(*g);
         windows.session = session.get();
     }
-    ~Loaded() { windows.destroyAll(); }
+    ~Loaded() { DestroyWindows(windows); }
 
     // The coefficient tables into `into`, payload A selected.
     static void LoadCoefficients(pellwin::ModGlobal& into) {

@@ -2,19 +2,23 @@
 // 10001 records each; pellwin_bench_data --archive writes one), five channels
 // ticked, or every channel. scripts/bench_trend.sh runs it.
 //
-//   QT_QPA_PLATFORM=offscreen bench_trend FOLDER
+//   QT_QPA_PLATFORM=offscreen bench_trend [--cli PELLWIN-CLI] FOLDER
 //   QT_QPA_PLATFORM=offscreen bench_trend --every-channel PELLWIN-CLI FOLDER
 //
 // In this order, so that the peak memory is the window's alone:
 //   1. the window: the archive added and five channels ticked as a user does,
-//      then redraws of the whole range and of zoomed ranges at two window
-//      sizes (each redraw: the envelopes, QCustomPlot's replot and the paint
-//      of the widget), and the process's peak memory against the raw samples
-//      of the ticked channels;
+//      then, with the statistics table shown, redraws of the whole range and
+//      of zoomed ranges at two window sizes (each redraw: the envelopes,
+//      QCustomPlot's replot, the statistics and the paint of the widget), and
+//      the process's peak memory against the raw samples of the ticked
+//      channels;
 //   2. loading: the core reading the five channels of every file, against
 //      reading the same bytes with fread, alternately, best of three each,
-//      from the page cache; then once each from the disk (the archive's
-//      pages dropped from the cache before each).
+//      from the page cache;
+//   3. with --cli: pellwin-cli trend --stats with the five channels against
+//      cat reading the same files (best of three each, page cache warm);
+//   4. loading from the disk, once each (the archive's pages dropped from
+//      the cache before each).
 // With --every-channel (a process of its own, so that its peak memory is its
 // own): a file added, every channel it holds ticked and the rest of the
 // archive added, in the window, then pellwin-cli trend with every channel,
@@ -54,6 +58,7 @@ constexpr double kLoadTarget = 1.5;      // load time / raw read time, at most
 constexpr double kRedrawTargetMs = 20.0; // every redraw, at most
 constexpr double kMemoryMarginMB = 100.0;
 constexpr double kEveryChannelTarget = 3.0; // every channel ticked: time / cat's time, at most
+constexpr double kCliStatsTarget = 1.5;     // pellwin-cli trend --stats, five channels: time / cat's time, at most
 const std::vector<int> kChannels{0x4, 0x11, 0x17, 0x20, 0x31}; // four in V, one in degC
 
 double MsSince(Clock::time_point t) {
@@ -151,7 +156,7 @@ double RedrawSeries(frmTrend& w, QSize size) {
     const double records = static_cast<double>(w.trend().files().size()) * benchdata::kRecords;
     double worst = 0.0;
     std::printf("window %dx%d (plot %d px wide):\n", size.width(), size.height(), w.plot()->axisRect()->width());
-    for (double fraction : {1.0, 0.5, 0.1, 0.01, 0.001, 0.0001, 0.00001}) {
+    for (double fraction : {1.0, 0.5, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.000001}) {
         std::vector<double> times;
         for (int round = 0; round < 5; ++round) {
             // Pan a little each round, as a user does, so no round repeats the last.
@@ -162,14 +167,18 @@ double RedrawSeries(frmTrend& w, QSize size) {
         // The envelopes alone, for the same range.
         const double from = static_cast<double>(span.first) + whole * (1.0 - fraction) * 0.3;
         const TrendView view{from, from + whole * fraction, w.plot()->axisRect()->width()};
-        const auto t = Clock::now();
+        auto t = Clock::now();
         for (std::size_t line = 0; line < w.trend().channels().size(); ++line)
             (void)w.trend().envelope(line, view);
         const double envelopes = MsSince(t);
+        t = Clock::now();
+        for (std::size_t line = 0; line < w.trend().channels().size(); ++line)
+            (void)w.trend().statistics(line, view.from, view.to);
+        const double statistics = MsSince(t);
         worst = std::max(worst, times.back());
         std::printf("  %9.5f of the range (%9.0f records a line): median %6.2f ms, slowest %6.2f ms "
-                    "(envelopes %5.2f ms)\n",
-                    fraction, records * fraction, times[times.size() / 2], times.back(), envelopes);
+                    "(envelopes %5.2f ms, statistics %5.2f ms)\n",
+                    fraction, records * fraction, times[times.size() / 2], times.back(), envelopes, statistics);
     }
     return worst;
 }
@@ -304,13 +313,46 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
     return ok ? 0 : 1;
 }
 
+// pellwin-cli trend --stats with the five channels against cat reading the
+// same files, best of three each, in the same run.
+bool CliStats(const std::string& cli, const std::vector<std::string>& paths, const std::string& coefficients) {
+    std::vector<std::string> cat{"/bin/cat"};
+    cat.insert(cat.end(), paths.begin(), paths.end());
+    std::vector<std::string> args{cli, "--coefficients", coefficients, "trend", "--stats"};
+    for (int channel : kChannels) {
+        args.push_back("--channel");
+        args.push_back(ChannelText(channel));
+    }
+    args.insert(args.end(), paths.begin(), paths.end());
+    RunChild(cat); // the page cache holds the files for both
+    double catMs = 1e300;
+    ChildRun best;
+    best.ms = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        const ChildRun c = RunChild(cat);
+        const ChildRun r = RunChild(args);
+        if (!c.ok || !r.ok) {
+            std::fprintf(stderr, "%s failed\n", c.ok ? "pellwin-cli trend --stats" : "cat");
+            std::exit(2);
+        }
+        catMs = std::min(catMs, c.ms);
+        if (r.ms < best.ms)
+            best = r;
+    }
+    std::printf("\n== pellwin-cli trend --stats, 5 channels, %zu files (best of 3, page cache warm)\ncat %.0f ms, "
+                "pellwin-cli trend --stats %.0f ms (peak memory %.1f MB); ratio %.2f (target at most %.1f)",
+                paths.size(), catMs, best.ms, best.peakMB, best.ms / catMs, kCliStatsTarget);
+    return Verdict(best.ms <= kCliStatsTarget * catMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool every = argc == 4 && std::string(argv[1]) == "--every-channel";
-    if (argc != 2 && !every) {
-        std::fprintf(stderr, "usage: bench_trend [--every-channel PELLWIN-CLI] FOLDER (made by pellwin_bench_data "
-                             "--archive N FOLDER)\n");
+    const bool withCli = argc == 4 && std::string(argv[1]) == "--cli";
+    if (argc != 2 && !every && !withCli) {
+        std::fprintf(stderr, "usage: bench_trend [--cli PELLWIN-CLI | --every-channel PELLWIN-CLI] FOLDER (made by "
+                             "pellwin_bench_data --archive N FOLDER)\n");
         return 2;
     }
     const fs::path folder = argv[argc - 1];
@@ -352,6 +394,7 @@ int main(int argc, char** argv) {
             w.setChannelTicked(channel, true);
             std::printf("ticking channel %X: %.0f ms\n", static_cast<unsigned>(channel), MsSince(t));
         }
+        w.setStatisticsShown(true); // every redraw also works out the statistics of the visible range
         double worst = RedrawSeries(w, QSize(1100, 650));
         worst = std::max(worst, RedrawSeries(w, QSize(1920, 1080)));
         std::printf("slowest redraw: %.2f ms (target at most %.0f ms)", worst, kRedrawTargetMs);
@@ -380,6 +423,9 @@ int main(int argc, char** argv) {
                 "trend load %.0f ms; ratio %.2f (target at most %.1f)",
                 bytes, raw, static_cast<double>(bytes) / 1e3 / raw, load, load / raw, kLoadTarget);
     ok &= Verdict(load / raw <= kLoadTarget);
+    if (withCli)
+        ok &= CliStats(argv[2], paths, (folder / "rudcoefx").string());
+    std::printf("\n");
     Evict(paths);
     const double coldRaw = RawRead(paths, bytes);
     Evict(paths);

@@ -17,7 +17,24 @@ constexpr std::size_t kPage = 4096;
 
 } // namespace
 
-SampleBlock::SampleBlock(std::size_t bytes) : size_(bytes) {
+void ClaimPages(std::byte* data, std::size_t bytes) {
+    if (bytes == 0)
+        return;
+    constexpr std::uintptr_t kPageSize = 4096;
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // The pages are made present and writable; what they hold stays as it is.
+    const std::uintptr_t first = at / kPageSize * kPageSize;
+    const std::uintptr_t end = (at + bytes + kPageSize - 1) / kPageSize * kPageSize;
+    if (::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    // Otherwise a write to each page, inside the range.
+    for (std::uintptr_t p = at; p < at + bytes; p = (p / kPageSize + 1) * kPageSize)
+        *reinterpret_cast<volatile std::byte*>(p) = std::byte{0};
+}
+
+SampleBlock::SampleBlock(std::size_t bytes, bool claimNow) : size_(bytes) {
     if (bytes == 0)
         return;
 #ifdef __linux__
@@ -40,10 +57,10 @@ SampleBlock::SampleBlock(std::size_t bytes) : size_(bytes) {
             mapping_ = data;
             mappingBytes_ = pages;
             ::madvise(data, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
-            // One write a page claims them all now, in huge pages where
-            // granted, instead of one fault at a time while the files are read.
-            for (std::size_t offset = 0; offset < bytes; offset += kPage)
-                data[offset] = std::byte{0};
+            // Claimed now, in huge pages where granted, instead of one fault
+            // at a time while the files are read.
+            if (claimNow)
+                ClaimPages(data, bytes);
             pieces_ = Carver(data, bytes);
             return;
         }
@@ -51,6 +68,8 @@ SampleBlock::SampleBlock(std::size_t bytes) : size_(bytes) {
     }
 #endif
     heap_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
+    if (claimNow)
+        ClaimPages(heap_.get(), bytes);
     pieces_ = Carver(heap_.get(), bytes);
 }
 

@@ -34,6 +34,9 @@ public:
         return {at, bytes};
     }
 
+    std::byte* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
     template <class T>
     static constexpr std::size_t bytesFor(std::size_t n) {
         return n * sizeof(T) + alignof(T) - 1;
@@ -46,14 +49,22 @@ private:
     std::size_t used_ = 0;
 };
 
+// Claims the memory pages that hold bytes [data, data + bytes) before they
+// are written, in one call to the system where it offers one: a fault a page
+// costs more than the zeroing of the page on a virtual machine. Writes only
+// inside the range, so that threads may claim neighbouring ranges at once.
+void ClaimPages(std::byte* data, std::size_t bytes);
+
 class SampleBlock {
 public:
     SampleBlock() = default;
     // Room for `bytes` bytes. A large block is taken in huge pages where the
     // system offers them, and its pages are claimed at once: faulting in fresh
     // memory a page at a time costs more than the reading that fills it
-    // (bench_trend, loading).
-    explicit SampleBlock(std::size_t bytes);
+    // (bench_trend, loading). With `claimNow` false the pages are left to
+    // the users of the pieces (ClaimPages), so that threads filling parts of
+    // the block each claim their own part, side by side.
+    explicit SampleBlock(std::size_t bytes, bool claimNow = true);
     SampleBlock(SampleBlock&& other) noexcept;
     SampleBlock& operator=(SampleBlock&& other) noexcept;
     SampleBlock(const SampleBlock&) = delete;

@@ -1,6 +1,7 @@
 #include "Trend.h"
 
 #include "Conversion.h"
+#include "SideBySide.h"
 #include "TrendLoader.h"
 
 #include <algorithm>
@@ -193,10 +194,21 @@ std::vector<TrendProblem> TrendArchive::setChannels(const std::vector<int>& chan
             old->channel = -1;
             continue;
         }
-        TrendLine& line = lines.emplace_back();
-        line.channel = channel;
-        line.conversion = conversionOf(channel);
+        lines.emplace_back().channel = channel;
     }
+    // The new lines' conversion tables (65,536 values each), on two threads
+    // when there are many: with every channel ticked they were a fixed cost
+    // of a tenth of a second.
+    std::vector<TrendLine*> added;
+    for (TrendLine& line : lines)
+        if (line.conversion.table.empty())
+            added.push_back(&line);
+    const auto convert = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            added[i]->conversion = conversionOf(added[i]->channel);
+    };
+    const std::size_t half = added.size() >= 8 ? added.size() / 2 : 0;
+    RunSideBySide(half > 0, [&] { convert(0, half); }, [&] { convert(half, added.size()); });
     lines_ = std::move(lines);
     channels_ = channels;
     std::vector<TrendLine*> fresh;

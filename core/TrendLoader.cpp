@@ -2,12 +2,11 @@
 
 #include "Conversion.h"
 #include "FileIo.h"
+#include "SideBySide.h"
 #include "WodRecords.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
-#include <thread>
 
 namespace pellwin {
 
@@ -126,6 +125,12 @@ void RunJob(Job& job, const std::vector<TrendLine*>& lines, std::vector<std::uin
             return;
         }
     }
+    // This thread's part of the lines' blocks.
+    for (std::size_t r = 0; r < job.gather.size(); ++r) {
+        ClaimPages(reinterpret_cast<std::byte*>(job.gather[r].samples),
+                   static_cast<std::size_t>(job.limit) * sizeof(std::int16_t));
+        ClaimPages(job.summaryRoom[r].data(), job.summaryRoom[r].size());
+    }
     std::string error;
     job.records = ReadRecords(job.file, job.limit, job.gather, buffer, error);
     job.file.close();
@@ -159,7 +164,8 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
                 bytes += Carver::bytesFor<std::int16_t>(n) +
                          Carver::bytesForCarve(RunSummary::bytesFor(line->conversion.shape, n));
             }
-        blocks.emplace_back(bytes);
+        // Each reading thread claims the pages of its own files' part.
+        blocks.emplace_back(bytes, false);
     }
     for (Job& job : jobs_)
         for (std::size_t i = 0; i < lines_.size(); ++i)
@@ -189,27 +195,7 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
         for (std::size_t j = from; j < to; ++j)
             RunJob(jobs_[j], lines_, buffer);
     };
-    std::exception_ptr failure;
-    std::thread other;
-    if (split > 0)
-        other = std::thread([&] {
-            try {
-                run(0, split);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-    try {
-        run(split, jobs_.size());
-    } catch (...) {
-        if (other.joinable())
-            other.join();
-        throw;
-    }
-    if (other.joinable())
-        other.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    RunSideBySide(split > 0, [&] { run(0, split); }, [&] { run(split, jobs_.size()); });
 
     std::vector<Result> results;
     results.reserve(jobs_.size());

@@ -195,7 +195,67 @@ void RunSummary::restate(std::span<const std::int16_t> raw, const LineConversion
     const std::size_t n = raw.size();
     const auto block = static_cast<std::size_t>(kStatsBlock);
     whole_ = {};
-    for (std::size_t b = 0; b < blockStats_.size(); ++b) {
+    // The whole blocks a group at a time: each block's sum and sum of squared
+    // deviations is one chain of additions, in the same order as
+    // RunningStats::Of adds them (so the figures are the same to the bit),
+    // and the chains of the group's blocks run side by side instead of each
+    // waiting for the addition before it (most of a load with every channel
+    // ticked was spent waiting so).
+    std::size_t b = 0;
+#ifdef __SSE2__
+    // Eight blocks at a time, two to an SSE2 register: each lane is one
+    // block's chain, and a lane's arithmetic is that of the plain double
+    // operations.
+    constexpr std::size_t kGroup = 8;
+    const std::size_t whole = n / block;
+    for (; b + kGroup <= whole; b += kGroup) {
+        alignas(16) float values[kStatsBlock][kGroup]; // the group's values, sample by sample
+        for (std::size_t j = 0; j < kGroup; ++j) {
+            const std::int16_t* q = p + (b + j) * block;
+            for (std::size_t k = 0; k < block; ++k)
+                values[k][j] = conversion(q[k]);
+        }
+        const auto widen = [&](std::size_t k, __m128d (&v)[4]) {
+            const __m128 lo = _mm_load_ps(values[k]);
+            const __m128 hi = _mm_load_ps(values[k] + 4);
+            v[0] = _mm_cvtps_pd(lo);
+            v[1] = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
+            v[2] = _mm_cvtps_pd(hi);
+            v[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
+        };
+        __m128d sum[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+        __m128d v[4];
+        for (std::size_t k = 0; k < block; ++k) {
+            widen(k, v);
+            for (int i = 0; i < 4; ++i)
+                sum[i] = _mm_add_pd(sum[i], v[i]);
+        }
+        __m128d mean[4];
+        __m128d m2[4];
+        for (int i = 0; i < 4; ++i) {
+            mean[i] = _mm_div_pd(sum[i], _mm_set1_pd(static_cast<double>(block)));
+            m2[i] = _mm_setzero_pd();
+        }
+        for (std::size_t k = 0; k < block; ++k) {
+            widen(k, v);
+            for (int i = 0; i < 4; ++i) {
+                const __m128d d = _mm_sub_pd(v[i], mean[i]);
+                m2[i] = _mm_add_pd(m2[i], _mm_mul_pd(d, d));
+            }
+        }
+        alignas(16) double means[kGroup];
+        alignas(16) double m2s[kGroup];
+        for (int i = 0; i < 4; ++i) {
+            _mm_store_pd(means + 2 * i, mean[i]);
+            _mm_store_pd(m2s + 2 * i, m2[i]);
+        }
+        for (std::size_t j = 0; j < kGroup; ++j) {
+            blockStats_[b + j] = {means[j], m2s[j]};
+            whole_.merge(RunningStats{static_cast<std::int64_t>(block), means[j], m2s[j]});
+        }
+    }
+#endif
+    for (; b < blockStats_.size(); ++b) {
         const std::int16_t* q = p + b * block;
         const RunningStats s =
             RunningStats::Of(std::min(block, n - b * block), [&](std::size_t k) { return conversion(q[k]); });

@@ -2,8 +2,9 @@
 # Benchmarks of the trend on an archive of 365 full-capacity WOD files (100
 # channels x 10001 records each, about 730 MB, written into a temporary folder
 # and deleted afterwards), five channels ticked:
-#   - bench_trend: the Trend window's redraws (offscreen) and peak memory, and
-#     loading against reading the same bytes raw;
+#   - bench_trend: the Trend window's redraws (offscreen, statistics shown)
+#     and peak memory, loading against reading the same bytes raw, and
+#     pellwin-cli trend --stats against cat;
 #   - bench_trend --every-channel: every channel ticked, in the window and in
 #     pellwin-cli trend, against cat reading the same files, and the peak
 #     memory of each against the samples held;
@@ -30,7 +31,7 @@ data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 "$build/bin/pellwin_bench_data" --archive "$files" "$data"
 status=0
-QT_QPA_PLATFORM=offscreen "$build/bin/bench_trend" "$data" 2>/dev/null || status=1
+QT_QPA_PLATFORM=offscreen "$build/bin/bench_trend" --cli "$build/bin/pellwin-cli" "$data" 2>/dev/null || status=1
 echo
 QT_QPA_PLATFORM=offscreen "$build/bin/bench_trend" --every-channel "$build/bin/pellwin-cli" "$data" 2>/dev/null ||
     status=1

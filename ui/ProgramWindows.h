@@ -29,8 +29,5 @@ struct ProgramWindows {
     Session* session = nullptr;
 
     QPointer<ChannelWindow>& channel(ChannelView view) { return channels[static_cast<std::size_t>(view)]; }
-
-    // Destroys every window of the set at once, without the closing steps
-    // of any of them: the program is ending.
-    void destroyAll();
 };
+// DestroyWindows (DestroyWindows.h) ends them all when the program ends.

@@ -2,6 +2,7 @@
 
 #include "CaptionColour.h"
 #include "DesktopHost.h"
+#include "DestroyWindows.h"
 #include "Coefficients.h"
 #include "Export.h"
 #include "Texts.h"
@@ -61,7 +62,7 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
     }
 }
 
-frmPellwin::~frmPellwin() { windows_.destroyAll(); }
+frmPellwin::~frmPellwin() { DestroyWindows(windows_); }
 
 void frmPellwin::buildMenus() {
     QMenu* file = AddMenu(menuBar(), QStringLiteral("&File"), QStringLiteral("File"));
@@ -288,7 +289,7 @@ void frmPellwin::showHelp() {
 }
 
 void frmPellwin::endProgram() {
-    windows_.destroyAll();
+    DestroyWindows(windows_);
     hide();
     QCoreApplication::quit();
 }

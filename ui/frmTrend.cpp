@@ -471,7 +471,7 @@ void frmTrend::setChannelTicked(int channel, bool ticked) {
     const auto problems = trend_.setChannels(channels);
     QApplication::restoreOverrideCursor();
     showTicks();
-    rebuildLines();
+    rebuildLines(true);
     showProblems(problems);
 }
 
@@ -493,7 +493,7 @@ void frmTrend::syncPayload() {
 
 // ---- lines and axes ----
 
-void frmTrend::rebuildLines() {
+void frmTrend::rebuildLines(bool later) {
     plot_->clearGraphs();
     for (Axis& a : axes_)
         a.range = a.axis->range();
@@ -529,6 +529,21 @@ void frmTrend::rebuildLines() {
         graph->setAntialiased(false);
         lines_.push_back(Line{channels[i], graph, axisIndex});
     }
+    if (later) {
+        if (!redrawQueued_)
+            QMetaObject::invokeMethod(this, &frmTrend::redrawQueued, Qt::QueuedConnection);
+        redrawQueued_ = true;
+        return;
+    }
+    redrawQueued_ = false;
+    refresh();
+    checkLimits();
+}
+
+void frmTrend::redrawQueued() {
+    if (!redrawQueued_)
+        return;
+    redrawQueued_ = false;
     refresh();
     checkLimits();
 }
@@ -702,7 +717,11 @@ void frmTrend::setTimeZone(TimeZoneChoice zone) {
 void frmTrend::setStatisticsShown(bool shown) {
     findChild<QAction*>(QStringLiteral("mnuStatistics"))->setChecked(shown);
     statistics_->setVisible(shown);
-    if (shown)
+    if (!shown)
+        return;
+    if (redrawQueued_)
+        redrawQueued(); // the scene of the ticks just made, and the statistics with it
+    else
         statistics_->showRange(trend_, lineNames(), scene_.from, scene_.to, zone_);
 }
 

@@ -161,7 +161,12 @@ private:
     void buildMenus();
     void fillChannelList();
     void showTicks(); // the ticks of the list as the chosen channels
-    void rebuildLines();
+    // The value axes and graphs for the ticked channels; then the scene and
+    // the limit crossings at once, or with `later` once the events queued
+    // now have been handled, so that a burst of ticks (a view opened, many
+    // channels ticked in a row) is drawn and checked once.
+    void rebuildLines(bool later = false);
+    void redrawQueued(); // the scene and crossings of a rebuildLines(true), unless done since
     void refresh();     // the scene for the visible range, then a replot
     void updateScene(); // the scene at the plot's size, handed to the plot's axes and lines
     void syncPayload();
@@ -189,6 +194,7 @@ private:
     std::vector<Axis> axes_;
     std::vector<Line> lines_;
     bool refreshing_ = false;
+    bool redrawQueued_ = false; // a rebuildLines(true) waits for its scene and crossings
     bool fillingList_ = false;
     QStringList folders_;
     QStringList removed_; // files of added folders that the user removed: a reload leaves them out

@@ -61,6 +61,7 @@ std::unique_ptr<frmTrend> OpenTrend(Archive& a, std::initializer_list<int> chann
     w->addFiles(a.paths);
     for (int c : channels)
         w->setChannelTicked(c, true);
+    QCoreApplication::processEvents(); // the redraw that the ticks queued
     return w;
 }
 
@@ -218,6 +219,7 @@ void TestTrend::channelsListedAndSameUnitsShareAnAxis() {
     w.setChannelTicked(6, true);
     QCOMPARE(w.valueAxisCount(), 1);
     w.setChannelTicked(0x30, true);
+    QCoreApplication::processEvents(); // the redraw that the ticks queued
     QCOMPARE(w.valueAxisCount(), 2);
     QCOMPARE(w.valueAxisUnits(0), QStringLiteral("V"));
     QCOMPARE(w.valueAxisUnits(1), QStringLiteral("mA"));
@@ -229,6 +231,7 @@ void TestTrend::channelsListedAndSameUnitsShareAnAxis() {
     QCOMPARE(ChannelItem(&w, QStringLiteral("6"))->checkState(0), Qt::Checked);
     w.setChannelTicked(6, false);
     w.setChannelTicked(5, false);
+    QCoreApplication::processEvents();
     QCOMPARE(w.valueAxisCount(), 1);
     QCOMPARE(w.valueAxisUnits(0), QStringLiteral("mA"));
     // A value axis fits the visible data unless its range was set by hand.
@@ -431,6 +434,7 @@ void TestTrend::legendStaysOffThePlotAndKeysZoomAfterATick() {
     w.channelList()->setFocus();
     ChannelItem(&w, QStringLiteral("5"))->setCheckState(0, Qt::Checked);
     ChannelItem(&w, QStringLiteral("30"))->setCheckState(0, Qt::Checked);
+    QCoreApplication::processEvents(); // the redraw that the ticks queued
     QCOMPARE(w.scene().legend.size(), 2u);
     for (const TrendSceneLegendEntry& e : w.scene().legend)
         QVERIFY(!e.box.intersects(w.scene().plot));

@@ -59,6 +59,7 @@ std::unique_ptr<frmTrend> OpenTrend(Archive& a, std::initializer_list<int> chann
     w->addFiles(a.paths);
     for (int c : channels)
         w->setChannelTicked(c, true);
+    QCoreApplication::processEvents(); // the redraw and check that the ticks queued
     return w;
 }
 
@@ -130,6 +131,7 @@ void TestTrendLimits::withoutALimitsFileThereIsNoMenuItemAndNoList() {
     c.records = 60;
     w.addFiles({s.wod(QStringLiteral("f.wod"), c)});
     w.setChannelTicked(5, true);
+    QCoreApplication::processEvents();
     QVERIFY(!Action(&w, "mnuShowLimits"));
     QVERIFY(!Action(&w, "mnuCrossings"));
     QVERIFY(!w.findChild<QDockWidget*>());
@@ -156,6 +158,7 @@ void TestTrendLimits::crossingsListHoldsTheRowsOfTheCheckCommand() {
     // Ticking channel 6 adds its runs: the five-record red-low one of each
     // file; its one-record yellow one is shorter than its persistence.
     w->setChannelTicked(6, true);
+    QCoreApplication::processEvents();
     const QStringList both = CheckRows(a, {QStringLiteral("--channels"), QStringLiteral("5,6")});
     QCOMPARE(both.size(), 6);
     QCOMPARE(ListRows(*w), both);
@@ -167,10 +170,12 @@ void TestTrendLimits::crossingsListHoldsTheRowsOfTheCheckCommand() {
                                          QStringLiteral("2001-05-24T01:00:00Z")}));
     w->setChannelTicked(5, false);
     w->setChannelTicked(6, false);
+    QCoreApplication::processEvents();
     QCOMPARE(list->topLevelItemCount(), 0);
 
     // Another payload has no limits here: nothing to list.
     w->setChannelTicked(5, true);
+    QCoreApplication::processEvents();
     QVERIFY(list->topLevelItemCount() > 0);
     a.s.session().setPayload(Payload::B);
     QCOMPARE(list->topLevelItemCount(), 0);
