@@ -15,6 +15,7 @@
 #include "BenchTiming.h"
 
 #include "Coefficients.h"
+#include "Conversion.h"
 #include "Export.h"
 #include "Graph.h"
 #include "GraphPainter.h"

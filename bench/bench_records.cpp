@@ -90,7 +90,7 @@ struct Loaded {
     }
 
     frmRecords* open() {
-        frmRecords* w = frmRecords::showWindow(*session, platform, windows, nullptr);
+        frmRecords* w = frmRecords::showWindow(*session, platform, windows.records, nullptr);
         QCoreApplication::processEvents();
         w->repaint();
         return w;

@@ -6,7 +6,7 @@
 #include "Limits.h"
 #include "QtPart.h"
 #include "SafeSave.h"
-#include "TableExport.h"
+#include "TableColumns.h"
 #include "Texts.h"
 
 #include <cerrno>

@@ -4,7 +4,7 @@
 #include "CliHost.h"
 #include "FileIo.h"
 #include "QtPart.h"
-#include "TableExport.h"
+#include "TimeZone.h"
 #include "WodReader.h"
 
 #include <algorithm>

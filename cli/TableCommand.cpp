@@ -2,6 +2,7 @@
 #include "CliHost.h"
 #include "Command.h"
 #include "FileIo.h"
+#include "TableColumns.h"
 #include "TableExport.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "Export.h"
 
 #include "Coefficients.h"
+#include "Conversion.h"
 #include "SafeSave.h"
 #include "Texts.h"
 

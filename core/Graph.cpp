@@ -1,5 +1,6 @@
 #include "Graph.h"
 
+#include "Conversion.h"
 #include "TextForms.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "TrendLoader.h"
 
+#include "Conversion.h"
 #include "FileIo.h"
 #include "SideBySide.h"
 #include "WodRecords.h"

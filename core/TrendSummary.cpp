@@ -1,5 +1,7 @@
 #include "TrendSummary.h"
 
+#include "Conversion.h"
+
 #include <algorithm>
 #include <limits>
 

@@ -1,5 +1,6 @@
 #include "WodReader.h"
 
+#include "Conversion.h"
 #include "FileIo.h"
 #include "WodRecords.h"
 

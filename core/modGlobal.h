@@ -8,7 +8,7 @@
 
 #include "Channels.h"
 #include "DateConversion.h"
-#include "Limits.h"
+#include "LimitsTable.h"
 #include "RecordStore.h"
 
 #include <array>
@@ -68,7 +68,3 @@ inline double RecordTime(const ModGlobal& g, int k) {
 }
 
 } // namespace pellwin
-
-// The conversion that every window and the export share, reached through
-// the shared data as before.
-#include "Conversion.h"

@@ -1,6 +1,7 @@
 #include "ChannelWindow.h"
 
 #include "CaptionColour.h"
+#include "Conversion.h"
 #include "LimitLook.h"
 #include "MenuItems.h"
 #include "SystemLocale.h"

@@ -1,9 +1,10 @@
 #include "RecordsModel.h"
 
 #include "ChannelWindow.h"
+#include "Conversion.h"
 #include "GeneralDateText.h"
 #include "SystemLocale.h"
-#include "TableExport.h"
+#include "TableText.h"
 
 #include <QBrush>
 

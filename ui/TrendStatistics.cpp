@@ -1,6 +1,6 @@
 #include "TrendStatistics.h"
 
-#include "TableExport.h"
+#include "TableText.h"
 #include "Trend.h"
 #include "TrendReadout.h"
 

@@ -83,7 +83,7 @@ void frmPellwin::buildMenus() {
     mnuTrend_ = AddMenuItem(view, QStringLiteral("&Trend…"), QStringLiteral("mnuTrend"), this,
                             [this] { frmTrend::showWindow(session_, platform_, windows_.trend); });
     mnuRecords_ = AddMenuItem(view, QStringLiteral("&Records…"), QStringLiteral("mnuRecords"), this,
-                              [this] { frmRecords::showWindow(session_, platform_, windows_, this); });
+                              [this] { frmRecords::showWindow(session_, platform_, windows_.records, this); });
 
     QMenu* help = AddMenu(menuBar(), QStringLiteral("&Help"), QStringLiteral("helpmenu"));
     AddMenuItem(help, QStringLiteral("&Help"), QStringLiteral("mnuHelp"), this, &frmPellwin::showHelp);

@@ -102,16 +102,16 @@ constexpr int kMaxValueWidth = 260; // a longer heading is cut, its tool tip who
 
 } // namespace
 
-frmRecords* frmRecords::showWindow(Session& session, Platform& platform, ProgramWindows& windows,
+frmRecords* frmRecords::showWindow(Session& session, Platform& platform, QPointer<frmRecords>& slot,
                                    QWidget* opener) {
-    if (!windows.records) {
+    if (!slot) {
         if (!session.data().dataLoaded) {
             platform.message(pellwin::NoDataLoadedMessage(), opener);
             return nullptr;
         }
-        windows.records = new frmRecords(session, platform);
+        slot = new frmRecords(session, platform);
     }
-    frmRecords* w = windows.records;
+    frmRecords* w = slot;
     w->show();
     w->raise();
     w->activateWindow();

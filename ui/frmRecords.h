@@ -16,11 +16,11 @@
 
 #include "Session.h"
 #include "Platform.h"
-#include "ProgramWindows.h"
 #include "RecordsModel.h"
 #include "modGlobal.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -31,10 +31,11 @@ class QMenu;
 class frmRecords : public QMainWindow {
     Q_OBJECT
 public:
-    // Shows the window of the set, created when there is none. With no file
-    // loaded the "No Data Available" message opens over `opener` instead,
-    // and the result is nullptr.
-    static frmRecords* showWindow(Session& session, Platform& platform, ProgramWindows& windows,
+    // Shows the window held in `slot` (the program's one Records window),
+    // created there when there is none. With no file loaded the "No Data
+    // Available" message opens over `opener` instead, and the result is
+    // nullptr.
+    static frmRecords* showWindow(Session& session, Platform& platform, QPointer<frmRecords>& slot,
                                   QWidget* opener);
 
     FrozenColumnsTable* table() const { return table_; }

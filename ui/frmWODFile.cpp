@@ -141,7 +141,7 @@ void frmWODFile::buildWindow() {
     AddMenuItem(graph, QStringLiteral("&Trend…"), QStringLiteral("mnuTrend"), this,
                 [this] { frmTrend::showWindow(session_, platform_, windows_.trend); });
     AddMenuItem(graph, QStringLiteral("&Records…"), QStringLiteral("mnuRecords"), this,
-                [this] { frmRecords::showWindow(session_, platform_, windows_, this); });
+                [this] { frmRecords::showWindow(session_, platform_, windows_.records, this); });
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));

@@ -1,5 +1,6 @@
 // ConvertChannel: raw samples, the two calibration forms, the channel groups,
 // the invalid channel marker and the rounding to three decimals.
+#include "Conversion.h"
 #include "CoreFixtures.h"
 #include "TextForms.h"
 #include "modGlobal.h"

@@ -1,5 +1,6 @@
 // The comma-delimited export: its text, the count question, the output name,
 // the payload of the main window's buttons, and files that cannot be written.
+#include "Conversion.h"
 #include "CoreFixtures.h"
 #include "Export.h"
 #include "WodReader.h"

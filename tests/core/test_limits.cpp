@@ -3,7 +3,7 @@
 #include "CoreFixtures.h"
 #include "FileIo.h"
 #include "Limits.h"
-#include "TableExport.h"
+#include "TimeZone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,13 @@
 // The table export: header row and column names, value and time texts,
 // empty cells, time ranges, files merged in time order, standard input,
 // bad files and outputs that cannot be written.
+#include "Conversion.h"
 #include "CoreFixtures.h"
 #include "SafeSave.h"
+#include "TableColumns.h"
 #include "TableExport.h"
+#include "TableText.h"
+#include "TimeZone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Number and date texts: general number text, the export's short number
 // form and the "m/d/yyyy h:mm:ss" pattern.
+#include "Conversion.h"
 #include "TextForms.h"
 #include "modGlobal.h"
 

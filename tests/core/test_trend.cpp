@@ -1,6 +1,7 @@
 // The multi-file trend: file order, gaps, overlaps, refused files, channels
 // missing in some files, the summary against brute force, and the values at a
 // time.
+#include "Conversion.h"
 #include "CoreFixtures.h"
 
 #include "FileIo.h"

@@ -1,5 +1,6 @@
 // Reading WOD files: header, estimate, channel table and its questions,
 // records, and files that cannot be read whole.
+#include "Conversion.h"
 #include "CoreFixtures.h"
 #include "WodReader.h"
 

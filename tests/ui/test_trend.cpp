@@ -2,6 +2,7 @@
 // (dialog, folder, drop, refused files), channels and value axes, zoom and
 // pan, the cross-hair values, picture and data output, and the graph
 // window's picture menu.
+#include "Conversion.h"
 #include "FixedZone.h"
 #include "GraphPainter.h"
 #include "TrendFileList.h"

@@ -2,7 +2,7 @@
 // missing files, the desktop's ways in), the statistics table, the time
 // zone, and reloading and following files that change.
 #include "FixedZone.h"
-#include "TableExport.h"
+#include "TableText.h"
 #include "TrendFileList.h"
 #include "TrendFollower.h"
 #include "TrendReadout.h"
