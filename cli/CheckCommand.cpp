@@ -6,7 +6,6 @@
 #include "Limits.h"
 #include "QtPart.h"
 #include "SafeSave.h"
-#include "TableColumns.h"
 #include "Texts.h"
 
 #include <cerrno>
@@ -31,20 +30,11 @@ CheckOptions CheckCheck(const Arguments& a) {
     CheckRequest& r = o.request;
     const Payload payload = CheckPayload(a, kName);
     r.payload = payload;
-    if (const auto list = a.value("--channels")) {
-        std::string error;
-        r.channels = ParseChannelList(*list, payload, error);
-        if (!r.channels)
-            throw UsageError{"--channels: " + error, std::string(kName)};
-    }
+    r.channels = CheckChannelsOption(a, payload, kName);
     r.from = CheckTimeOption(a, "--from", false, kName);
     r.to = CheckTimeOption(a, "--to", true, kName);
     r.paths = WodFiles(a, kName);
-    if (const auto output = a.value("--output"); output && *output != "-") {
-        if (output->empty())
-            throw UsageError{"-o needs a file name, or - for standard output", std::string(kName)};
-        o.output = *output;
-    }
+    o.output = CheckOutputOption(a, kName);
     o.limits = a.limits;
     return o;
 }
@@ -192,11 +182,7 @@ Exit status: 0 no crossing; 3 at least one crossing and every file read;
 and their crossings written) or the output not written; 2 a usage error, no
 coefficient file or no limits file.
 )",
-            .options = {PayloadOption(),
-                        {"--channels", "", true, false},
-                        {"--from", "", true, false},
-                        {"--to", "", true, false},
-                        {"--output", "-o", true, false}},
+            .options = RecordCsvOptions(),
             .prepare = Prepare<CheckCheck, RunCheck>,
             .usesSystemLocale = false}; // the CSV is the same in every locale
 }

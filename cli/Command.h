@@ -107,6 +107,15 @@ std::vector<std::string> ReadableInputs(const std::vector<std::string>& paths, b
 // A usage error of `command` otherwise.
 std::optional<std::int64_t> CheckTimeOption(const Arguments& a, std::string_view name, bool endOfDay, std::string_view command);
 
+// The channels of --channels (hexadecimal, as the channel list writes them)
+// for `payload`, no value when the option is not given; a usage error of
+// `command` otherwise.
+std::optional<std::vector<int>> CheckChannelsOption(const Arguments& a, Payload payload, std::string_view command);
+
+// The file that -o/--output names; no value for standard output (no -o, or
+// -o -). A usage error of `command` when the name is empty.
+std::optional<std::string> CheckOutputOption(const Arguments& a, std::string_view command);
+
 // A picture size WIDTHxHEIGHT within 200x150 to 10000x10000; a usage error
 // of `command` otherwise.
 std::pair<int, int> CheckSizeOption(const std::string& value, std::string_view command);
@@ -114,5 +123,14 @@ std::pair<int, int> CheckSizeOption(const std::string& value, std::string_view c
 // The options of info, export and graph: --payload A|B and --strict.
 inline OptionRule PayloadOption() { return {"--payload", "", true, false}; }
 inline OptionRule StrictOption() { return {"--strict", "", false, false}; }
+// The options of table and check, which write CSV from the records of many
+// WOD files: --payload, --channels, --from, --to and -o/--output.
+inline std::vector<OptionRule> RecordCsvOptions() {
+    return {PayloadOption(),
+            {"--channels", "", true, false},
+            {"--from", "", true, false},
+            {"--to", "", true, false},
+            {"--output", "-o", true, false}};
+}
 
 } // namespace pellwin::cli

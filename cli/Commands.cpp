@@ -4,6 +4,7 @@
 #include "CliHost.h"
 #include "FileIo.h"
 #include "QtPart.h"
+#include "TableColumns.h"
 #include "TimeZone.h"
 #include "WodReader.h"
 
@@ -106,6 +107,26 @@ std::optional<std::int64_t> CheckTimeOption(const Arguments& a, std::string_view
                              "2001-06-12; got \"" + *text + "\"",
                          std::string(command)};
     return seconds;
+}
+
+std::optional<std::vector<int>> CheckChannelsOption(const Arguments& a, Payload payload, std::string_view command) {
+    const auto list = a.value("--channels");
+    if (!list)
+        return std::nullopt;
+    std::string error;
+    auto channels = ParseChannelList(*list, payload, error);
+    if (!channels)
+        throw UsageError{"--channels: " + error, std::string(command)};
+    return channels;
+}
+
+std::optional<std::string> CheckOutputOption(const Arguments& a, std::string_view command) {
+    const auto output = a.value("--output");
+    if (!output || *output == "-")
+        return std::nullopt;
+    if (output->empty())
+        throw UsageError{"-o needs a file name, or - for standard output", std::string(command)};
+    return output;
 }
 
 std::pair<int, int> CheckSizeOption(const std::string& value, std::string_view command) {

@@ -2,7 +2,6 @@
 #include "CliHost.h"
 #include "Command.h"
 #include "FileIo.h"
-#include "TableColumns.h"
 #include "TableExport.h"
 
 #include <algorithm>
@@ -43,22 +42,13 @@ TableOptions CheckTable(const Arguments& a) {
     TableOptions o;
     TableRequest& r = o.request;
     r.payload = CheckPayload(a, kName);
-    if (const auto list = a.value("--channels")) {
-        std::string error;
-        r.channels = ParseChannelList(*list, r.payload, error);
-        if (!r.channels)
-            throw UsageError{"--channels: " + error, std::string(kName)};
-    }
+    r.channels = CheckChannelsOption(a, r.payload, kName);
     r.from = CheckTimeOption(a, "--from", false, kName);
     r.to = CheckTimeOption(a, "--to", true, kName);
     o.paths = WodFiles(a, kName, " (\"-\" reads standard input)");
     if (std::count(o.paths.begin(), o.paths.end(), "-") > 1)
         throw UsageError{"standard input (\"-\") can be read only once", std::string(kName)};
-    if (const auto output = a.value("--output"); output && *output != "-") {
-        if (output->empty())
-            throw UsageError{"-o needs a file name, or - for standard output", std::string(kName)};
-        o.output = *output;
-    }
+    o.output = CheckOutputOption(a, kName);
     return o;
 }
 
@@ -114,11 +104,7 @@ Options:
                    is written). Without -o, or with -o -, the table goes to
                    standard output, however many WOD files are given.
 )",
-            .options = {PayloadOption(),
-                        {"--channels", "", true, false},
-                        {"--from", "", true, false},
-                        {"--to", "", true, false},
-                        {"--output", "-o", true, false}},
+            .options = RecordCsvOptions(),
             .prepare = Prepare<CheckTable, RunTable>,
             .usesSystemLocale = false}; // the table is the same in every locale
 }

@@ -49,6 +49,19 @@ std::unique_ptr<ModGlobal> MakeTables() {
     return g;
 }
 
+// The report window over tables of its own, shown, and its text box.
+struct ShownReport {
+    std::unique_ptr<ModGlobal> g = MakeTables();
+    const Session session{*g};
+    frmCoeffView w{session};
+    QPlainTextEdit* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+
+    bool exposed() {
+        w.show();
+        return QTest::qWaitForWindowExposed(&w);
+    }
+};
+
 QString Shown(const ModGlobal& g, Payload payload) {
     return QString::fromStdString(CoefficientReportText(g, payload)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
@@ -110,12 +123,10 @@ private slots:
     }
 
     void textBoxIsReadOnlyUnwrappedAndFixedPitch() {
-        auto g = MakeTables();
-        const Session session(*g);
-        frmCoeffView w(session);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        ShownReport report;
+        QVERIFY(report.exposed());
+        frmCoeffView& w = report.w;
+        QPlainTextEdit* txt = report.txt;
         QVERIFY(txt->isReadOnly());
         QCOMPARE(txt->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(QFontInfo(txt->font()).fixedPitch());
@@ -145,12 +156,10 @@ private slots:
         QVERIFY(!QFontInfo(proportional).fixedPitch());
         QApplication::setFont(proportional);
         QApplication::setFont(proportional, "QPlainTextEdit");
-        auto g = MakeTables();
-        const Session session(*g);
-        frmCoeffView w(session);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* txt = Child<QPlainTextEdit>(&w, QStringLiteral("txtCoeff"));
+        ShownReport report;
+        QVERIFY(report.exposed());
+        frmCoeffView& w = report.w;
+        QPlainTextEdit* txt = report.txt;
         const QFontInfo shown(txt->font());
         QVERIFY(shown.fixedPitch());
         QCOMPARE(shown.family(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());

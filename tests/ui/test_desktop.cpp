@@ -165,9 +165,7 @@ void DesktopTest::helpAndVersionNeedNoDisplay() {
 
 void DesktopTest::fileNamedAtStartIsReadAsOpenFileReadsIt() {
     Program s;
-    WodContent content;
-    content.channels = {3, 5};
-    content.records = 7;
+    WodContent content{.channels = {3, 5}, .records = 7};
     const QString file = s.wod(u"pass.wod"_s, content);
     // A name relative to the working folder, as a shell passes it.
     const QString oldFolder = QDir::currentPath();
@@ -198,9 +196,7 @@ void DesktopTest::fileNamedAtStartIsReadAsOpenFileReadsIt() {
 
 void DesktopTest::fileNamedAtStartAsksTheSameQuestions() {
     Program s;
-    WodContent content;
-    content.channels = {3};
-    content.records = 4;
+    WodContent content{.channels = {3}, .records = 4};
     s.read(s.wod(u"first.wod"_s, content));
 
     // A channel the payload lacks: the channel question, and No keeps the
@@ -224,9 +220,7 @@ void DesktopTest::fileNamedAtStartAsksTheSameQuestions() {
 
 void DesktopTest::fileNamedAtStartWithoutCoefficientsReadsNothing() {
     Program s(false);
-    WodContent content;
-    content.channels = {3};
-    content.records = 4;
+    WodContent content{.channels = {3}, .records = 4};
     const std::size_t messages = s.platform.shown.size();
     s.main->openFileNamed(s.wod(u"pass.wod"_s, content));
     QVERIFY(!s.wodWindow());
@@ -259,9 +253,7 @@ std::pair<bool, bool> DragAndDrop(QWidget* target, const QList<QUrl>& urls) {
 // them all. A single file opens no Trend window.
 void DesktopTest::severalFilesGoToTheWodAndTrendWindows() {
     Program s;
-    WodContent content;
-    content.channels = {3, 5};
-    content.records = 6;
+    WodContent content{.channels = {3, 5}, .records = 6};
     const QString first = s.wod(u"first.wod"_s, content);
     s.main->openFilesNamed({first});
     QVERIFY(s.g->dataLoaded);
@@ -305,9 +297,7 @@ void DesktopTest::severalFilesGoToTheWodAndTrendWindows() {
 // program waits for an answer to a dialog are read after it closes.
 void DesktopTest::filesNamedWhileADialogIsOpenWaitForIt() {
     Program s;
-    WodContent content;
-    content.channels = {3};
-    content.records = 3;
+    WodContent content{.channels = {3}, .records = 3};
     s.read(s.wod(u"open.wod"_s, content));
     Trigger(s.main.get(), "mnuTableExport");
     auto* dialog = s.main->findChild<QDialog*>(u"dlgTableExport"_s);
@@ -377,9 +367,7 @@ void DesktopTest::startAfterAProgramThatDidNotEndCleanlyServes() {
 
 void DesktopTest::dropOfAWodFileOntoEitherWindowReadsIt() {
     Program s;
-    WodContent content;
-    content.channels = {3};
-    content.records = 5;
+    WodContent content{.channels = {3}, .records = 5};
     const QString first = s.wod(u"first.wod"_s, content);
     QVERIFY(s.main->acceptDrops());
     QCOMPARE(DragAndDrop(s.main.get(), {QUrl::fromLocalFile(first)}), std::make_pair(true, true));
@@ -417,9 +405,7 @@ void DesktopTest::dropOfOtherFilesIsRefused() {
 
     // Without coefficients no window takes a file.
     Program bare(false);
-    WodContent content;
-    content.channels = {3};
-    content.records = 2;
+    WodContent content{.channels = {3}, .records = 2};
     QCOMPARE(DragAndDrop(bare.main.get(), {QUrl::fromLocalFile(bare.wod(u"a.wod"_s, content))}),
              std::make_pair(false, false));
 }

@@ -174,23 +174,20 @@ void TableExportTest::typedTimes_data() {
     QTest::addColumn<QString>("fromShown");
     QTest::addColumn<QString>("toShown");
     QTest::addColumn<QString>("refused"); // the message's start, or empty
-    QTest::newRow("the fields' form")
-        << u"2001-05-24 00:02:00 UTC"_s << u"2001-05-24 00:03:00 UTC"_s << u"2001-05-24 00:02:00 UTC"_s
-        << u"2001-05-24 00:03:00 UTC"_s << QString();
-    QTest::newRow("ISO 8601 in UTC, one record")
-        << u"2001-05-24T00:01:00Z"_s << u"2001-05-24t00:01:00z"_s << u"2001-05-24 00:01:00 UTC"_s
-        << u"2001-05-24 00:01:00 UTC"_s << QString();
-    QTest::newRow("zone offset, no seconds, no zone")
-        << u"2001-05-24T02:01+02:00"_s << u" 2001-05-24 00:02 "_s << u"2001-05-24 00:01:00 UTC"_s
-        << u"2001-05-24 00:02:00 UTC"_s << QString();
-    QTest::newRow("outside the file: its first and last")
-        << u"2001-05-23"_s << u"2030-01-01T00:00:00Z"_s << u"2001-05-24 00:00:00 UTC"_s
-        << u"2001-05-24 00:03:00 UTC"_s << QString();
-    QTest::newRow("From no time") << u"yesterday"_s << u"2001-05-24 00:03:00 UTC"_s << u"yesterday"_s
-                                  << u"2001-05-24 00:03:00 UTC"_s << u"From is not a date and time: \u201cyesterday\u201d"_s;
-    QTest::newRow("To no time") << u"2001-05-24 00:00:00 UTC"_s << u"2001-05-24 00:61:00"_s
-                                << u"2001-05-24 00:00:00 UTC"_s << u"2001-05-24 00:61:00"_s
-                                << u"To is not a date and time: \u201c2001-05-24 00:61:00\u201d"_s;
+    // A time of the file as the fields show it: 2001-05-24 00:MM:00 UTC.
+    const auto shown = [](int minute) { return u"2001-05-24 00:%1:00 UTC"_s.arg(minute, 2, 10, QLatin1Char('0')); };
+    const auto row = [](const char* name, const QString& from, const QString& to, const QString& fromShown,
+                        const QString& toShown, const QString& refused = {}) {
+        QTest::newRow(name) << from << to << fromShown << toShown << refused;
+    };
+    row("the fields' form", shown(2), shown(3), shown(2), shown(3));
+    row("ISO 8601 in UTC, one record", u"2001-05-24T00:01:00Z"_s, u"2001-05-24t00:01:00z"_s, shown(1), shown(1));
+    row("zone offset, no seconds, no zone", u"2001-05-24T02:01+02:00"_s, u" 2001-05-24 00:02 "_s, shown(1), shown(2));
+    row("outside the file: its first and last", u"2001-05-23"_s, u"2030-01-01T00:00:00Z"_s, shown(0), shown(3));
+    row("From no time", u"yesterday"_s, shown(3), u"yesterday"_s, shown(3),
+        u"From is not a date and time: \u201cyesterday\u201d"_s);
+    row("To no time", shown(0), u"2001-05-24 00:61:00"_s, shown(0), u"2001-05-24 00:61:00"_s,
+        u"To is not a date and time: \u201c2001-05-24 00:61:00\u201d"_s);
 }
 
 void TableExportTest::typedTimes() {
