@@ -138,7 +138,7 @@ std::string SummaryRows(const ModGlobal& g, const TrendArchive& trend, double fr
     for (std::size_t i = 0; i < trend.channels().size(); ++i) {
         const int channel = trend.channels()[i];
         const CoeffRec* c = g.coefficient(trend.payload(), channel);
-        const TrendStatistics s = trend.statistics(i, from, to);
+        const TrendStatistics s = trend.statistics(i, from, to, stats);
         out += ChannelText(channel) + "\t" + (c ? c->Desc : "") + "\t" + (c ? TrimTrailingBlanks(c->Units) : "") + "\t";
         out += s.samples ? TableValueText(s.min) + "\t" + TableValueText(s.max) : std::string("-\t-");
         out += "\t" + IntText(s.samples);
@@ -249,6 +249,7 @@ int RunTrend(Context& c, const TrendOptions& given) {
     bool allKept = true;
     const std::vector<std::string> files = ReadableInputs(o.files, allKept);
     TrendArchive trend(c.g, o.payload);
+    trend.keepStatistics(o.stats); // the means and spreads only when they are printed
     trend.setChannels(o.channels);
     const auto problems = trend.addFiles(files);
     for (const TrendProblem& p : problems)

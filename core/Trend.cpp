@@ -25,7 +25,7 @@ std::vector<TrendLine*> TrendArchive::allLines() {
 }
 
 TrendLoader TrendArchive::newLoader(std::vector<TrendLine*> lines) const {
-    return TrendLoader(std::move(lines), payload_);
+    return TrendLoader(std::move(lines), payload_, keepStatistics_);
 }
 
 namespace {
@@ -177,6 +177,7 @@ void TrendArchive::clear() {
         line.runs.clear();
         line.blocks.clear();
         line.summaryBlocks.clear();
+        line.statisticsBlocks.clear();
     }
 }
 
@@ -268,15 +269,47 @@ void TrendArchive::rebuildSummaries(TrendLine& line) const {
     }
     std::size_t bytes = 0;
     for (const TrendRun& run : line.runs)
-        bytes += Carver::bytesForCarve(RunSummary::bytesFor(line.conversion.shape, run.raw.size()));
+        bytes += Carver::bytesForCarve(RunSummary::bytesFor(line.conversion.shape, run.raw.size(), keepStatistics_));
     SampleBlock block(bytes);
     for (TrendRun& run : line.runs) {
-        Carver room = block.pieces().carve(RunSummary::bytesFor(line.conversion.shape, run.raw.size()));
-        run.summary.build(run.raw, line.conversion, room);
+        Carver room =
+            block.pieces().carve(RunSummary::bytesFor(line.conversion.shape, run.raw.size(), keepStatistics_));
+        run.summary.build(run.raw, line.conversion, room, keepStatistics_);
     }
     line.summaryBlocks.clear();
+    line.statisticsBlocks.clear();
     if (block.size())
         line.summaryBlocks.push_back(std::move(block));
+}
+
+void TrendArchive::keepStatistics(bool keep) {
+    keepStatistics_ = keep;
+    if (!keep)
+        return;
+    // The runs read without them get them now, each line's in one block,
+    // the runs shared between two threads.
+    for (TrendLine& line : lines_) {
+        std::vector<TrendRun*> runs;
+        std::size_t bytes = 0;
+        for (TrendRun& run : line.runs)
+            if (!run.summary.hasStatistics()) {
+                runs.push_back(&run);
+                bytes += Carver::bytesForCarve(RunSummary::statisticsBytes(run.raw.size()));
+            }
+        if (runs.empty())
+            continue;
+        SampleBlock block(bytes);
+        std::vector<Carver> rooms;
+        for (const TrendRun* run : runs)
+            rooms.push_back(block.pieces().carve(RunSummary::statisticsBytes(run->raw.size())));
+        const auto work = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                runs[i]->summary.addStatistics(runs[i]->raw, line.conversion, rooms[i]);
+        };
+        const std::size_t half = runs.size() / 2;
+        RunSideBySide(half > 0, [&] { work(0, half); }, [&] { work(half, runs.size()); });
+        line.statisticsBlocks.push_back(std::move(block));
+    }
 }
 
 TrendEnvelope TrendArchive::envelope(std::size_t line, const TrendView& view, const std::vector<bool>* onlyFiles) const {
@@ -291,10 +324,10 @@ std::vector<TrendSample> TrendArchive::samplesNear(std::size_t line, double seco
     return SamplesNear(files_, lines_[line], seconds);
 }
 
-TrendStatistics TrendArchive::statistics(std::size_t line, double from, double to) const {
+TrendStatistics TrendArchive::statistics(std::size_t line, double from, double to, bool spread) const {
     if (line >= lines_.size())
         return {};
-    return StatisticsOf(files_, lines_[line], from, to);
+    return StatisticsOf(files_, lines_[line], from, to, spread);
 }
 
 std::optional<TrendSample> TrendArchive::valueAt(std::size_t line, double seconds) const {
@@ -310,6 +343,8 @@ std::size_t TrendArchive::memoryBytes() const {
         for (const SampleBlock& block : line.blocks)
             bytes += block.size();
         for (const SampleBlock& block : line.summaryBlocks)
+            bytes += block.size();
+        for (const SampleBlock& block : line.statisticsBlocks)
             bytes += block.size();
         for (const TrendRun& run : line.runs)
             bytes += sizeof(TrendRun) + run.summary.ownBytes();

@@ -75,8 +75,18 @@ public:
     std::vector<TrendSample> samplesNear(std::size_t line, double seconds) const;
 
     // The statistics of line `line` over the records at times t with
-    // from <= t <= to.
-    TrendStatistics statistics(std::size_t line, double from, double to) const;
+    // from <= t <= to; without `spread` only the samples and the extremes
+    // with their times.
+    TrendStatistics statistics(std::size_t line, double from, double to, bool spread = true) const;
+
+    // Whether the lines keep the means and spreads of their blocks of
+    // samples, which make statistics() quick over any range: worked out now
+    // for the samples held, and as files and channels are read. Without them
+    // statistics() goes through every sample of the range; the samples, the
+    // extremes and everything drawn are as quick either way. Kept unless
+    // told otherwise.
+    void keepStatistics(bool keep);
+    bool statisticsKept() const { return keepStatistics_; }
 
     // The record of line `line` nearest to `seconds`, when one lies within
     // half an interval of it (the earlier file on a tie).
@@ -103,6 +113,7 @@ private:
     std::vector<TrendFile> files_;
     std::vector<int> channels_;
     std::vector<TrendLine> lines_;          // parallel to channels_
+    bool keepStatistics_ = true;
 };
 
 } // namespace pellwin

@@ -69,6 +69,8 @@ struct TrendLine {
     // the summaries built anew for another payload's table of another shape.
     std::vector<SampleBlock> blocks;
     std::vector<SampleBlock> summaryBlocks;
+    // The means and spreads worked out after the runs were read.
+    std::vector<SampleBlock> statisticsBlocks;
 };
 
 } // namespace pellwin

@@ -68,8 +68,8 @@ struct TrendLoader::Job {
     std::int64_t records = 0;       // complete records read
 };
 
-TrendLoader::TrendLoader(std::vector<TrendLine*> lines, Payload payload)
-    : lines_(std::move(lines)), payload_(payload) {}
+TrendLoader::TrendLoader(std::vector<TrendLine*> lines, Payload payload, bool statistics)
+    : lines_(std::move(lines)), payload_(payload), statistics_(statistics) {}
 TrendLoader::~TrendLoader() = default;
 
 std::size_t TrendLoader::size() const { return jobs_.size(); }
@@ -108,7 +108,7 @@ namespace {
 
 // Reads the records of one job into its room and summarises them.
 template <class Job>
-void RunJob(Job& job, const std::vector<TrendLine*>& lines, std::vector<std::uint8_t>& buffer) {
+void RunJob(Job& job, const std::vector<TrendLine*>& lines, bool statistics, std::vector<std::uint8_t>& buffer) {
     auto& result = job.result;
     const std::string& path = result.file.path;
     if (result.known) {
@@ -146,7 +146,7 @@ void RunJob(Job& job, const std::vector<TrendLine*>& lines, std::vector<std::uin
     for (std::size_t r = 0; r < result.runs.size(); ++r) {
         TrendRun& run = result.runs[r].second;
         run.raw = {job.gather[r].samples, records};
-        run.summary.build(run.raw, lines[result.runs[r].first]->conversion, job.summaryRoom[r]);
+        run.summary.build(run.raw, lines[result.runs[r].first]->conversion, job.summaryRoom[r], statistics);
     }
 }
 
@@ -162,7 +162,7 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
             if (job.result.file.positionOf(line->channel) >= 0) {
                 const auto n = static_cast<std::size_t>(job.limit);
                 bytes += Carver::bytesFor<std::int16_t>(n) +
-                         Carver::bytesForCarve(RunSummary::bytesFor(line->conversion.shape, n));
+                         Carver::bytesForCarve(RunSummary::bytesFor(line->conversion.shape, n, statistics_));
             }
         // Each reading thread claims the pages of its own files' part.
         blocks.emplace_back(bytes, false);
@@ -174,7 +174,7 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
                 Carver& pieces = blocks[i].pieces();
                 job.result.runs.push_back({i, TrendRun{job.result.index, {}, {}}});
                 job.gather.push_back({static_cast<std::size_t>(pos), pieces.take<std::int16_t>(n).data()});
-                job.summaryRoom.push_back(pieces.carve(RunSummary::bytesFor(lines_[i]->conversion.shape, n)));
+                job.summaryRoom.push_back(pieces.carve(RunSummary::bytesFor(lines_[i]->conversion.shape, n, statistics_)));
             }
 
     // Two threads each read about half the bytes, when there is enough to
@@ -193,7 +193,7 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
     auto run = [&](std::size_t from, std::size_t to) {
         std::vector<std::uint8_t> buffer;
         for (std::size_t j = from; j < to; ++j)
-            RunJob(jobs_[j], lines_, buffer);
+            RunJob(jobs_[j], lines_, statistics_, buffer);
     };
     RunSideBySide(split > 0, [&] { run(0, split); }, [&] { run(split, jobs_.size()); });
 

@@ -18,8 +18,9 @@ namespace pellwin {
 class TrendLoader {
 public:
     // The lines whose samples are read; they must outlive the loader and
-    // keep the memory of what it reads. New files must fit `payload`.
-    TrendLoader(std::vector<TrendLine*> lines, Payload payload);
+    // keep the memory of what it reads. New files must fit `payload`. The
+    // summaries hold the means and spreads of their blocks with `statistics`.
+    TrendLoader(std::vector<TrendLine*> lines, Payload payload, bool statistics);
     ~TrendLoader();
     TrendLoader(const TrendLoader&) = delete;
     TrendLoader& operator=(const TrendLoader&) = delete;
@@ -58,6 +59,7 @@ private:
     struct Job;
     std::vector<TrendLine*> lines_;
     Payload payload_;
+    bool statistics_;
     std::vector<Job> jobs_;
 };
 

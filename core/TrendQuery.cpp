@@ -112,7 +112,8 @@ TrendEnvelope EnvelopeOf(const std::vector<TrendFile>& files, const TrendLine& l
     return out;
 }
 
-TrendStatistics StatisticsOf(const std::vector<TrendFile>& files, const TrendLine& line, double from, double to) {
+TrendStatistics StatisticsOf(const std::vector<TrendFile>& files, const TrendLine& line, double from, double to,
+                             bool spread) {
     struct Part {
         const TrendRun* run;
         std::int64_t lo, hi;
@@ -136,18 +137,30 @@ TrendStatistics StatisticsOf(const std::vector<TrendFile>& files, const TrendLin
         out.min = std::min(out.min, m.min);
         out.max = std::max(out.max, m.max);
         parts.push_back({&run, lo, hi, m});
-        all.merge(run.summary.statistics(run.raw, line.conversion, lo, hi));
+        out.samples += hi - lo;
+        if (spread)
+            all.merge(run.summary.statistics(run.raw, line.conversion, lo, hi));
     }
     if (parts.empty())
         return out;
-    out.samples = all.count;
     out.mean = all.mean;
     out.stddev = all.stddev();
     // The first record at each extreme: files may overlap in time, so the
-    // earliest of every run that reaches it.
+    // earliest of every run that reaches it. The runs are taken in the order
+    // of their first record in the range, so that a run starting after the
+    // earliest found so far is passed over without a search: over many
+    // files that reach the same extreme, one search in place of one a file.
+    const auto firstSeconds = [&](const Part& p) {
+        const TrendFile& f = files[p.run->file];
+        return f.startSeconds + p.lo * f.interval;
+    };
+    std::stable_sort(parts.begin(), parts.end(),
+                     [&](const Part& a, const Part& b) { return firstSeconds(a) < firstSeconds(b); });
     auto firstAt = [&](float value, bool smallest) {
         std::optional<std::int64_t> best;
         for (const Part& p : parts) {
+            if (best && firstSeconds(p) >= *best)
+                break;
             if ((smallest ? p.range.min : p.range.max) != value)
                 continue;
             const TrendFile& f = files[p.run->file];

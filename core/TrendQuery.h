@@ -85,8 +85,11 @@ TrendEnvelope EnvelopeOf(const std::vector<TrendFile>& files, const TrendLine& l
 // within half the file's interval of it; in file order.
 std::vector<TrendSample> SamplesNear(const std::vector<TrendFile>& files, const TrendLine& line, double seconds);
 
-// The statistics of the records of `line` at times t with from <= t <= to.
-TrendStatistics StatisticsOf(const std::vector<TrendFile>& files, const TrendLine& line, double from, double to);
+// The statistics of the records of `line` at times t with from <= t <= to;
+// without `spread`, only the samples and the extremes with their times (the
+// mean and the standard deviation stay 0).
+TrendStatistics StatisticsOf(const std::vector<TrendFile>& files, const TrendLine& line, double from, double to,
+                             bool spread = true);
 
 // The record of `line` nearest to `seconds`, when one lies within half an
 // interval of it (the earlier file on a tie).

@@ -164,22 +164,39 @@ std::vector<float> BuildConversionTable(const ResolvedChannel& channel) {
 LineConversion::LineConversion(const ResolvedChannel& channel)
     : table(BuildConversionTable(channel)), shape(ShapeOf(table)) {}
 
-std::size_t RunSummary::bytesFor(TableShape shape, std::size_t samples) {
-    return (shape == TableShape::Other ? LevelBytes<float>(samples) : LevelBytes<std::int16_t>(samples)) +
-           Carver::bytesFor<BlockStats>(statsBlocks(samples));
+std::size_t RunSummary::statisticsBytes(std::size_t samples) {
+    return Carver::bytesFor<BlockStats>(statsBlocks(samples));
 }
 
-void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& conversion, Carver& room) {
+std::size_t RunSummary::bytesFor(TableShape shape, std::size_t samples, bool statistics) {
+    return (shape == TableShape::Other ? LevelBytes<float>(samples) : LevelBytes<std::int16_t>(samples)) +
+           (statistics ? statisticsBytes(samples) : 0);
+}
+
+void RunSummary::addStatistics(std::span<const std::int16_t> raw, const LineConversion& conversion, Carver& room) {
+    blockStats_ = room.take<BlockStats>(statsBlocks(raw.size()));
+    hasStatistics_ = true;
+    restate(raw, conversion);
+}
+
+void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& conversion, Carver& room,
+                       bool statistics) {
     const std::int16_t* p = raw.data();
     const std::size_t n = raw.size();
     sampleLevels_.clear();
     valueLevels_.clear();
-    blockStats_ = room.take<BlockStats>(statsBlocks(n));
-    restate(raw, conversion);
+    blockStats_ = {};
+    whole_ = {};
+    hasStatistics_ = false;
+    if (statistics)
+        addStatistics(raw, conversion, room);
+    const auto all = static_cast<std::int64_t>(n);
     if (conversion.shape != TableShape::Other) {
         sampleLevels_ = BuildLevels<std::int16_t>(n, room, [&](std::size_t from, std::size_t to) {
             return to - from == kFanOut ? BlockExtremes(p + from) : Spread<std::int16_t>(p + from, to - from);
         });
+        if (n > 0)
+            wholeSamples_ = Climb(sampleLevels_, 0, all, [&](std::int64_t k) { return p[static_cast<std::size_t>(k)]; });
         return;
     }
     valueLevels_ = BuildLevels<float>(n, room, [&](std::size_t from, std::size_t to) {
@@ -188,9 +205,14 @@ void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& 
             Widen(m, conversion(p[k]));
         return m;
     });
+    if (n > 0)
+        wholeValues_ =
+            Climb(valueLevels_, 0, all, [&](std::int64_t k) { return conversion(p[static_cast<std::size_t>(k)]); });
 }
 
 void RunSummary::restate(std::span<const std::int16_t> raw, const LineConversion& conversion) {
+    if (!hasStatistics_)
+        return;
     const std::int16_t* p = raw.data();
     const std::size_t n = raw.size();
     const auto block = static_cast<std::size_t>(kStatsBlock);
@@ -267,7 +289,7 @@ void RunSummary::restate(std::span<const std::int16_t> raw, const LineConversion
 RunningStats RunSummary::statistics(std::span<const std::int16_t> raw, const LineConversion& conversion,
                                     std::int64_t lo, std::int64_t hi) const {
     const auto n = static_cast<std::int64_t>(raw.size());
-    if (lo == 0 && hi == n)
+    if (hasStatistics_ && lo == 0 && hi == n)
         return whole_;
     const std::int16_t* p = raw.data();
     auto direct = [&](std::int64_t from, std::int64_t to) {
@@ -280,6 +302,12 @@ RunningStats RunSummary::statistics(std::span<const std::int16_t> raw, const Lin
         return direct(lo, hi);
     RunningStats s = direct(lo, first * kStatsBlock);
     for (std::int64_t b = first; b < last; ++b) {
+        // Without the blocks' figures kept, each block worked out as they
+        // would have been, so that the result is the same to the bit.
+        if (!hasStatistics_) {
+            s.merge(direct(b * kStatsBlock, (b + 1) * kStatsBlock));
+            continue;
+        }
         const BlockStats& x = blockStats_[static_cast<std::size_t>(b)];
         s.merge(RunningStats{kStatsBlock, x.mean, x.m2});
     }
@@ -359,10 +387,13 @@ std::int64_t RunSummary::firstExtreme(std::span<const std::int16_t> raw, const L
 Extremes<float> RunSummary::range(std::span<const std::int16_t> raw, const LineConversion& conversion,
                                   std::int64_t lo, std::int64_t hi) const {
     const std::int16_t* p = raw.data();
+    const bool whole = lo == 0 && hi == static_cast<std::int64_t>(raw.size());
     if (conversion.shape == TableShape::Other)
-        return Climb(valueLevels_, lo, hi, [&](std::int64_t k) { return conversion(p[static_cast<std::size_t>(k)]); });
+        return whole ? wholeValues_
+                     : Climb(valueLevels_, lo, hi,
+                             [&](std::int64_t k) { return conversion(p[static_cast<std::size_t>(k)]); });
     const Extremes<std::int16_t> s =
-        Climb(sampleLevels_, lo, hi, [&](std::int64_t k) { return p[static_cast<std::size_t>(k)]; });
+        whole ? wholeSamples_ : Climb(sampleLevels_, lo, hi, [&](std::int64_t k) { return p[static_cast<std::size_t>(k)]; });
     const float atMin = conversion(s.min);
     const float atMax = conversion(s.max);
     return conversion.shape == TableShape::Rising ? Extremes<float>{atMin, atMax} : Extremes<float>{atMax, atMin};

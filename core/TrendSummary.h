@@ -57,12 +57,19 @@ using ExtremesLevels = std::vector<std::span<const Extremes<T>>>;
 class RunSummary {
 public:
     // Bytes a summary of `samples` samples for a conversion of `shape` takes
-    // from its room, counted as Carver::bytesFor counts them.
-    static std::size_t bytesFor(TableShape shape, std::size_t samples);
+    // from its room, counted as Carver::bytesFor counts them; with
+    // `statistics` the means and spreads of its blocks as well.
+    static std::size_t bytesFor(TableShape shape, std::size_t samples, bool statistics);
+    // Bytes the means and spreads of the blocks of `samples` samples take.
+    static std::size_t statisticsBytes(std::size_t samples);
 
     // Builds the summary of `raw` for `conversion` in `room`, which has
-    // bytesFor(conversion.shape, raw.size()) bytes.
-    void build(std::span<const std::int16_t> raw, const LineConversion& conversion, Carver& room);
+    // bytesFor(conversion.shape, raw.size(), statistics) bytes.
+    void build(std::span<const std::int16_t> raw, const LineConversion& conversion, Carver& room, bool statistics);
+    // Works out the means and spreads of the blocks of a summary built
+    // without them, in `room` (statisticsBytes(raw.size()) bytes).
+    void addStatistics(std::span<const std::int16_t> raw, const LineConversion& conversion, Carver& room);
+    bool hasStatistics() const { return hasStatistics_; }
 
     // The extremes of the values of samples [lo, hi) (lo < hi) of `raw`, the
     // samples the summary was built from.
@@ -71,7 +78,8 @@ public:
 
     // The count, mean and spread of the values of samples [lo, hi) of `raw`
     // (lo <= hi): whole blocks of kStatsBlock samples from the summary, the
-    // loose ends from the samples.
+    // loose ends from the samples; all from the samples when the summary was
+    // built without statistics.
     RunningStats statistics(std::span<const std::int16_t> raw, const LineConversion& conversion, std::int64_t lo,
                             std::int64_t hi) const;
 
@@ -80,8 +88,9 @@ public:
     std::int64_t firstExtreme(std::span<const std::int16_t> raw, const LineConversion& conversion, std::int64_t lo,
                               std::int64_t hi, float value, bool smallest) const;
 
-    // The statistics again for another conversion of the same shape, in
-    // place (the extremes of raw samples serve it as they are).
+    // The statistics again, where it has them, for another conversion of
+    // the same shape, in place (the extremes of raw samples serve it as they
+    // are).
     void restate(std::span<const std::int16_t> raw, const LineConversion& conversion);
 
     // Bytes held outside the room (the list of levels).
@@ -101,8 +110,14 @@ private:
 
     ExtremesLevels<std::int16_t> sampleLevels_;
     ExtremesLevels<float> valueLevels_;
+    // The extremes of the whole run, which the drawing of a long stretch of
+    // time asks of most runs: of the raw samples or of the values, as the
+    // levels keep them.
+    Extremes<std::int16_t> wholeSamples_{};
+    Extremes<float> wholeValues_{};
     std::span<BlockStats> blockStats_;
     RunningStats whole_;
+    bool hasStatistics_ = false;
 };
 
 } // namespace pellwin

@@ -166,6 +166,10 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     splitter->addWidget(side);
     statistics_ = new TrendStatisticsTable(plotAndTable);
     statistics_->hide();
+    // The means and spreads of the samples are worked out only while the
+    // statistics are shown: with many channels ticked they are a third of
+    // the loading.
+    trend_.keepStatistics(false);
     plotAndTable->setStretchFactor(0, 1);
     splitter->addWidget(plotAndTable);
     splitter->setStretchFactor(1, 1);
@@ -726,6 +730,7 @@ void frmTrend::setTimeZone(TimeZoneChoice zone) {
 void frmTrend::setStatisticsShown(bool shown) {
     findChild<QAction*>(QStringLiteral("mnuStatistics"))->setChecked(shown);
     statistics_->setVisible(shown);
+    trend_.keepStatistics(shown);
     if (!shown)
         return;
     if (redrawQueued_)

@@ -365,8 +365,16 @@ TEST_F(TrendTest, EveryColumnHoldsTheExactMinimumAndMaximumOfItsRecords) {
 
 // Statistics over random files and ranges against the records worked out
 // one by one: gaps between files, a channel some files lack, overlaps, runs
-// of one record, ranges of one record or none, and runs of equal values.
+// of one record, ranges of one record or none, and runs of equal values. An
+// archive that keeps no means and spreads of its blocks (until halfway
+// through) gives the same figures to the bit, and without the spread the
+// same samples and extremes.
 TEST_F(TrendTest, StatisticsOfAnyRangeAreThoseOfTheRecordsWorkedOutOneByOne) {
+    const auto same = [](const TrendStatistics& a, const TrendStatistics& b, bool spread) {
+        return a.samples == b.samples && a.min == b.min && a.max == b.max && a.minSeconds == b.minSeconds &&
+               a.maxSeconds == b.maxSeconds &&
+               (spread ? a.mean == b.mean && a.stddev == b.stddev : a.mean == 0.0 && a.stddev == 0.0);
+    };
     std::mt19937 rng(20261214);
     const auto near = [](double got, double want) {
         return got == want || std::fabs(got - want) <= 1e-9 * std::fabs(want);
@@ -399,9 +407,17 @@ TEST_F(TrendTest, StatisticsOfAnyRangeAreThoseOfTheRecordsWorkedOutOneByOne) {
         TrendArchive trend(g, Payload::A);
         trend.setChannels({0x30, 5, 7, 8});
         trend.addFiles(paths);
+        TrendArchive lazy(g, Payload::A);
+        lazy.keepStatistics(false);
+        lazy.setChannels({0x30, 5});
+        lazy.addFiles(paths);
+        lazy.setChannels({0x30, 5, 7, 8});
+        EXPECT_LT(lazy.memoryBytes(), trend.memoryBytes());
         const auto span = trend.timeSpan();
         ASSERT_TRUE(span);
         for (int zoom = 0; zoom < 30; ++zoom) {
+            if (zoom == 15)
+                lazy.keepStatistics(true);
             const double length = static_cast<double>(span->second - span->first) * std::pow(0.5, zoom % 15);
             const double from = static_cast<double>(span->first) +
                                 std::uniform_real_distribution<double>(-0.1, 1.0)(rng) * length;
@@ -411,6 +427,8 @@ TEST_F(TrendTest, StatisticsOfAnyRangeAreThoseOfTheRecordsWorkedOutOneByOne) {
                     BruteStatistics(g, trend.payload(), paths, trend.channels()[line], from, to);
                 const TrendStatistics got = trend.statistics(line, from, to);
                 SCOPED_TRACE(testing::Message() << "line " << line << " from " << from << " to " << to);
+                ASSERT_PRED3(same, lazy.statistics(line, from, to), got, true);
+                ASSERT_PRED3(same, trend.statistics(line, from, to, false), got, false);
                 ASSERT_EQ(got.samples, want.samples);
                 if (!want.samples)
                     continue;
@@ -431,6 +449,8 @@ TEST_F(TrendTest, StatisticsOfAnyRangeAreThoseOfTheRecordsWorkedOutOneByOne) {
         ASSERT_EQ(got.samples, want.samples);
         EXPECT_PRED2(near, got.mean, want.mean);
         EXPECT_PRED2(near, got.stddev, want.stddev);
+        lazy.setPayload(Payload::B);
+        EXPECT_PRED3(same, lazy.statistics(1, from, to), got, true);
     }
 }
 
