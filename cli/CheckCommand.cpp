@@ -178,9 +178,10 @@ Options:
                    Without -o, or with -o -, it goes to standard output.
 
 Exit status: 0 no crossing; 3 at least one crossing and every file read;
-1 a file could not be read (named on stderr; the others are still checked
-and their crossings written) or the output not written; 2 a usage error, no
-coefficient file or no limits file.
+1 a file could not be read or holds a channel number the payload does not
+have (named on stderr; the others are still checked and their crossings
+written) or the output not written; 2 a usage error, no coefficient file or
+no limits file.
 )",
             .options = RecordCsvOptions(),
             .prepare = Prepare<CheckCheck, RunCheck>,

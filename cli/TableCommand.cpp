@@ -65,8 +65,6 @@ int RunTable(Context& c, const TableOptions& o) {
         StdioSink sink(stdout, "standard output");
         report = WriteTable(c.g, request, sink);
     }
-    for (const std::string& warning : report.warnings)
-        PrintMessage("warning", warning);
     return report.written ? kExitOk : FileFailed(report.error);
 }
 
@@ -82,11 +80,12 @@ record in time order. The first column, "time", holds the record's time in
 ISO 8601 UTC (2001-06-12T06:00:00Z); then one column per channel, named
 "NUMBER DESCRIPTION [UNITS]", holding the engineering value in the shortest
 text that reads back as the same value, always with "." as the decimal
-point. A channel a file does not hold, and a channel number the payload does
-not have, are empty cells. Every complete record is written, however long
-the file. "-" as WODFILE reads the WOD file from standard input; a pipe or a
-FIFO is read once, to its end. A file named twice, by whatever path, is
-read once.
+point. A channel a file does not hold, and the invalid channel marker 63,
+are empty cells. Every complete record is written, however long the file.
+A file that is no WOD file, or whose channel table holds a channel number
+the payload does not have, is named and nothing is written. "-" as WODFILE
+reads the WOD file from standard input; a pipe or a FIFO is read once, to
+its end. A file named twice, by whatever path, is read once.
 
 Options:
   --payload A|B    The coefficient table; default A.

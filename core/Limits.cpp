@@ -6,6 +6,7 @@
 #include "TableText.h"
 #include "TextForms.h"
 #include "TrendQuery.h"
+#include "WodHeader.h"
 #include "WodRecords.h"
 #include "modGlobal.h"
 
@@ -448,7 +449,10 @@ private:
             Source s;
             s.path = path;
             s.order = i;
-            if (std::string error = s.file.open(path); !error.empty()) {
+            std::string error = s.file.open(path);
+            if (error.empty())
+                error = CheckChannelTable(s.header(), request_.payload, path);
+            if (!error.empty()) {
                 report_.errors.push_back(std::move(error));
                 continue;
             }

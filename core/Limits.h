@@ -96,18 +96,19 @@ struct CheckRequest {
 
 struct CheckReport {
     std::vector<Crossing> crossings;   // by start time, then channel number (not with a sink)
-    std::vector<std::string> errors;   // one for each file that could not be read whole
+    std::vector<std::string> errors;   // one for each file that could not be read whole or was refused
 };
 
 // Finds the crossings of the files' records. The files are read record by
 // record, in time order over all of them (records of equal time in the order
 // of the paths); a file given twice, under any name, is read once. A file
-// that cannot be read is named in the report and the others are still
-// checked. A run ends where the state changes, where the channel has no value
-// (a file without the channel), and where two consecutive records are more
-// than kTrendGapIntervals times the longer of their files' intervals apart;
-// runs shorter than the channel's persistence are left out. The range of
-// the request cuts runs at its edges.
+// that cannot be read, or whose channel table holds a channel number the
+// payload does not have (the invalid channel marker aside), is named in the
+// report and the others are still checked. A run ends where the state
+// changes, where the channel has no value (a file without the channel), and
+// where two consecutive records are more than kTrendGapIntervals times the
+// longer of their files' intervals apart; runs shorter than the channel's
+// persistence are left out. The range of the request cuts runs at its edges.
 CheckReport CheckLimits(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& request);
 // The same, handing each crossing to `sink` in that order as soon as it is
 // known, so that the memory needed stays flat however many there are.

@@ -1,7 +1,6 @@
 #include "TableColumns.h"
 
 #include "TableText.h"
-#include "TextForms.h"
 #include "modGlobal.h"
 
 #include <algorithm>
@@ -40,9 +39,8 @@ std::vector<ColumnKey> PlanColumns(const std::vector<const WodHeader*>& headers,
     return columns;
 }
 
-std::vector<ColumnSource> ResolveSources(const ModGlobal& g, Payload payload, bool channelsChosen,
-                                         const std::vector<ColumnKey>& columns, const WodHeader& header,
-                                         const std::string& path, std::vector<std::string>& warnings) {
+std::vector<ColumnSource> ResolveSources(const ModGlobal& g, Payload payload, const std::vector<ColumnKey>& columns,
+                                         const WodHeader& header) {
     std::vector<ColumnSource> sources;
     const std::vector<ColumnKey> keys = PositionKeys(header);
     const int highest = HighestChannel(payload);
@@ -55,13 +53,6 @@ std::vector<ColumnSource> ResolveSources(const ModGlobal& g, Payload payload, bo
         }
         sources.push_back(source);
     }
-    if (channelsChosen)
-        return sources;
-    for (std::size_t j = 0; j < keys.size(); ++j)
-        if (keys[j].channel > highest)
-            warnings.push_back("The WOD file " + path + " holds the channel number " +
-                               IntText(keys[j].channel) + " at position " + IntText(static_cast<std::int64_t>(j + 1)) +
-                               ", which Rudak " + std::string(PayloadText(payload)) + " does not have; its cells are left empty.");
     return sources;
 }
 

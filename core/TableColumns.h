@@ -39,13 +39,11 @@ struct ColumnSource {
     ResolvedChannel channel;
 };
 
-// Where each column lies in the records of the file `path` with `header`: a
-// column the file lacks, or whose channel byte the payload does not have,
-// is empty. Unless the channels were chosen, each channel byte of the file
-// that the payload lacks adds a warning naming the file.
-std::vector<ColumnSource> ResolveSources(const ModGlobal& g, Payload payload, bool channelsChosen,
-                                         const std::vector<ColumnKey>& columns, const WodHeader& header,
-                                         const std::string& path, std::vector<std::string>& warnings);
+// Where each column lies in the records of a file with `header`: a column
+// the file lacks, or whose channel byte the payload does not have (the
+// invalid channel marker), is empty.
+std::vector<ColumnSource> ResolveSources(const ModGlobal& g, Payload payload, const std::vector<ColumnKey>& columns,
+                                         const WodHeader& header);
 
 // "time", then the name of each column's channel, as a CSV row.
 std::string TableHeaderRow(const ModGlobal& g, Payload payload, const std::vector<ColumnKey>& columns);

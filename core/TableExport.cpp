@@ -28,8 +28,7 @@ TableReport WriteTable(const ModGlobal& g, const TableRequest& request, TableSin
         headers.push_back(&c.header());
     const std::vector<ColumnKey> columns = PlanColumns(headers, request.channels);
     for (TableCursor& c : cursors)
-        c.sources = ResolveSources(g, request.payload, request.channels.has_value(), columns, c.header(),
-                                   c.input->path, report.warnings);
+        c.sources = ResolveSources(g, request.payload, columns, c.header());
 
     std::string out = TableHeaderRow(g, request.payload, columns);
     out.reserve(kTableFlushAt + 32 + columns.size() * 26);

@@ -21,14 +21,15 @@ namespace pellwin {
 
 struct ModGlobal;
 
-// Writes the table of the request's files to `sink`. Every file's header is
-// read and checked before the first byte is written, so a file that is no
-// WOD file is reported with nothing written. Columns, when the channels are
-// not chosen: the positions of the first file in order, then each channel
-// position of the later files that no earlier file had, in their order (a
-// channel held at two positions of a file gives two columns). A file without
-// a column's channel leaves its cells empty; so does a position whose
-// channel byte the payload does not have (the invalid-channel marker).
+// Writes the table of the request's files to `sink`. Every file's header and
+// channel table are read and checked before the first byte is written, so a
+// file that is no WOD file, or none of the request's payload (a channel
+// number the payload does not have, the invalid channel marker aside), is
+// reported with nothing written. Columns, when the channels are not chosen:
+// the positions of the first file in order, then each channel position of
+// the later files that no earlier file had, in their order (a channel held
+// at two positions of a file gives two columns). A file without a column's
+// channel leaves its cells empty; so does the invalid channel marker.
 TableReport WriteTable(const ModGlobal& g, const TableRequest& request, TableSink& sink);
 
 // Writes the table as the file `path` through a safe save: the file of that

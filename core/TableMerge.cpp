@@ -1,6 +1,7 @@
 #include "TableMerge.h"
 
 #include "TableText.h"
+#include "WodHeader.h"
 
 #include <functional>
 #include <queue>
@@ -71,6 +72,8 @@ std::string ReadTableHeaders(const TableRequest& r, std::vector<TableCursor>& cu
         c.input = &r.inputs[i];
         c.order = i;
         Failure failure = OpenInput(c);
+        if (failure.empty() && !r.foreignChannelsKept)
+            failure = CheckChannelTable(c.header(), r.payload, c.input->path);
         if (!failure.empty())
             return failure;
         if (!c.input->stream)

@@ -34,9 +34,11 @@ struct TableCursor {
     std::int64_t timeOf(std::int64_t k) const { return header().startSeconds + k * header().interval; }
 };
 
-// Reads every input's header; each input becomes a cursor, waiting to be
-// opened again when the merge reaches its first record in the range. The
-// failure names the file (empty when all went well).
+// Reads every input's header and, unless the request keeps foreign
+// channels, checks its channel table against the payload; each input
+// becomes a cursor, waiting to be opened again when the merge reaches its
+// first record in the range. The failure names the file (empty when all
+// went well).
 std::string ReadTableHeaders(const TableRequest& r, std::vector<TableCursor>& cursors);
 
 // Appends the rows of all cursors to `out` in time order (records of the

@@ -70,13 +70,18 @@ struct TableRequest {
     // The zone of the time column: UTC ("...Z"), or local time with each
     // time's offset ("...+02:00").
     TimeZoneChoice zone = TimeZoneChoice::Utc;
+    // False: a file whose channel table holds a channel number the payload
+    // does not have (other than the invalid channel marker) is refused, as
+    // the Trend window refuses it. True where the WOD data window has already
+    // asked about each such position and the user kept it as the marker:
+    // those positions are then empty cells.
+    bool foreignChannelsKept = false;
 };
 
 struct TableReport {
     bool written = false;            // every record was read and written
     std::string error;               // why not, naming the file
     std::int64_t rows = 0;           // records written
-    std::vector<std::string> warnings; // channel bytes the payload lacks, each naming its file
 };
 
 } // namespace pellwin

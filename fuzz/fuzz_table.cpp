@@ -3,7 +3,9 @@
 //
 // Input: byte 0 chooses the payload (bit 0), the number of files (bits 1-2),
 // chosen channels instead of all (bit 3), a first and a last time (bits 4
-// and 5) and whether an earlier table file exists (bit 6); byte 1 the chosen
+// and 5), whether an earlier table file exists (bit 6) and whether channel
+// numbers the payload lacks are kept as the marker rather than refused
+// (bit 7, as the WOD data window's table export has them); byte 1 the chosen
 // channels; byte 2 the second file's shift in time and the range's width;
 // byte 3 how much of the third file is kept. The rest is the WOD file.
 #include "FuzzSupport.h"
@@ -55,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& p : input.paths)
         request.inputs.push_back({p, nullptr});
     request.payload = (control & 1) ? Payload::B : Payload::A;
+    request.foreignChannelsKept = (control & 128) != 0;
     const int tableSize = CoefCount(request.payload);
     if (control & 8)
         request.channels = std::vector<int>{pick % tableSize, (pick * 7 + 3) % tableSize};

@@ -119,6 +119,9 @@ pellwin::TableRequest dlgTableExport::request() const {
     pellwin::TableRequest r;
     r.inputs.push_back({g_.inputFileName, nullptr});
     r.payload = payload_;
+    // The window has asked about each channel number the payload lacks, and
+    // the file is loaded only when each was kept as the marker.
+    r.foreignChannelsKept = true;
     bool all = true;
     std::vector<int> channels;
     for (int i = 0; i < lstChannels_->count(); ++i) {

@@ -339,19 +339,45 @@ TEST(Crossings, AFileGivenTwiceUnderAnyNameIsReadOnce) {
     EXPECT_EQ(c.run(), (std::vector<Crossing>{Span(S::YellowHigh, kT0, kT0 + 60, 2, 42)}));
 }
 
-TEST(Crossings, AFileThatCannotBeReadIsNamedAndTheOthersAreChecked) {
+// A file that cannot be read, or whose channel table holds a channel number
+// the payload does not have, is named and adds no record; the others are
+// still checked. The invalid channel marker is no such channel.
+TEST(Crossings, AFileThatCannotBeReadOrHoldsAChannelThePayloadLacksIsNamedAndTheOthersAreChecked) {
     Check c;
+    // Files of channel 1 and a second channel, one record of 55 (red-high).
+    const auto pair = [&c](const std::string& name, std::int64_t start, std::uint8_t second) {
+        const auto t = static_cast<std::int32_t>(start);
+        WodFile(t, t + 60, 60, {1, second}).record({55, 0}).write(c.dir.file(name));
+        c.request.paths.push_back(c.dir.file(name));
+    };
     c.add("a.wod", kT0, 60, {41});
     c.request.paths.push_back(c.dir.file("missing.wod"));
     WriteFile(c.dir.file("short.wod"), std::string("abc"));
     c.request.paths.push_back(c.dir.file("short.wod"));
+    pair("foreign.wod", kT0 + 240, 0x3F);
+    pair("marker.wod", kT0 + 360, kInvalidChannel);
     c.add("b.wod", kT0 + 600, 60, {51});
     const CheckReport report = CheckLimits(c.g, c.limits, c.request);
-    ASSERT_EQ(report.errors.size(), 2u);
+    ASSERT_EQ(report.errors.size(), 3u);
     EXPECT_NE(report.errors[0].find(c.dir.file("missing.wod")), std::string::npos) << report.errors[0];
     EXPECT_NE(report.errors[1].find(c.dir.file("short.wod")), std::string::npos) << report.errors[1];
+    EXPECT_EQ(report.errors[2], "The file " + c.dir.file("foreign.wod") +
+                                    " is no WOD file of payload A: position 2 of its channel table holds channel 3F, "
+                                    "which payload A does not have.");
     EXPECT_EQ(report.crossings, (std::vector<Crossing>{Span(S::YellowHigh, kT0, kT0, 1, 41),
+                                                       Span(S::RedHigh, kT0 + 360, kT0 + 360, 1, 55),
                                                        Span(S::RedHigh, kT0 + 600, kT0 + 600, 1, 51)}));
+
+    // Payload B lacks 2A to 3E, channels of payload A.
+    Check b;
+    b.limits.set(Payload::B, 1, Limits(-30, -20, 40, 50));
+    b.request.payload = Payload::B;
+    b.add("a.wod", kT0, 60, {41}, 0x2A);
+    const CheckReport refused = CheckLimits(b.g, b.limits, b.request);
+    ASSERT_EQ(refused.errors.size(), 1u);
+    EXPECT_NE(refused.errors[0].find("is no WOD file of payload B: position 1 of its channel table holds channel 2A"),
+              std::string::npos)
+        << refused.errors[0];
 }
 
 // Long files are checked a block of records at a time, and blocks whose

@@ -59,21 +59,68 @@ WodFile Counting(std::int32_t start, int interval, int count, std::uint8_t chann
 }
 
 TEST(TableExport, HeaderRowValuesTimesAndTheMarkerCell) {
-    Table t;
-    // Channel 5 reads 0.5x + 5, Can/Lan channel 2F (47) reads x + 47; 200 is
-    // no channel of payload A.
-    t.add(WodFile(kMay24, kMay24 + 120, 60, {5, 200, 47}).record({3, 99, -50}).record({-31, 0, 1}), "a.wod");
-    StringSink sink;
-    const TableReport report = t.run(sink);
-    ASSERT_TRUE(report.written) << report.error;
-    EXPECT_EQ(sink.text,
-              "time,5 DA 5 [UA 5],63 Error [],2F DA 2F [UA 2F]\r\n"
-              "2001-05-24T00:00:00Z,6.5,,-3\r\n"
-              "2001-05-24T00:01:00Z,-10.5,,48\r\n");
-    EXPECT_EQ(report.rows, 2);
-    ASSERT_EQ(report.warnings.size(), 1u);
-    EXPECT_NE(report.warnings[0].find("a.wod"), std::string::npos);
-    EXPECT_NE(report.warnings[0].find("200 at position 2"), std::string::npos);
+    // Channel 5 reads 0.5x + 5, Can/Lan channel 2F (47) reads x + 47; the
+    // marker 99 is an empty column. A file holding 200, no channel of payload
+    // A, gives the same table where the WOD data window has kept that
+    // position as the marker.
+    for (const std::uint8_t second : {std::uint8_t{kInvalidChannel}, std::uint8_t{200}}) {
+        SCOPED_TRACE(int{second});
+        Table t;
+        t.request.foreignChannelsKept = second == 200;
+        t.add(WodFile(kMay24, kMay24 + 120, 60, {5, second, 47}).record({3, 99, -50}).record({-31, 0, 1}), "a.wod");
+        StringSink sink;
+        const TableReport report = t.run(sink);
+        ASSERT_TRUE(report.written) << report.error;
+        EXPECT_EQ(sink.text,
+                  "time,5 DA 5 [UA 5],63 Error [],2F DA 2F [UA 2F]\r\n"
+                  "2001-05-24T00:00:00Z,6.5,,-3\r\n"
+                  "2001-05-24T00:01:00Z,-10.5,,48\r\n");
+        EXPECT_EQ(report.rows, 2);
+    }
+}
+
+// A file whose channel table holds a channel number the payload does not
+// have is no WOD file of that payload: the table is refused with the file,
+// the position and the channel named, and nothing is written, whether the
+// channels are chosen or not and wherever the file stands among the inputs.
+TEST(TableExport, AFileHoldingAChannelThePayloadLacksIsRefused) {
+    struct Case {
+        const char* name;
+        Payload payload;
+        std::vector<std::uint8_t> channels;
+        bool chosen; // --channels 5
+        bool first;  // before the good file
+        const char* says;
+    } cases[] = {
+        {"A: 200", Payload::A, {5, 200, 47}, false, false,
+         "is no WOD file of payload A: position 2 of its channel table holds channel C8, which payload A does not have."},
+        {"A: 3F, one past the table, first", Payload::A, {0x3F, 5}, false, true,
+         "is no WOD file of payload A: position 1 of its channel table holds channel 3F"},
+        {"A: the channels chosen", Payload::A, {5, 200}, true, false, "position 2 of its channel table holds channel C8"},
+        {"B: 2A, one past its table", Payload::B, {5, 0x2A}, false, false,
+         "is no WOD file of payload B: position 2 of its channel table holds channel 2A, which payload B does not have."},
+        {"B: 3E, a channel of A only", Payload::B, {1, 99, 0x3E}, true, true,
+         "position 3 of its channel table holds channel 3E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t;
+        t.request.payload = c.payload;
+        if (c.chosen)
+            t.request.channels = std::vector<int>{5};
+        const std::string foreign = t.dir.file("foreign.wod");
+        WodFile file(kMay24, kMay24 + 60, 60, c.channels);
+        file.record(std::vector<std::int16_t>(c.channels.size(), 1));
+        file.write(foreign);
+        t.add(Counting(kMay24, 60, 3, 5), "good.wod");
+        t.request.inputs.insert(c.first ? t.request.inputs.begin() : t.request.inputs.end(), {foreign});
+        StringSink sink;
+        const TableReport report = t.run(sink);
+        EXPECT_FALSE(report.written);
+        EXPECT_TRUE(report.error.starts_with("The file " + foreign + " ")) << report.error;
+        EXPECT_NE(report.error.find(c.says), std::string::npos) << report.error;
+        EXPECT_EQ(sink.text, "");
+    }
 }
 
 TEST(TableExport, ColumnNames) {

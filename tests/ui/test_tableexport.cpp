@@ -111,6 +111,7 @@ void TableExportTest::everyChannelAndTheWholeFileByDefault() {
     QCOMPARE(s.platform.savePathsOffered, QStringList{csv});
     pellwin::TableRequest whole;
     whole.inputs.push_back({s.g->inputFileName, nullptr});
+    whole.foreignChannelsKept = true; // 200 was kept as the marker after the question
     QCOMPARE(FileBytes(csv).toStdString(), CoreTable(*s.g, whole));
     QCOMPARE(s.platform.shown.size(), messagesBefore);
     QVERIFY(!dlg->isVisible());
