@@ -18,8 +18,10 @@ namespace pellwin {
 // Samples or items summarised by one item of the level above: 32, so that
 // the summary of a run of raw samples takes an eighth of a byte a sample.
 inline constexpr std::int64_t kSummaryFanOut = 32;
-// Samples whose mean and spread one item of a run's statistics holds.
-inline constexpr std::int64_t kStatsBlock = 256;
+// Samples whose mean and spread one item of a run's statistics holds: 1024,
+// so that they take a sixty-fourth of a byte a sample, and the loose ends of
+// a range (up to a block at either end) are worked out in microseconds.
+inline constexpr std::int64_t kStatsBlock = 1024;
 
 // The engineering value of every raw sample of one channel, indexed by the
 // sample's 16 bits: ConvertSample of each, computed once.
