@@ -543,6 +543,7 @@ void frmTrend::rebuildLines(bool later) {
         if (!redrawQueued_)
             QMetaObject::invokeMethod(this, &frmTrend::redrawQueued, Qt::QueuedConnection);
         redrawQueued_ = true;
+        sceneQueued_ = true;
         return;
     }
     redrawQueued_ = false;
@@ -554,7 +555,10 @@ void frmTrend::redrawQueued() {
     if (!redrawQueued_)
         return;
     redrawQueued_ = false;
-    refresh();
+    // A scene drawn since the ticks (files added, a new size) already shows
+    // them: with many channels a scene takes a tenth of a second.
+    if (sceneQueued_)
+        refresh();
     checkLimits();
 }
 
@@ -574,6 +578,7 @@ void frmTrend::refresh() {
     if (refreshing_)
         return;
     refreshing_ = true;
+    sceneQueued_ = false;
     updateScene();
     plot_->replot();
     if (statistics_ && !statistics_->isHidden())

@@ -197,6 +197,7 @@ private:
     std::vector<Line> lines_;
     bool refreshing_ = false;
     bool redrawQueued_ = false; // a rebuildLines(true) waits for its scene and crossings
+    bool sceneQueued_ = false;  // and no refresh() has drawn the scene since
     bool fillingList_ = false;
     QStringList folders_;
     QStringList removed_; // files of added folders that the user removed: a reload leaves them out
