@@ -6,7 +6,12 @@
 #include "WodRecords.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace pellwin {
 
@@ -21,12 +26,83 @@ struct Gather {
     std::int16_t* samples;
 };
 
+// Eight gathered positions that lie side by side in the record, first to
+// last, and their rooms in that order.
+struct Octet {
+    std::size_t position;
+    std::array<std::int16_t*, 8> samples;
+};
+
+// Of the gathered positions, those that come eight side by side (`octets`)
+// and the rest (`loose`), whatever order the lines are in.
+void GroupGathers(const std::vector<Gather>& gather, std::vector<Octet>& octets, std::vector<Gather>& loose) {
+    std::vector<std::size_t> order(gather.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return gather[a].position < gather[b].position; });
+    std::size_t i = 0;
+    while (i < order.size()) {
+        std::size_t run = 1;
+        while (run < 8 && i + run < order.size() && gather[order[i + run]].position == gather[order[i]].position + run)
+            ++run;
+        if (run == 8) {
+            Octet o{gather[order[i]].position, {}};
+            for (std::size_t j = 0; j < 8; ++j)
+                o.samples[j] = gather[order[i + j]].samples;
+            octets.push_back(o);
+        } else {
+            for (std::size_t j = 0; j < run; ++j)
+                loose.push_back(gather[order[i + j]]);
+        }
+        i += run;
+    }
+}
+
+// Records [first, end) of a block, eight positions of each, into the
+// positions' rooms from sample `count + first` on. Eight records at a time
+// are one transposition of 8 x 8 samples in SSE2 registers (the samples are
+// little-endian 16-bit words, as the processor holds them), the rest one by
+// one.
+void PickOctet(const std::uint8_t* block, std::size_t rb, std::size_t first, std::size_t end, std::size_t count,
+               const Octet& o) {
+    std::size_t k = first;
+#ifdef __SSE2__
+    for (; k + 8 <= end; k += 8) {
+        const std::uint8_t* at = block + k * rb + 2 * o.position;
+        __m128i r[8];
+        for (std::size_t j = 0; j < 8; ++j)
+            r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + j * rb));
+        const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+        const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+        const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+        const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+        const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+        const __m128i u2 = _mm_unpacklo_epi32(t4, t6), u3 = _mm_unpackhi_epi32(t4, t6);
+        const __m128i u4 = _mm_unpacklo_epi32(t1, t3), u5 = _mm_unpackhi_epi32(t1, t3);
+        const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+        const __m128i c[8] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2), _mm_unpacklo_epi64(u1, u3),
+                              _mm_unpackhi_epi64(u1, u3), _mm_unpacklo_epi64(u4, u6), _mm_unpackhi_epi64(u4, u6),
+                              _mm_unpacklo_epi64(u5, u7), _mm_unpackhi_epi64(u5, u7)};
+        for (std::size_t j = 0; j < 8; ++j)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o.samples[j] + count + k), c[j]);
+    }
+#endif
+    for (; k < end; ++k) {
+        const std::uint8_t* at = block + k * rb + 2 * o.position;
+        for (std::size_t j = 0; j < 8; ++j)
+            o.samples[j][count + k] = static_cast<std::int16_t>(RawSample(at[2 * j], at[2 * j + 1]));
+    }
+}
+
 // Reads up to `limit` records of an open file, positioned after its channel
 // table, into the gathered positions' room; returns the records read, and
 // `error` names a read error that stopped the reading.
 std::int64_t ReadRecords(WodRecordFile& file, std::int64_t limit, const std::vector<Gather>& gather,
                          std::vector<std::uint8_t>& buffer, std::string& error) {
     const std::size_t rb = file.header().recordBytes();
+    std::vector<Octet> octets;
+    std::vector<Gather> loose;
+    GroupGathers(gather, octets, loose);
     std::size_t count = 0;
     return file.readBlocks(limit, buffer, error, [&](const std::uint8_t* block, std::size_t records) {
         // A tile of records at a time, small enough to stay in the first
@@ -34,11 +110,14 @@ std::int64_t ReadRecords(WodRecordFile& file, std::int64_t limit, const std::vec
         // samples: every line's samples are written in order, a cache line
         // after the other, instead of one sample into every line's memory
         // for each record, which with many lines ticked spent most of the
-        // loading on the writes.
+        // loading on the writes. Positions that lie eight side by side (every
+        // channel ticked) are transposed eight records at a time.
         const std::size_t tile = std::max<std::size_t>(1, kTileBytes / rb);
         for (std::size_t first = 0; first < records; first += tile) {
             const std::size_t end = std::min(records, first + tile);
-            for (const Gather& gt : gather) {
+            for (const Octet& o : octets)
+                PickOctet(block, rb, first, end, count, o);
+            for (const Gather& gt : loose) {
                 const std::uint8_t* at = block + first * rb + 2 * gt.position;
                 std::int16_t* to = gt.samples + count;
                 for (std::size_t k = first; k < end; ++k, at += rb)

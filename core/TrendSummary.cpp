@@ -35,21 +35,25 @@ Extremes<T> Spread(const T* p, std::size_t n) {
     return m;
 }
 
-// The extremes of a whole block of 32 samples. Level 0 of the summaries of
-// rising and falling lines is most of the loader's arithmetic: written out
-// in SSE2, which every x86-64 processor has, the summaries took 2.5% of a
-// load in place of 6.4% with the plain loop below (bench_trend's loading,
-// profiled).
+// The extremes of a whole block of kFanOut samples. Level 0 of the
+// summaries of rising and falling lines is most of the loader's arithmetic:
+// written out in SSE2, which every x86-64 processor has, the summaries took
+// 2.5% of a load in place of 6.4% with the plain loop below (bench_trend's
+// loading, profiled).
 Extremes<std::int16_t> BlockExtremes(const std::int16_t* p) {
-    static_assert(kFanOut == 32);
+    static_assert(kFanOut % 32 == 0);
 #ifdef __SSE2__
     const auto* v = reinterpret_cast<const __m128i*>(p);
-    const __m128i a = _mm_loadu_si128(v);
-    const __m128i b = _mm_loadu_si128(v + 1);
-    const __m128i c = _mm_loadu_si128(v + 2);
-    const __m128i d = _mm_loadu_si128(v + 3);
-    __m128i lo = _mm_min_epi16(_mm_min_epi16(a, b), _mm_min_epi16(c, d));
-    __m128i hi = _mm_max_epi16(_mm_max_epi16(a, b), _mm_max_epi16(c, d));
+    __m128i lo = _mm_loadu_si128(v);
+    __m128i hi = lo;
+    for (int k = 0; k < kFanOut / 8; k += 4) {
+        const __m128i a = _mm_loadu_si128(v + k);
+        const __m128i b = _mm_loadu_si128(v + k + 1);
+        const __m128i c = _mm_loadu_si128(v + k + 2);
+        const __m128i d = _mm_loadu_si128(v + k + 3);
+        lo = _mm_min_epi16(lo, _mm_min_epi16(_mm_min_epi16(a, b), _mm_min_epi16(c, d)));
+        hi = _mm_max_epi16(hi, _mm_max_epi16(_mm_max_epi16(a, b), _mm_max_epi16(c, d)));
+    }
     // Halve three times: 8 lanes, 4, 2, 1.
     lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
     hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -60,6 +64,44 @@ Extremes<std::int16_t> BlockExtremes(const std::int16_t* p) {
     return {static_cast<std::int16_t>(_mm_cvtsi128_si32(lo)), static_cast<std::int16_t>(_mm_cvtsi128_si32(hi))};
 #else
     return Spread(p, kFanOut);
+#endif
+}
+
+// The extremes of the values of a whole block of kFanOut samples, for a table
+// that neither only rises nor only falls: four lanes side by side, each a
+// chain of a quarter of the comparisons. The table's values are never NaN
+// nor -0 (RoundEngineeringValue), so the order of the comparisons does not
+// show in the result. With every channel ticked this leaf was a fifth of the
+// loading, one comparison waiting for the one before.
+Extremes<float> ValueBlockExtremes(const std::int16_t* p, const LineConversion& conversion) {
+    static_assert(kFanOut % 8 == 0);
+#ifdef __SSE2__
+    const float* table = conversion.table.data();
+    const auto at = [&](int k) { return table[static_cast<std::uint16_t>(p[k])]; };
+    __m128 lo = _mm_setr_ps(at(0), at(1), at(2), at(3));
+    __m128 hi = lo;
+    __m128 lo2 = _mm_setr_ps(at(4), at(5), at(6), at(7));
+    __m128 hi2 = lo2;
+    for (int k = 8; k < kFanOut; k += 8) {
+        const __m128 v = _mm_setr_ps(at(k), at(k + 1), at(k + 2), at(k + 3));
+        const __m128 w = _mm_setr_ps(at(k + 4), at(k + 5), at(k + 6), at(k + 7));
+        lo = _mm_min_ps(lo, v);
+        hi = _mm_max_ps(hi, v);
+        lo2 = _mm_min_ps(lo2, w);
+        hi2 = _mm_max_ps(hi2, w);
+    }
+    lo = _mm_min_ps(lo, lo2);
+    hi = _mm_max_ps(hi, hi2);
+    lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+    hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+    lo = _mm_min_ss(lo, _mm_shuffle_ps(lo, lo, 1));
+    hi = _mm_max_ss(hi, _mm_shuffle_ps(hi, hi, 1));
+    return {_mm_cvtss_f32(lo), _mm_cvtss_f32(hi)};
+#else
+    Extremes<float> m{conversion(p[0]), conversion(p[0])};
+    for (int k = 1; k < kFanOut; ++k)
+        Widen(m, conversion(p[k]));
+    return m;
 #endif
 }
 
@@ -200,6 +242,8 @@ void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& 
         return;
     }
     valueLevels_ = BuildLevels<float>(n, room, [&](std::size_t from, std::size_t to) {
+        if (to - from == kFanOut)
+            return ValueBlockExtremes(p + from, conversion);
         Extremes<float> m{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
         for (std::size_t k = from; k < to; ++k)
             Widen(m, conversion(p[k]));

@@ -1,5 +1,5 @@
 // The summary of one run of raw samples of a trend line: the extremes of
-// each 32 samples, of each 1024, and so on, so that the smallest and the
+// each 64 samples, of each 4096, and so on, so that the smallest and the
 // largest value of any stretch of the run come from a few items instead of
 // every sample. Also the conversion table a line's values come from.
 #pragma once
@@ -15,9 +15,9 @@
 
 namespace pellwin {
 
-// Samples or items summarised by one item of the level above: 32, so that
-// the summary of a run of raw samples takes an eighth of a byte a sample.
-inline constexpr std::int64_t kSummaryFanOut = 32;
+// Samples or items summarised by one item of the level above: 64, so that
+// the summary of a run of raw samples takes a sixteenth of a byte a sample.
+inline constexpr std::int64_t kSummaryFanOut = 64;
 // Samples whose mean and spread one item of a run's statistics holds: 1024,
 // so that they take a sixty-fourth of a byte a sample, and the loose ends of
 // a range (up to a block at either end) are worked out in microseconds.
@@ -47,7 +47,7 @@ template <class T>
 struct Extremes {
     T min, max;
 };
-// Level 0 holds the extremes of each 32 items, level 1 of each 1024, and so on.
+// Level 0 holds the extremes of each 64 items, level 1 of each 4096, and so on.
 template <class T>
 using ExtremesLevels = std::vector<std::span<const Extremes<T>>>;
 

@@ -491,6 +491,37 @@ TEST_F(TrendTest, ALargeArchiveIsReadOnTwoThreadsWithEveryFileInItsPlace) {
         }
 }
 
+// Channels that lie side by side in the records are picked out eight
+// records at a time: ticked in any order, with other channels between and
+// around them, over record counts that leave loose records at the end of
+// each block read, every sample is that of its record and position.
+TEST_F(TrendTest, ChannelsSideBySideInTheRecordAreReadLikeAnyOther) {
+    std::vector<std::uint8_t> table;
+    for (int j = 0; j < 30; ++j)
+        table.push_back(static_cast<std::uint8_t>(20 + j)); // positions 0..29: channels 0x14..0x31
+    const auto sample = [](int k, int j) { return (k * 7919 + j * 104729 + k * j * 31) % 65536 - 32768; };
+    for (const int records : {7, 8, 1003, 30011}) {
+        SCOPED_TRACE(records);
+        const std::string path = add("s" + std::to_string(records) + ".wod", MakeWod(kMay24, 10, table, records, sample));
+        // Positions 3..13 (eleven side by side), 20, 29, and 22..29 again
+        // within them, in a scrambled order.
+        std::vector<int> channels{0x17 + 5, 0x2A, 0x17, 0x17 + 10, 0x17 + 1, 0x31, 0x17 + 2, 0x17 + 9, 0x17 + 3,
+                                  0x17 + 8, 0x17 + 4, 0x17 + 6, 0x17 + 7};
+        TrendArchive trend(g, Payload::A);
+        trend.setChannels(channels);
+        ASSERT_TRUE(trend.addFiles({path}).empty());
+        for (std::size_t line = 0; line < channels.size(); ++line) {
+            const ResolvedChannel ch = ResolveChannel(g, Payload::A, ChannelText(channels[line]));
+            const int position = channels[line] - 20;
+            for (int k = 0; k < records; ++k) {
+                const auto got = trend.valueAt(line, kMay24 + k * 10.0);
+                ASSERT_TRUE(got) << "line " << line << " record " << k;
+                ASSERT_EQ(got->value, ConvertSample(ch, sample(k, position))) << "line " << line << " record " << k;
+            }
+        }
+    }
+}
+
 TEST_F(TrendTest, ValueAtATimeIsTheConvertedSampleOfTheNearestRecord) {
     const auto sample = [](int k, int j) { return (k * 7919 + j * 104729) % 65536 - 32768; };
     const std::string a = add("a.wod", MakeWod(kMay24, 10, {0x30, 5}, 50, sample));
