@@ -152,34 +152,145 @@ ExtremesLevels<T> BuildLevels(std::size_t n, Carver& room, Leaf leaf) {
     return levels;
 }
 
-// The extremes of items [lo, hi) (lo < hi) of a run whose item k is item(k),
-// from its summary: at each level the loose ends are taken one by one and the
-// whole blocks between them handed to the level above.
-template <class T, class Item>
-Extremes<T> Climb(const ExtremesLevels<T>& levels, std::int64_t lo, std::int64_t hi, Item item) {
-    const T first = item(lo);
-    Extremes<T> m{first, first};
-    auto take = [&](std::size_t level, std::int64_t k) {
+// Widens `m` by samples [from, to) of `p`: eight at a time in SSE2, the
+// last eight overlapping the ones before where the count is no multiple of
+// eight (an extreme counted twice is the same extreme).
+void WidenBySamples(Extremes<std::int16_t>& m, const std::int16_t* p, std::int64_t from, std::int64_t to) {
+    const std::int64_t n = to - from;
+    p += from;
+#ifdef __SSE2__
+    if (n >= 8) {
+        const auto at = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+        __m128i lo = at(0);
+        __m128i hi = lo;
+        std::int64_t k = 8;
+        for (; k + 8 <= n; k += 8) {
+            lo = _mm_min_epi16(lo, at(k));
+            hi = _mm_max_epi16(hi, at(k));
+        }
+        if (k < n) {
+            lo = _mm_min_epi16(lo, at(n - 8));
+            hi = _mm_max_epi16(hi, at(n - 8));
+        }
+        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+        lo = _mm_min_epi16(lo, _mm_shufflelo_epi16(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+        hi = _mm_max_epi16(hi, _mm_shufflelo_epi16(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+        Widen(m, Extremes<std::int16_t>{static_cast<std::int16_t>(_mm_cvtsi128_si32(lo)),
+                                        static_cast<std::int16_t>(_mm_cvtsi128_si32(hi))});
+        return;
+    }
+#endif
+    for (std::int64_t k = 0; k < n; ++k)
+        Widen(m, p[k]);
+}
+
+// Widens `m` by items [from, to) of a level: four items (minimum and maximum
+// side by side) to an SSE2 register, minima in the even lanes and maxima in
+// the odd ones.
+void WidenByItems(Extremes<std::int16_t>& m, std::span<const Extremes<std::int16_t>> items, std::int64_t from,
+                  std::int64_t to) {
+    static_assert(sizeof(Extremes<std::int16_t>) == 4);
+    const std::int64_t n = to - from;
+    const Extremes<std::int16_t>* e = items.data() + from;
+#ifdef __SSE2__
+    if (n >= 4) {
+        const auto at = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k)); };
+        __m128i lo = at(0);
+        __m128i hi = lo;
+        std::int64_t k = 4;
+        for (; k + 4 <= n; k += 4) {
+            lo = _mm_min_epi16(lo, at(k));
+            hi = _mm_max_epi16(hi, at(k));
+        }
+        if (k < n) {
+            lo = _mm_min_epi16(lo, at(n - 4));
+            hi = _mm_max_epi16(hi, at(n - 4));
+        }
+        // Whole items move together, so the even lanes stay minima.
+        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+        const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(lo));
+        const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(hi));
+        Widen(m, Extremes<std::int16_t>{static_cast<std::int16_t>(low & 0xFFFFu), static_cast<std::int16_t>(high >> 16)});
+        return;
+    }
+#endif
+    for (std::int64_t k = 0; k < n; ++k)
+        Widen(m, e[k]);
+}
+
+// The same for the items of value levels: two to a register.
+void WidenByItems(Extremes<float>& m, std::span<const Extremes<float>> items, std::int64_t from, std::int64_t to) {
+    static_assert(sizeof(Extremes<float>) == 8);
+    const std::int64_t n = to - from;
+    const Extremes<float>* e = items.data() + from;
+#ifdef __SSE2__
+    if (n >= 2) {
+        const auto at = [&](std::int64_t k) { return _mm_loadu_ps(reinterpret_cast<const float*>(e + k)); };
+        __m128 lo = at(0);
+        __m128 hi = lo;
+        std::int64_t k = 2;
+        for (; k + 2 <= n; k += 2) {
+            lo = _mm_min_ps(lo, at(k));
+            hi = _mm_max_ps(hi, at(k));
+        }
+        if (k < n) {
+            lo = _mm_min_ps(lo, at(n - 2));
+            hi = _mm_max_ps(hi, at(n - 2));
+        }
+        lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+        hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+        Widen(m, Extremes<float>{_mm_cvtss_f32(lo), _mm_cvtss_f32(_mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 1, 1, 1)))});
+        return;
+    }
+#endif
+    for (std::int64_t k = 0; k < n; ++k)
+        Widen(m, e[k]);
+}
+
+// The extremes of items [lo, hi) (lo < hi) of a run, from its summary: at
+// each level the loose ends are taken as they are and the whole blocks
+// between them handed to the level above. leaf(m, from, to) widens m by the
+// run's items [from, to).
+template <class T, class Leaf>
+Extremes<T> Climb(const ExtremesLevels<T>& levels, std::int64_t lo, std::int64_t hi, Leaf leaf) {
+    Extremes<T> m{std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest()};
+    auto take = [&](std::size_t level, std::int64_t from, std::int64_t to) {
+        if (from >= to)
+            return;
         if (level == 0)
-            Widen(m, item(k));
+            leaf(m, from, to);
         else
-            Widen(m, levels[level - 1][static_cast<std::size_t>(k)]);
+            WidenByItems(m, levels[level - 1], from, to);
     };
     for (std::size_t level = 0;; ++level) {
         const std::int64_t loUp = (lo + kFanOut - 1) / kFanOut;
         const std::int64_t hiUp = hi / kFanOut;
         if (level == levels.size() || hiUp - loUp < 1) {
-            for (std::int64_t k = lo; k < hi; ++k)
-                take(level, k);
+            take(level, lo, hi);
             return m;
         }
-        for (std::int64_t k = lo; k < loUp * kFanOut; ++k)
-            take(level, k);
-        for (std::int64_t k = hiUp * kFanOut; k < hi; ++k)
-            take(level, k);
+        take(level, lo, loUp * kFanOut);
+        take(level, hiUp * kFanOut, hi);
         lo = loUp;
         hi = hiUp;
     }
+}
+
+// Leaves of a summary: the raw samples, or the values a table gives them.
+auto SampleLeaf(const std::int16_t* p) {
+    return [p](Extremes<std::int16_t>& m, std::int64_t from, std::int64_t to) { WidenBySamples(m, p, from, to); };
+}
+auto ValueLeaf(const std::int16_t* p, const LineConversion& conversion) {
+    return [p, &conversion](Extremes<float>& m, std::int64_t from, std::int64_t to) {
+        for (std::int64_t k = from; k < to; ++k)
+            Widen(m, conversion(p[k]));
+    };
 }
 
 } // namespace
@@ -238,7 +349,7 @@ void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& 
             return to - from == kFanOut ? BlockExtremes(p + from) : Spread<std::int16_t>(p + from, to - from);
         });
         if (n > 0)
-            wholeSamples_ = Climb(sampleLevels_, 0, all, [&](std::int64_t k) { return p[static_cast<std::size_t>(k)]; });
+            wholeSamples_ = Climb(sampleLevels_, 0, all, SampleLeaf(p));
         return;
     }
     valueLevels_ = BuildLevels<float>(n, room, [&](std::size_t from, std::size_t to) {
@@ -250,8 +361,7 @@ void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& 
         return m;
     });
     if (n > 0)
-        wholeValues_ =
-            Climb(valueLevels_, 0, all, [&](std::int64_t k) { return conversion(p[static_cast<std::size_t>(k)]); });
+        wholeValues_ = Climb(valueLevels_, 0, all, ValueLeaf(p, conversion));
 }
 
 void RunSummary::restate(std::span<const std::int16_t> raw, const LineConversion& conversion) {
@@ -433,11 +543,8 @@ Extremes<float> RunSummary::range(std::span<const std::int16_t> raw, const LineC
     const std::int16_t* p = raw.data();
     const bool whole = lo == 0 && hi == static_cast<std::int64_t>(raw.size());
     if (conversion.shape == TableShape::Other)
-        return whole ? wholeValues_
-                     : Climb(valueLevels_, lo, hi,
-                             [&](std::int64_t k) { return conversion(p[static_cast<std::size_t>(k)]); });
-    const Extremes<std::int16_t> s =
-        whole ? wholeSamples_ : Climb(sampleLevels_, lo, hi, [&](std::int64_t k) { return p[static_cast<std::size_t>(k)]; });
+        return whole ? wholeValues_ : Climb(valueLevels_, lo, hi, ValueLeaf(p, conversion));
+    const Extremes<std::int16_t> s = whole ? wholeSamples_ : Climb(sampleLevels_, lo, hi, SampleLeaf(p));
     const float atMin = conversion(s.min);
     const float atMax = conversion(s.max);
     return conversion.shape == TableShape::Rising ? Extremes<float>{atMin, atMax} : Extremes<float>{atMax, atMin};
