@@ -99,13 +99,24 @@ cli_compare() {
       echo "export of $base differs"
       ok=1
     fi
-    LC_ALL=C "$linux_cli" --coefficients "$src/samples/rudcoefx" table --payload "$payload" "$dir/linux/$base.wod" >"$dir/linux/$base.csv"
+    # The table: the same bytes, or (a file holding a channel the payload
+    # lacks) refused on both sides with nothing written.
+    local linux_status=0 windows_status=0 stdin_status=0
+    LC_ALL=C "$linux_cli" --coefficients "$src/samples/rudcoefx" table --payload "$payload" "$dir/linux/$base.wod" \
+      >"$dir/linux/$base.csv" || linux_status=$?
     win ./pellwin-cli.exe table --payload "$payload" -o "$(winepath -w "$dir/windows/$base.csv")" \
-      "$(winepath -w "$dir/windows/$base.wod")"
-    cmp "$dir/linux/$base.csv" "$dir/windows/$base.csv" || { echo "table of $base differs"; ok=1; }
+      "$(winepath -w "$dir/windows/$base.wod")" || windows_status=$?
     # Standard input: a pipe, read in binary mode.
-    if ! cmp "$dir/linux/$base.csv" <(cat "$sample" | win ./pellwin-cli.exe table --payload "$payload" -); then
-      echo "table of $base from standard input differs"
+    cat "$sample" | win ./pellwin-cli.exe table --payload "$payload" - >"$dir/windows/$base-stdin.csv" || stdin_status=$?
+    if [ "$linux_status" != "$windows_status" ] || [ "$linux_status" != "$stdin_status" ]; then
+      echo "table of $base: exit status $linux_status on Linux, $windows_status and $stdin_status (standard input) on Windows"
+      ok=1
+    elif [ "$linux_status" = 0 ]; then
+      cmp "$dir/linux/$base.csv" "$dir/windows/$base.csv" || { echo "table of $base differs"; ok=1; }
+      cmp "$dir/linux/$base.csv" "$dir/windows/$base-stdin.csv" ||
+        { echo "table of $base from standard input differs"; ok=1; }
+    elif [ -e "$dir/windows/$base.csv" ] || [ -s "$dir/windows/$base-stdin.csv" ]; then
+      echo "the refused table of $base wrote something"
       ok=1
     fi
   done

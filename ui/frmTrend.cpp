@@ -625,8 +625,13 @@ bool frmTrend::eventFilter(QObject* watched, QEvent* event) {
 void frmTrend::resetView() {
     for (Axis& a : axes_)
         a.manual = false;
+    // A new range draws the scene through rangeChanged; drawing it here as
+    // well cost a second scene and replot (a tenth of a second with many
+    // channels) after every addition.
+    const QCPRange before = plot_->xAxis->range();
     plot_->xAxis->setRange(wholeTimeRange());
-    refresh();
+    if (plot_->xAxis->range() == before)
+        refresh();
 }
 
 QCPRange frmTrend::wholeTimeRange() const {
