@@ -504,16 +504,25 @@ void frmTrend::syncPayload() {
 // ---- lines and axes ----
 
 void frmTrend::rebuildLines(bool later) {
-    plot_->clearGraphs();
-    for (Axis& a : axes_)
-        a.range = a.axis->range();
-    for (std::size_t i = 1; i < axes_.size(); ++i)
-        plot_->axisRect()->removeAxis(axes_[i].axis);
-    std::vector<Axis> oldAxes = std::move(axes_);
-    axes_.clear();
-    lines_.clear();
     const std::vector<int>& channels = trend_.channels();
-    for (std::size_t i = 0; i < channels.size(); ++i) {
+    // Channels ticked after those drawn (a tick, or a burst of them) add
+    // their lines to the ones there; anything else builds them all anew.
+    // Rebuilding every line for each of 63 ticks took a quarter of the ticks.
+    const bool appended = lines_.size() < channels.size() &&
+                          std::equal(lines_.begin(), lines_.end(), channels.begin(),
+                                     [](const Line& line, int channel) { return line.channel == channel; });
+    std::vector<Axis> oldAxes;
+    if (!appended) {
+        plot_->clearGraphs();
+        for (Axis& a : axes_)
+            a.range = a.axis->range();
+        for (std::size_t i = 1; i < axes_.size(); ++i)
+            plot_->axisRect()->removeAxis(axes_[i].axis);
+        oldAxes = std::move(axes_);
+        axes_.clear();
+        lines_.clear();
+    }
+    for (std::size_t i = lines_.size(); i < channels.size(); ++i) {
         const QString units = channelUnits(channels[i]);
         auto found = std::find_if(axes_.begin(), axes_.end(), [&](const Axis& a) { return a.units == units; });
         if (found == axes_.end()) {

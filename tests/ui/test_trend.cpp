@@ -242,6 +242,17 @@ void TestTrend::channelsListedAndSameUnitsShareAnAxis() {
     w.setValueAxisRange(0, -5, 5);
     w.zoomBy(0.5);
     QCOMPARE(w.valueAxis(0)->range().lower, -5.0);
+    // A tick adds its line and axis beside the others: the range set by hand
+    // stays, and the new line takes the next colour.
+    w.setChannelTicked(5, true);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.valueAxisCount(), 2);
+    QCOMPARE(w.valueAxisUnits(1), QStringLiteral("V"));
+    QCOMPARE(w.valueAxis(0)->range().lower, -5.0);
+    QCOMPARE(w.lineAxis(1), 1);
+    QCOMPARE(w.lineGraph(0)->pen().color(), TrendLineColor(0));
+    QCOMPARE(w.lineGraph(1)->pen().color(), TrendLineColor(1));
+    QCOMPARE(w.scene().legend.size(), 2u);
     w.fitValueAxes();
     QVERIFY(w.valueAxis(0)->range().upper > 100);
 }
