@@ -484,6 +484,7 @@ void DisplayTest::screenshots() {
     trend->QWidget::move(20, 20);
     trend->resize(1100, 800);
     trend->resetView();
+    QCoreApplication::processEvents(); // the crossings that the ticks queued
     QVERIFY(trend->limitsShown());
     QVERIFY(trend->crossings() && trend->crossings()->list()->topLevelItemCount() > 0);
     const auto span = trend->trend().timeSpan();
