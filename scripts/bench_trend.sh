@@ -12,7 +12,8 @@
 #     matplotlib script drawing the same picture.
 # Needs python3-numpy and python3-matplotlib, which scripts/deps.sh installs
 # as root. Exits non-zero when the build fails or a target is missed.
-# PELLWIN_TREND_FILES sets another number of files.
+# PELLWIN_TREND_FILES sets another number of files; PELLWIN_BENCH_BUILD=DIR an
+# existing build folder to use as it is configured (a test build, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${PELLWIN_BENCH_BUILD:-build-bench}"
@@ -23,8 +24,10 @@ scripts/deps.sh python3-numpy python3-matplotlib
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLWIN_BUILD_TESTS=OFF \
-      -DPELLWIN_BUILD_BENCH=ON >/dev/null
+if [ -z "${PELLWIN_BENCH_BUILD:-}" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLWIN_BUILD_TESTS=OFF \
+          -DPELLWIN_BUILD_BENCH=ON >/dev/null
+fi
 cmake --build "$build" -j"$(nproc)" --target bench_trend pellwin_bench_data pellwin-cli
 
 data="$(mktemp -d)"
