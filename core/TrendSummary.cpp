@@ -35,36 +35,55 @@ Extremes<T> Spread(const T* p, std::size_t n) {
     return m;
 }
 
-// The extremes of a whole block of kFanOut samples. Level 0 of the
-// summaries of rising and falling lines is most of the loader's arithmetic:
-// written out in SSE2, which every x86-64 processor has, the summaries took
-// 2.5% of a load in place of 6.4% with the plain loop below (bench_trend's
-// loading, profiled).
-Extremes<std::int16_t> BlockExtremes(const std::int16_t* p) {
-    static_assert(kFanOut % 32 == 0);
 #ifdef __SSE2__
-    const auto* v = reinterpret_cast<const __m128i*>(p);
-    __m128i lo = _mm_loadu_si128(v);
+// The lane-wise minimum and maximum of the 16-bit lanes of registers
+// at(0), at(per), at(2 per), ... over n elements (n >= per, `per` elements
+// to a register), the last register overlapping the one before where n is
+// no multiple of `per` (an extreme counted twice is the same extreme); then
+// halved twice across the register, whole 32-bit pairs of lanes moving
+// together, so that lanes 0 and 1 hold the extremes of all even and all odd
+// lanes.
+struct LaneExtremes {
+    __m128i lo, hi;
+};
+template <class At>
+LaneExtremes PairLaneExtremes(std::int64_t n, std::int64_t per, At at) {
+    __m128i lo = at(0);
     __m128i hi = lo;
-    for (int k = 0; k < kFanOut / 8; k += 4) {
-        const __m128i a = _mm_loadu_si128(v + k);
-        const __m128i b = _mm_loadu_si128(v + k + 1);
-        const __m128i c = _mm_loadu_si128(v + k + 2);
-        const __m128i d = _mm_loadu_si128(v + k + 3);
-        lo = _mm_min_epi16(lo, _mm_min_epi16(_mm_min_epi16(a, b), _mm_min_epi16(c, d)));
-        hi = _mm_max_epi16(hi, _mm_max_epi16(_mm_max_epi16(a, b), _mm_max_epi16(c, d)));
+    std::int64_t k = per;
+    for (; k + per <= n; k += per) {
+        lo = _mm_min_epi16(lo, at(k));
+        hi = _mm_max_epi16(hi, at(k));
     }
-    // Halve three times: 8 lanes, 4, 2, 1.
+    if (k < n) {
+        lo = _mm_min_epi16(lo, at(n - per));
+        hi = _mm_max_epi16(hi, at(n - per));
+    }
     lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
     hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
     lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
     hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
-    lo = _mm_min_epi16(lo, _mm_shufflelo_epi16(lo, _MM_SHUFFLE(2, 3, 0, 1)));
-    hi = _mm_max_epi16(hi, _mm_shufflelo_epi16(hi, _MM_SHUFFLE(2, 3, 0, 1)));
-    return {static_cast<std::int16_t>(_mm_cvtsi128_si32(lo)), static_cast<std::int16_t>(_mm_cvtsi128_si32(hi))};
-#else
-    return Spread(p, kFanOut);
+    return {lo, hi};
+}
 #endif
+
+// The extremes of n samples, eight at a time in SSE2 where there are eight.
+// Level 0 of the summaries of rising and falling lines is most of the
+// loader's arithmetic: written out in SSE2, which every x86-64 processor
+// has, the summaries took 2.5% of a load in place of 6.4% with the plain
+// loop (bench_trend's loading, profiled).
+Extremes<std::int16_t> SampleExtremes(const std::int16_t* p, std::int64_t n) {
+#ifdef __SSE2__
+    if (n >= 8) {
+        auto [lo, hi] = PairLaneExtremes(
+            n, 8, [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); });
+        // The last halving: lanes 0 and 1.
+        lo = _mm_min_epi16(lo, _mm_shufflelo_epi16(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+        hi = _mm_max_epi16(hi, _mm_shufflelo_epi16(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+        return {static_cast<std::int16_t>(_mm_cvtsi128_si32(lo)), static_cast<std::int16_t>(_mm_cvtsi128_si32(hi))};
+    }
+#endif
+    return Spread(p, static_cast<std::size_t>(n));
 }
 
 // The extremes of the values of a whole block of kFanOut samples, for a table
@@ -152,39 +171,10 @@ ExtremesLevels<T> BuildLevels(std::size_t n, Carver& room, Leaf leaf) {
     return levels;
 }
 
-// Widens `m` by samples [from, to) of `p`: eight at a time in SSE2, the
-// last eight overlapping the ones before where the count is no multiple of
-// eight (an extreme counted twice is the same extreme).
+// Widens `m` by samples [from, to) of `p`.
 void WidenBySamples(Extremes<std::int16_t>& m, const std::int16_t* p, std::int64_t from, std::int64_t to) {
-    const std::int64_t n = to - from;
-    p += from;
-#ifdef __SSE2__
-    if (n >= 8) {
-        const auto at = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
-        __m128i lo = at(0);
-        __m128i hi = lo;
-        std::int64_t k = 8;
-        for (; k + 8 <= n; k += 8) {
-            lo = _mm_min_epi16(lo, at(k));
-            hi = _mm_max_epi16(hi, at(k));
-        }
-        if (k < n) {
-            lo = _mm_min_epi16(lo, at(n - 8));
-            hi = _mm_max_epi16(hi, at(n - 8));
-        }
-        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
-        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
-        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
-        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
-        lo = _mm_min_epi16(lo, _mm_shufflelo_epi16(lo, _MM_SHUFFLE(2, 3, 0, 1)));
-        hi = _mm_max_epi16(hi, _mm_shufflelo_epi16(hi, _MM_SHUFFLE(2, 3, 0, 1)));
-        Widen(m, Extremes<std::int16_t>{static_cast<std::int16_t>(_mm_cvtsi128_si32(lo)),
-                                        static_cast<std::int16_t>(_mm_cvtsi128_si32(hi))});
-        return;
-    }
-#endif
-    for (std::int64_t k = 0; k < n; ++k)
-        Widen(m, p[k]);
+    if (from < to)
+        Widen(m, SampleExtremes(p + from, to - from));
 }
 
 // Widens `m` by items [from, to) of a level: four items (minimum and maximum
@@ -197,23 +187,8 @@ void WidenByItems(Extremes<std::int16_t>& m, std::span<const Extremes<std::int16
     const Extremes<std::int16_t>* e = items.data() + from;
 #ifdef __SSE2__
     if (n >= 4) {
-        const auto at = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k)); };
-        __m128i lo = at(0);
-        __m128i hi = lo;
-        std::int64_t k = 4;
-        for (; k + 4 <= n; k += 4) {
-            lo = _mm_min_epi16(lo, at(k));
-            hi = _mm_max_epi16(hi, at(k));
-        }
-        if (k < n) {
-            lo = _mm_min_epi16(lo, at(n - 4));
-            hi = _mm_max_epi16(hi, at(n - 4));
-        }
-        // Whole items move together, so the even lanes stay minima.
-        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
-        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
-        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
-        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+        const auto [lo, hi] = PairLaneExtremes(
+            n, 4, [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k)); });
         const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(lo));
         const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(hi));
         Widen(m, Extremes<std::int16_t>{static_cast<std::int16_t>(low & 0xFFFFu), static_cast<std::int16_t>(high >> 16)});
@@ -346,7 +321,7 @@ void RunSummary::build(std::span<const std::int16_t> raw, const LineConversion& 
     const auto all = static_cast<std::int64_t>(n);
     if (conversion.shape != TableShape::Other) {
         sampleLevels_ = BuildLevels<std::int16_t>(n, room, [&](std::size_t from, std::size_t to) {
-            return to - from == kFanOut ? BlockExtremes(p + from) : Spread<std::int16_t>(p + from, to - from);
+            return SampleExtremes(p + from, static_cast<std::int64_t>(to - from));
         });
         if (n > 0)
             wholeSamples_ = Climb(sampleLevels_, 0, all, SampleLeaf(p));
