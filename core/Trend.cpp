@@ -24,8 +24,8 @@ std::vector<TrendLine*> TrendArchive::allLines() {
     return lines;
 }
 
-TrendLoader TrendArchive::newLoader(std::vector<TrendLine*> lines) const {
-    return TrendLoader(std::move(lines), payload_, keepStatistics_);
+TrendLoader TrendArchive::newLoader(std::vector<TrendLine*> lines) {
+    return TrendLoader(std::move(lines), payload_, keepStatistics_, readRoom_);
 }
 
 namespace {
@@ -339,7 +339,7 @@ std::optional<TrendSample> TrendArchive::valueAt(std::size_t line, double second
 std::size_t TrendArchive::memoryBytes() const {
     std::size_t bytes = files_.capacity() * sizeof(TrendFile);
     for (const TrendLine& line : lines_) {
-        bytes += line.conversion.table.capacity() * sizeof(float);
+        bytes += line.conversion.table.bytes();
         for (const SampleBlock& block : line.blocks)
             bytes += block.size();
         for (const SampleBlock& block : line.summaryBlocks)

@@ -99,7 +99,7 @@ private:
     std::vector<TrendProblem> addFiles(const std::vector<std::string>& paths, bool byWriteTime);
     void readBatch(TrendLoader& loader, std::vector<TrendProblem>& problems);
     std::vector<TrendLine*> allLines();
-    TrendLoader newLoader(std::vector<TrendLine*> lines) const;
+    TrendLoader newLoader(std::vector<TrendLine*> lines);
     std::optional<std::size_t> heldFile(const std::string& path, const std::optional<FileIdentity>& identity) const;
     void removeFiles(const std::vector<std::size_t>& indexes);
     void readAgain(std::vector<std::size_t> indexes, std::vector<TrendProblem>& problems);
@@ -114,6 +114,7 @@ private:
     std::vector<int> channels_;
     std::vector<TrendLine> lines_;          // parallel to channels_
     bool keepStatistics_ = true;
+    std::vector<std::uint8_t> readRoom_;    // records are read through it
 };
 
 } // namespace pellwin

@@ -147,8 +147,9 @@ struct TrendLoader::Job {
     std::int64_t records = 0;       // complete records read
 };
 
-TrendLoader::TrendLoader(std::vector<TrendLine*> lines, Payload payload, bool statistics)
-    : lines_(std::move(lines)), payload_(payload), statistics_(statistics) {}
+TrendLoader::TrendLoader(std::vector<TrendLine*> lines, Payload payload, bool statistics,
+                         std::vector<std::uint8_t>& readRoom)
+    : lines_(std::move(lines)), payload_(payload), statistics_(statistics), readRoom_(&readRoom) {}
 TrendLoader::~TrendLoader() = default;
 
 std::size_t TrendLoader::size() const { return jobs_.size(); }
@@ -269,12 +270,13 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
     std::size_t split = 0;
     for (std::uintmax_t firstHalf = 0; total >= kSplitBytes && split < jobs_.size() && 2 * firstHalf < total; ++split)
         firstHalf += bytes(jobs_[split]);
-    auto run = [&](std::size_t from, std::size_t to) {
-        std::vector<std::uint8_t> buffer;
+    auto run = [&](std::size_t from, std::size_t to, std::vector<std::uint8_t>& buffer) {
         for (std::size_t j = from; j < to; ++j)
             RunJob(jobs_[j], lines_, statistics_, buffer);
     };
-    RunSideBySide(split > 0, [&] { run(0, split); }, [&] { run(split, jobs_.size()); });
+    std::vector<std::uint8_t> otherRoom; // the other thread's
+    RunSideBySide(
+        split > 0, [&] { run(0, split, otherRoom); }, [&] { run(split, jobs_.size(), *readRoom_); });
 
     std::vector<Result> results;
     results.reserve(jobs_.size());

@@ -8,6 +8,7 @@
 #include "TrendLines.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,7 +21,10 @@ public:
     // The lines whose samples are read; they must outlive the loader and
     // keep the memory of what it reads. New files must fit `payload`. The
     // summaries hold the means and spreads of their blocks with `statistics`.
-    TrendLoader(std::vector<TrendLine*> lines, Payload payload, bool statistics);
+    // The calling thread reads through `readRoom`, which outlives the loader:
+    // kept from one loader to the next, a tick of one more channel does not
+    // take a megabyte of fresh memory from the system each time.
+    TrendLoader(std::vector<TrendLine*> lines, Payload payload, bool statistics, std::vector<std::uint8_t>& readRoom);
     ~TrendLoader();
     TrendLoader(const TrendLoader&) = delete;
     TrendLoader& operator=(const TrendLoader&) = delete;
@@ -60,6 +64,7 @@ private:
     std::vector<TrendLine*> lines_;
     Payload payload_;
     bool statistics_;
+    std::vector<std::uint8_t>* readRoom_;
     std::vector<Job> jobs_;
 };
 
