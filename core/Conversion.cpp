@@ -2,6 +2,7 @@
 
 #include "modGlobal.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -16,12 +17,12 @@ double RoundHalfAway(double y) {
         return std::round(y);
     const double t = static_cast<double>(static_cast<std::int64_t>(y)); // toward zero
     const double rest = y - t;                                          // exact
-    return rest >= 0.5 ? t + 1.0 : rest <= -0.5 ? t - 1.0 : t;
+    // Without branches: the rest of a table's values falls either way.
+    return t + static_cast<double>(rest >= 0.5) - static_cast<double>(rest <= -0.5);
 }
 
-} // namespace
-
-float RoundEngineeringValue(double value) {
+// The rounding of RoundEngineeringValue, inline for the tables.
+inline float RoundValue(double value) {
     if (std::isnan(value))
         return 0.0f;
     // Narrow to single precision; a value beyond its range is held at the
@@ -50,6 +51,10 @@ float RoundEngineeringValue(double value) {
     return static_cast<float>(thousandths / 1000.0);
 }
 
+} // namespace
+
+float RoundEngineeringValue(double value) { return RoundValue(value); }
+
 ResolvedChannel ResolveChannel(const ModGlobal& g, std::optional<Payload> payload, std::string_view chanText) {
     ResolvedChannel ch;
     const int n = ChannelNumber(chanText);
@@ -62,6 +67,32 @@ ResolvedChannel ResolveChannel(const ModGlobal& g, std::optional<Payload> payloa
 
 float ConvertSample(const ResolvedChannel& ch, int x) {
     return ch.coef ? RoundEngineeringValue(EvaluateSample(ch, x)) : 0.0f;
+}
+
+void ConvertEverySample(const ResolvedChannel& ch, float* values) {
+    // The polynomial's form is chosen once, and the rounding is inline: a
+    // table was a fixed cost of half a millisecond for each channel ticked.
+    const auto fill = [values](auto evaluate) {
+        for (int x = -32768; x <= 32767; ++x)
+            values[static_cast<std::uint16_t>(x)] = RoundValue(evaluate(x));
+    };
+    if (!ch.coef) {
+        std::fill_n(values, 65536, 0.0f);
+        return;
+    }
+    const CoeffRec k = *ch.coef;
+    if (ch.fifthDegree)
+        fill([&k](int x) {
+            const double dx = x;
+            const double x2 = dx * dx;
+            const double x3 = x2 * dx;
+            return k.a * (x3 * x2) + k.b * (x2 * x2) + k.c * x3 + k.d * x2 + k.e * dx + k.f;
+        });
+    else
+        fill([&k](int x) {
+            const double dx = x;
+            return k.a * (dx * dx) + k.b * dx + k.c;
+        });
 }
 
 void ConvertChannel(const ModGlobal& g, std::optional<Payload> payload, std::string_view chanText,

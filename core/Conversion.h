@@ -34,6 +34,9 @@ struct ResolvedChannel {
 };
 ResolvedChannel ResolveChannel(const ModGlobal& g, std::optional<Payload> payload, std::string_view chanText);
 float ConvertSample(const ResolvedChannel& ch, int x);
+// ConvertSample of every 16-bit sample x, into values[uint16_t(x)] (65,536
+// of them): the same values to the bit, worked out quicker.
+void ConvertEverySample(const ResolvedChannel& ch, float* values);
 
 // The calibration polynomial of a sample before any rounding, evaluated in
 // double precision from the highest power down. Each power of x is computed

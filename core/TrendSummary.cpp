@@ -270,7 +270,7 @@ auto ValueLeaf(const std::int16_t* p, const LineConversion& conversion) {
 
 } // namespace
 
-TableShape ShapeOf(const std::vector<float>& table) {
+TableShape ShapeOf(const ConversionTable& table) {
     bool rising = true;
     bool falling = true;
     for (int x = -32768; x < 32767 && (rising || falling); ++x) {
@@ -282,15 +282,15 @@ TableShape ShapeOf(const std::vector<float>& table) {
     return rising ? TableShape::Rising : falling ? TableShape::Falling : TableShape::Other;
 }
 
-std::vector<float> BuildConversionTable(const ResolvedChannel& channel) {
-    std::vector<float> table(65536);
-    for (int x = -32768; x <= 32767; ++x)
-        table[static_cast<std::uint16_t>(x)] = ConvertSample(channel, x);
-    return table;
+ConversionTable::ConversionTable(const ResolvedChannel& channel)
+    : values_(std::make_unique_for_overwrite<float[]>(kValues)) {
+    // Its pages are claimed at once rather than one fault at a time as the
+    // values are written.
+    ClaimPages(reinterpret_cast<std::byte*>(values_.get()), bytes());
+    ConvertEverySample(channel, values_.get());
 }
 
-LineConversion::LineConversion(const ResolvedChannel& channel)
-    : table(BuildConversionTable(channel)), shape(ShapeOf(table)) {}
+LineConversion::LineConversion(const ResolvedChannel& channel) : table(channel), shape(ShapeOf(table)) {}
 
 std::size_t RunSummary::statisticsBytes(std::size_t samples) {
     return Carver::bytesFor<BlockStats>(statsBlocks(samples));

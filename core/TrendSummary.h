@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -25,17 +26,29 @@ inline constexpr std::int64_t kStatsBlock = 1024;
 
 // The engineering value of every raw sample of one channel, indexed by the
 // sample's 16 bits: ConvertSample of each, computed once.
-std::vector<float> BuildConversionTable(const ResolvedChannel& channel);
+class ConversionTable {
+public:
+    static constexpr std::size_t kValues = 65536;
+    ConversionTable() = default;
+    explicit ConversionTable(const ResolvedChannel& channel);
+    bool empty() const { return !values_; }
+    const float* data() const { return values_.get(); }
+    float operator[](std::size_t raw16) const { return values_[raw16]; }
+    std::size_t bytes() const { return values_ ? kValues * sizeof(float) : 0; }
+
+private:
+    std::unique_ptr<float[]> values_;
+};
 // How a conversion table runs as the raw sample grows from -32768 to 32767.
 // When it never falls (or never rises), the extreme samples of a stretch give
 // its extreme values, so that a summary of the raw samples serves every
 // table of either shape.
 enum class TableShape { Rising, Falling, Other };
-TableShape ShapeOf(const std::vector<float>& table);
+TableShape ShapeOf(const ConversionTable& table);
 
 // A line's conversion: the table and its shape.
 struct LineConversion {
-    std::vector<float> table;
+    ConversionTable table;
     TableShape shape = TableShape::Other;
     explicit LineConversion(const ResolvedChannel& channel);
     LineConversion() = default;

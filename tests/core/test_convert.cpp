@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace pellwin::test {
 namespace {
@@ -132,6 +135,48 @@ TEST(ConvertChannel, ValuesBeyondSinglePrecisionAreHeldAtItsLimit) {
     EXPECT_EQ(Convert(g, "A", "2", 0xFF, 0x7F), 0.0f);
     EXPECT_EQ(Convert(g, "A", "3", 0x00, 0x00), -FLT_MAX);
     EXPECT_EQ(Convert(g, "A", "30", 0x00, 0x80), -FLT_MAX);
+}
+
+// The table of every sample that the trend draws from is ConvertSample of
+// each, to the bit, for both polynomial forms, values beyond single
+// precision, values that are not a number and a channel without
+// coefficients.
+TEST(ConvertEverySample, IsConvertSampleOfEverySample) {
+    struct Case {
+        const char* what;
+        CoeffRec coef;
+        bool fifthDegree;
+    };
+    const auto quadratic = [](double a, double b, double c) {
+        CoeffRec k;
+        k.a = a, k.b = b, k.c = c;
+        return k;
+    };
+    const auto fifth = [](double a, double b, double c, double d, double e, double f) {
+        CoeffRec k;
+        k.a = a, k.b = b, k.c = c, k.d = d, k.e = e, k.f = f;
+        return k;
+    };
+    const Case cases[] = {
+        {"quadratic", quadratic(1.5e-6, -0.0123, 42.0625), false},
+        {"halves", quadratic(0.0, 0.0005, 0.0), false},
+        {"overflow", quadratic(1e300, 0.0, 0.0), false},
+        {"not a number", quadratic(DBL_MAX, -DBL_MAX, 0.0), false},
+        {"beyond single precision", quadratic(0.0, 1e35, -1e39), false},
+        {"fifth degree", fifth(1e-19, -2e-15, 3e-11, -4e-7, 0.0061, -12.5), true},
+        {"fifth degree overflow", fifth(1e300, 0.0, 0.0, 0.0, 0.0, 0.0), true},
+    };
+    std::vector<float> table(65536);
+    for (const Case& c : cases) {
+        ResolvedChannel ch{&c.coef, c.fifthDegree};
+        ConvertEverySample(ch, table.data());
+        for (int x = -32768; x <= 32767; ++x) {
+            const float want = ConvertSample(ch, x), got = table[static_cast<std::uint16_t>(x)];
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << c.what << ", x " << x;
+        }
+    }
+    ConvertEverySample(ResolvedChannel{}, table.data());
+    EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](float v) { return std::bit_cast<std::uint32_t>(v) == 0; }));
 }
 
 TEST(RoundEngineeringValue, ThreeDecimalsInSinglePrecision) {
