@@ -6,6 +6,10 @@
 #include <cfloat>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace pellwin {
 
 namespace {
@@ -69,30 +73,108 @@ float ConvertSample(const ResolvedChannel& ch, int x) {
     return ch.coef ? RoundEngineeringValue(EvaluateSample(ch, x)) : 0.0f;
 }
 
+#ifdef __SSE2__
+namespace {
+
+// RoundValue of two values at once, in SSE2, the same to the bit: the same
+// narrowing, the rounding of the thousandths half away from zero (found for
+// their size without a conversion to integers, which SSE2 has only for 32
+// bits), and the one division, of two lanes at a time.
+inline __m128 RoundValues(__m128d value) {
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d two52 = _mm_set1_pd(4503599627370496.0);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d notNumber = _mm_cmpunord_pd(value, value);
+    const __m128d held = _mm_min_pd(_mm_max_pd(value, _mm_set1_pd(-FLT_MAX)), _mm_set1_pd(FLT_MAX));
+    const __m128 narrowed = _mm_cvtpd_ps(held);
+    const __m128d y = _mm_mul_pd(_mm_cvtps_pd(narrowed), _mm_set1_pd(1000.0));
+    const __m128d size = _mm_andnot_pd(sign, y);
+    // The nearest whole number (below 2^52), stepped down to the one below
+    // where it lies above, then up by one where the rest is a half or more.
+    const __m128d nearest = _mm_sub_pd(_mm_add_pd(size, two52), two52);
+    const __m128d below = _mm_sub_pd(nearest, _mm_and_pd(_mm_cmpgt_pd(nearest, size), one));
+    const __m128d away = _mm_add_pd(below, _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(size, below), _mm_set1_pd(0.5)), one));
+    // From 2^52 up every value is whole already.
+    const __m128d whole = _mm_cmpge_pd(size, two52);
+    const __m128d rounded = _mm_or_pd(_mm_and_pd(whole, size), _mm_andnot_pd(whole, away));
+    const __m128d thousandths = _mm_or_pd(rounded, _mm_and_pd(sign, y));
+    // From 1e17 thousandths up RoundValue keeps the narrowed value; the
+    // division gives it back exactly there (the thousandths are whole, so
+    // they are the narrowed value times 1000, exactly).
+    const __m128 decimal = _mm_cvtpd_ps(_mm_div_pd(thousandths, _mm_set1_pd(1000.0)));
+    const __m128 zero = _mm_castpd_ps(_mm_or_pd(notNumber, _mm_cmpeq_pd(rounded, _mm_setzero_pd())));
+    // The lane masks are 64 bits wide and the results 32: each lane's mask
+    // is narrowed to its float's place.
+    return _mm_andnot_ps(_mm_shuffle_ps(zero, zero, _MM_SHUFFLE(3, 3, 2, 0)), decimal);
+}
+
+} // namespace
+#endif
+
 void ConvertEverySample(const ResolvedChannel& ch, float* values) {
-    // The polynomial's form is chosen once, and the rounding is inline: a
-    // table was a fixed cost of half a millisecond for each channel ticked.
-    const auto fill = [values](auto evaluate) {
-        for (int x = -32768; x <= 32767; ++x)
-            values[static_cast<std::uint16_t>(x)] = RoundValue(evaluate(x));
-    };
+    // The polynomial's form is chosen once and the rounding is inline (two
+    // samples at a time in SSE2): a table was a fixed cost of half a
+    // millisecond for each channel ticked.
     if (!ch.coef) {
         std::fill_n(values, 65536, 0.0f);
         return;
     }
     const CoeffRec k = *ch.coef;
+    // values[i] holds the sample whose 16 bits are i: 0 to 32767 first,
+    // then -32768 to -1.
+    const auto fill = [values](auto evaluate, auto evaluatePair) {
+#ifdef __SSE2__
+        for (const int half : {0, 1}) {
+            __m128d x = _mm_set_pd(half ? -32767.0 : 1.0, half ? -32768.0 : 0.0);
+            float* to = values + 32768 * half;
+            for (int i = 0; i < 32768; i += 2, x = _mm_add_pd(x, _mm_set1_pd(2.0)))
+                _mm_storel_pi(reinterpret_cast<__m64*>(to + i), RoundValues(evaluatePair(x)));
+        }
+#else
+        (void)evaluatePair;
+        for (int x = -32768; x <= 32767; ++x)
+            values[static_cast<std::uint16_t>(x)] = RoundValue(evaluate(x));
+#endif
+        (void)evaluate;
+    };
     if (ch.fifthDegree)
-        fill([&k](int x) {
-            const double dx = x;
-            const double x2 = dx * dx;
-            const double x3 = x2 * dx;
-            return k.a * (x3 * x2) + k.b * (x2 * x2) + k.c * x3 + k.d * x2 + k.e * dx + k.f;
-        });
+        fill(
+            [&k](int x) {
+                const double dx = x;
+                const double x2 = dx * dx;
+                const double x3 = x2 * dx;
+                return k.a * (x3 * x2) + k.b * (x2 * x2) + k.c * x3 + k.d * x2 + k.e * dx + k.f;
+            },
+            [&k](auto dx) {
+#ifdef __SSE2__
+                const auto mul = [](__m128d a, __m128d b) { return _mm_mul_pd(a, b); };
+                const auto add = [](__m128d a, __m128d b) { return _mm_add_pd(a, b); };
+                const auto c = [](double v) { return _mm_set1_pd(v); };
+                const __m128d x2 = mul(dx, dx);
+                const __m128d x3 = mul(x2, dx);
+                return add(add(add(add(add(mul(c(k.a), mul(x3, x2)), mul(c(k.b), mul(x2, x2))), mul(c(k.c), x3)),
+                                   mul(c(k.d), x2)),
+                               mul(c(k.e), dx)),
+                           c(k.f));
+#else
+                return dx;
+#endif
+            });
     else
-        fill([&k](int x) {
-            const double dx = x;
-            return k.a * (dx * dx) + k.b * dx + k.c;
-        });
+        fill(
+            [&k](int x) {
+                const double dx = x;
+                return k.a * (dx * dx) + k.b * dx + k.c;
+            },
+            [&k](auto dx) {
+#ifdef __SSE2__
+                return _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(k.a), _mm_mul_pd(dx, dx)),
+                                             _mm_mul_pd(_mm_set1_pd(k.b), dx)),
+                                  _mm_set1_pd(k.c));
+#else
+                return dx;
+#endif
+            });
 }
 
 void ConvertChannel(const ModGlobal& g, std::optional<Payload> payload, std::string_view chanText,

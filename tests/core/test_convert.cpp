@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,8 +140,8 @@ TEST(ConvertChannel, ValuesBeyondSinglePrecisionAreHeldAtItsLimit) {
 
 // The table of every sample that the trend draws from is ConvertSample of
 // each, to the bit, for both polynomial forms, values beyond single
-// precision, values that are not a number and a channel without
-// coefficients.
+// precision, values that are not a number, coefficients of every size and a
+// channel without coefficients.
 TEST(ConvertEverySample, IsConvertSampleOfEverySample) {
     struct Case {
         const char* what;
@@ -173,6 +174,23 @@ TEST(ConvertEverySample, IsConvertSampleOfEverySample) {
         for (int x = -32768; x <= 32767; ++x) {
             const float want = ConvertSample(ch, x), got = table[static_cast<std::uint16_t>(x)];
             ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << c.what << ", x " << x;
+        }
+    }
+    // Coefficients of every size, from a fixed seed: the rounding of the
+    // thousandths, the halves and the narrowing meet in many more places.
+    std::mt19937_64 random(26);
+    const auto any = [&](int lowest, int highest) {
+        return std::uniform_real_distribution<double>(-1.0, 1.0)(random) *
+               std::pow(10.0, std::uniform_int_distribution<int>(lowest, highest)(random));
+    };
+    for (int n = 0; n < 40; ++n) {
+        const CoeffRec k = n % 2 ? fifth(any(-25, 0), any(-20, 2), any(-15, 5), any(-10, 8), any(-6, 9), any(-3, 40))
+                                 : quadratic(any(-12, 30), any(-8, 35), any(-4, 40));
+        ResolvedChannel ch{&k, n % 2 == 1};
+        ConvertEverySample(ch, table.data());
+        for (int x = -32768; x <= 32767; ++x) {
+            const float want = ConvertSample(ch, x), got = table[static_cast<std::uint16_t>(x)];
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << "set " << n << ", x " << x;
         }
     }
     ConvertEverySample(ResolvedChannel{}, table.data());
