@@ -1,6 +1,7 @@
 #include "TrendScene.h"
 
 #include "LimitLook.h"
+#include "SideBySide.h"
 #include "TextForms.h"
 
 #include <QDateTime>
@@ -219,17 +220,24 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
     // The lines, one minimum and maximum per pixel column of the plot.
     // Files that overlap earlier ones draw their own traces.
     const TrendView view{scene.from, scene.to, std::max(1, static_cast<int>(scene.plot.width()))};
-    for (std::size_t i = 0; i < scene.lines.size(); ++i) {
-        TrendSceneLine& line = scene.lines[i];
-        const auto layers = TrendFileLayers(trend.files(), line.channel);
-        if (layers.size() < 2) {
-            line.points = TrendEnvelopePoints(trend, trend.envelope(i, view));
-            continue;
+    const auto trace = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            TrendSceneLine& line = scene.lines[i];
+            const auto layers = TrendFileLayers(trend.files(), line.channel);
+            if (layers.size() < 2) {
+                line.points = TrendEnvelopePoints(trend, trend.envelope(i, view));
+                continue;
+            }
+            line.points = TrendEnvelopePoints(trend, trend.envelope(i, view, &layers[0]));
+            for (std::size_t k = 1; k < layers.size(); ++k)
+                line.overlaps.push_back(
+                    {TrendOverlapColor(line.color), TrendEnvelopePoints(trend, trend.envelope(i, view, &layers[k]))});
         }
-        line.points = TrendEnvelopePoints(trend, trend.envelope(i, view, &layers[0]));
-        for (std::size_t k = 1; k < layers.size(); ++k)
-            line.overlaps.push_back({TrendOverlapColor(line.color), TrendEnvelopePoints(trend, trend.envelope(i, view, &layers[k]))});
-    }
+    };
+    // Each line only reads the archive and writes its own points: with
+    // several lines, half of them are traced on a second thread.
+    const std::size_t half = scene.lines.size() / 2;
+    RunSideBySide(half > 0, [&] { trace(0, half); }, [&] { trace(half, scene.lines.size()); });
     return scene;
 }
 
