@@ -257,6 +257,10 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
         Session session(g);
         frmTrend w(session, platform);
         w.show();
+        // The window as a user first sees it, its first events handled: the
+        // plot queues a drawing of itself when it is built, which otherwise
+        // ran inside the timing, after the files, with every line drawn.
+        QApplication::processEvents();
         QStringList rest;
         for (std::size_t i = 1; i < paths.size(); ++i)
             rest << QString::fromStdString(paths[i]);
