@@ -72,6 +72,7 @@ public:
     ~SampleBlock();
 
     Carver& pieces() { return pieces_; }
+    const Carver& pieces() const { return pieces_; }
     std::size_t size() const { return size_; }
 
 private:

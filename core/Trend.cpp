@@ -14,7 +14,7 @@ namespace pellwin {
 TrendArchive::TrendArchive(const ModGlobal& g, Payload payload) : g_(&g), payload_(payload) {}
 
 LineConversion TrendArchive::conversionOf(int channel) const {
-    return LineConversion(ResolveChannel(*g_, payload_, ChannelText(channel)));
+    return LineConversion(ResolveChannel(*g_, payload_, ChannelText(channel)), tableRoom_);
 }
 
 std::vector<TrendLine*> TrendArchive::allLines() {
@@ -25,7 +25,7 @@ std::vector<TrendLine*> TrendArchive::allLines() {
 }
 
 TrendLoader TrendArchive::newLoader(std::vector<TrendLine*> lines) {
-    return TrendLoader(std::move(lines), payload_, keepStatistics_, readRoom_);
+    return TrendLoader(std::move(lines), payload_, keepStatistics_, readRooms_);
 }
 
 namespace {
@@ -339,7 +339,7 @@ std::optional<TrendSample> TrendArchive::valueAt(std::size_t line, double second
 std::size_t TrendArchive::memoryBytes() const {
     std::size_t bytes = files_.capacity() * sizeof(TrendFile);
     for (const TrendLine& line : lines_) {
-        bytes += line.conversion.table.bytes();
+        bytes += line.conversion.table.bytes(); // none for the tables in the room, counted below
         for (const SampleBlock& block : line.blocks)
             bytes += block.size();
         for (const SampleBlock& block : line.summaryBlocks)
@@ -349,7 +349,7 @@ std::size_t TrendArchive::memoryBytes() const {
         for (const TrendRun& run : line.runs)
             bytes += sizeof(TrendRun) + run.summary.ownBytes();
     }
-    return bytes;
+    return bytes + tableRoom_->bytes();
 }
 
 } // namespace pellwin

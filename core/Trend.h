@@ -12,7 +12,9 @@
 #include "TrendSummary.h"
 #include "modGlobal.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -114,7 +116,8 @@ private:
     std::vector<int> channels_;
     std::vector<TrendLine> lines_;          // parallel to channels_
     bool keepStatistics_ = true;
-    std::vector<std::uint8_t> readRoom_;    // records are read through it
+    std::array<std::vector<std::uint8_t>, 2> readRooms_; // records are read through them
+    std::shared_ptr<TableRoom> tableRoom_ = std::make_shared<TableRoom>(); // the lines' conversion tables
 };
 
 } // namespace pellwin

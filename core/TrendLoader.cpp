@@ -148,8 +148,8 @@ struct TrendLoader::Job {
 };
 
 TrendLoader::TrendLoader(std::vector<TrendLine*> lines, Payload payload, bool statistics,
-                         std::vector<std::uint8_t>& readRoom)
-    : lines_(std::move(lines)), payload_(payload), statistics_(statistics), readRoom_(&readRoom) {}
+                         std::array<std::vector<std::uint8_t>, 2>& readRooms)
+    : lines_(std::move(lines)), payload_(payload), statistics_(statistics), readRooms_(&readRooms) {}
 TrendLoader::~TrendLoader() = default;
 
 std::size_t TrendLoader::size() const { return jobs_.size(); }
@@ -274,9 +274,8 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
         for (std::size_t j = from; j < to; ++j)
             RunJob(jobs_[j], lines_, statistics_, buffer);
     };
-    std::vector<std::uint8_t> otherRoom; // the other thread's
     RunSideBySide(
-        split > 0, [&] { run(0, split, otherRoom); }, [&] { run(split, jobs_.size(), *readRoom_); });
+        split > 0, [&] { run(0, split, (*readRooms_)[0]); }, [&] { run(split, jobs_.size(), (*readRooms_)[1]); });
 
     std::vector<Result> results;
     results.reserve(jobs_.size());

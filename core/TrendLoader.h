@@ -7,6 +7,7 @@
 #include "Channels.h"
 #include "TrendLines.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,10 +22,11 @@ public:
     // The lines whose samples are read; they must outlive the loader and
     // keep the memory of what it reads. New files must fit `payload`. The
     // summaries hold the means and spreads of their blocks with `statistics`.
-    // The calling thread reads through `readRoom`, which outlives the loader:
-    // kept from one loader to the next, a tick of one more channel does not
-    // take a megabyte of fresh memory from the system each time.
-    TrendLoader(std::vector<TrendLine*> lines, Payload payload, bool statistics, std::vector<std::uint8_t>& readRoom);
+    // The two reading threads read through `readRooms`, which outlive the
+    // loader: kept from one loader to the next, a tick of one more channel
+    // does not take a megabyte of fresh memory from the system each time.
+    TrendLoader(std::vector<TrendLine*> lines, Payload payload, bool statistics,
+                std::array<std::vector<std::uint8_t>, 2>& readRooms);
     ~TrendLoader();
     TrendLoader(const TrendLoader&) = delete;
     TrendLoader& operator=(const TrendLoader&) = delete;
@@ -64,7 +66,7 @@ private:
     std::vector<TrendLine*> lines_;
     Payload payload_;
     bool statistics_;
-    std::vector<std::uint8_t>* readRoom_;
+    std::array<std::vector<std::uint8_t>, 2>* readRooms_;
     std::vector<Job> jobs_;
 };
 

@@ -282,15 +282,64 @@ TableShape ShapeOf(const ConversionTable& table) {
     return rising ? TableShape::Rising : falling ? TableShape::Falling : TableShape::Other;
 }
 
-ConversionTable::ConversionTable(const ResolvedChannel& channel)
-    : values_(std::make_unique_for_overwrite<float[]>(kValues)) {
-    // Its pages are claimed at once rather than one fault at a time as the
-    // values are written.
-    ClaimPages(reinterpret_cast<std::byte*>(values_.get()), bytes());
+float* TableRoom::take() {
+    const std::lock_guard lock(mutex_);
+    if (free_.empty()) {
+        SampleBlock& block = blocks_.emplace_back(kPerBlock * kTableBytes);
+        for (std::size_t i = kPerBlock; i-- > 0;)
+            free_.push_back(reinterpret_cast<float*>(block.pieces().data() + i * kTableBytes));
+    }
+    float* values = free_.back();
+    free_.pop_back();
+    return values;
+}
+
+void TableRoom::give(float* values) {
+    const std::lock_guard lock(mutex_);
+    free_.push_back(values);
+    const auto in = [](const SampleBlock& block, const float* v) {
+        const auto* at = reinterpret_cast<const std::byte*>(v);
+        return at >= block.pieces().data() && at < block.pieces().data() + kPerBlock * kTableBytes;
+    };
+    const auto block = std::find_if(blocks_.begin(), blocks_.end(), [&](const SampleBlock& b) { return in(b, values); });
+    if (block == blocks_.end() ||
+        std::count_if(free_.begin(), free_.end(), [&](const float* v) { return in(*block, v); }) <
+            static_cast<std::ptrdiff_t>(kPerBlock))
+        return;
+    std::erase_if(free_, [&](const float* v) { return in(*block, v); });
+    blocks_.erase(block);
+}
+
+std::size_t TableRoom::bytes() const {
+    const std::lock_guard lock(mutex_);
+    std::size_t total = 0;
+    for (const SampleBlock& block : blocks_)
+        total += block.size();
+    return total;
+}
+
+void ConversionTable::GiveBack::operator()(float* values) const {
+    if (room)
+        room->give(values);
+    else
+        delete[] values;
+}
+
+ConversionTable::ConversionTable(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room) {
+    if (room) {
+        float* values = room->take();
+        values_ = std::unique_ptr<float[], GiveBack>(values, GiveBack{std::move(room)});
+    } else {
+        values_ = std::unique_ptr<float[], GiveBack>(new float[kValues], GiveBack{});
+        // Its pages are claimed at once rather than one fault at a time as
+        // the values are written.
+        ClaimPages(reinterpret_cast<std::byte*>(values_.get()), kValues * sizeof(float));
+    }
     ConvertEverySample(channel, values_.get());
 }
 
-LineConversion::LineConversion(const ResolvedChannel& channel) : table(channel), shape(ShapeOf(table)) {}
+LineConversion::LineConversion(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room)
+    : table(channel, std::move(room)), shape(ShapeOf(table)) {}
 
 std::size_t RunSummary::statisticsBytes(std::size_t samples) {
     return Carver::bytesFor<BlockStats>(statsBlocks(samples));

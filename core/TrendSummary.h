@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -24,20 +25,47 @@ inline constexpr std::int64_t kSummaryFanOut = 64;
 // a range (up to a block at either end) are worked out in microseconds.
 inline constexpr std::int64_t kStatsBlock = 1024;
 
+// Room for conversion tables, eight to a block of 2 MB (in a huge page where
+// the system gives one): a table in pages of its own cost more in fresh
+// memory than its values (bench_trend, ticking every channel). Blocks whose
+// tables have all been given back are returned to the system. Tables may be
+// taken and given back from several threads at once.
+class TableRoom {
+public:
+    static constexpr std::size_t kTableBytes = 65536 * sizeof(float);
+    // Room for one table's values, not initialised.
+    float* take();
+    void give(float* values);
+    // Bytes of the blocks held.
+    std::size_t bytes() const;
+
+private:
+    static constexpr std::size_t kPerBlock = 8;
+    mutable std::mutex mutex_;
+    std::vector<SampleBlock> blocks_;
+    std::vector<float*> free_;
+};
+
 // The engineering value of every raw sample of one channel, indexed by the
-// sample's 16 bits: ConvertSample of each, computed once.
+// sample's 16 bits: ConvertSample of each, computed once. In `room` where
+// one is given, else in memory of its own.
 class ConversionTable {
 public:
     static constexpr std::size_t kValues = 65536;
     ConversionTable() = default;
-    explicit ConversionTable(const ResolvedChannel& channel);
+    explicit ConversionTable(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room = nullptr);
     bool empty() const { return !values_; }
     const float* data() const { return values_.get(); }
     float operator[](std::size_t raw16) const { return values_[raw16]; }
-    std::size_t bytes() const { return values_ ? kValues * sizeof(float) : 0; }
+    // Bytes of memory of its own (none in a room).
+    std::size_t bytes() const { return values_ && !values_.get_deleter().room ? kValues * sizeof(float) : 0; }
 
 private:
-    std::unique_ptr<float[]> values_;
+    struct GiveBack {
+        std::shared_ptr<TableRoom> room;
+        void operator()(float* values) const;
+    };
+    std::unique_ptr<float[], GiveBack> values_;
 };
 // How a conversion table runs as the raw sample grows from -32768 to 32767.
 // When it never falls (or never rises), the extreme samples of a stretch give
@@ -50,7 +78,7 @@ TableShape ShapeOf(const ConversionTable& table);
 struct LineConversion {
     ConversionTable table;
     TableShape shape = TableShape::Other;
-    explicit LineConversion(const ResolvedChannel& channel);
+    explicit LineConversion(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room = nullptr);
     LineConversion() = default;
     float operator()(std::int16_t raw) const { return table[static_cast<std::uint16_t>(raw)]; }
 };

@@ -7,6 +7,7 @@
 #include "FileIo.h"
 #include "Trend.h"
 #include "TrendLoader.h"
+#include "TrendSummary.h"
 #include "WodHeader.h"
 
 #include <algorithm>
@@ -728,6 +729,35 @@ TEST_F(TrendTest, AFileNamedByAnyPathIsTakenOnce) {
     }
     EXPECT_EQ(DistinctFiles({path, spellings[0].path, spellings[2].path, spellings[3].path, (folder / "none.wod").string()}),
               (std::vector<std::string>{path, (folder / "none.wod").string()}));
+}
+
+// Conversion tables share blocks of memory; a block goes back to the system
+// with the last of its tables, and every table keeps its own values.
+TEST(TableRoom, TablesShareBlocksThatGoBackWithTheirLastTable) {
+    auto room = std::make_shared<TableRoom>();
+    CoeffRec identity, twice;
+    identity.b = 1.0;
+    twice.b = 2.0;
+    const ResolvedChannel one{&identity, false}, two{&twice, false};
+    std::vector<ConversionTable> tables;
+    for (int i = 0; i < 9; ++i)
+        tables.emplace_back(i % 2 ? two : one, room);
+    const std::size_t block = 8 * TableRoom::kTableBytes;
+    EXPECT_EQ(room->bytes(), 2 * block);
+    tables.pop_back(); // alone in the second block
+    EXPECT_EQ(room->bytes(), block);
+    tables.erase(tables.begin() + 3); // its block holds seven more
+    EXPECT_EQ(room->bytes(), block);
+    tables.emplace_back(one, room); // takes the room given back
+    EXPECT_EQ(room->bytes(), block);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const bool doubled = i < 7 && (i < 3 ? i : i + 1) % 2 == 1;
+        for (const int x : {-32768, -1, 0, 1, 12345, 32767})
+            EXPECT_EQ(tables[i][static_cast<std::uint16_t>(x)], doubled ? 2.0f * static_cast<float>(x) : static_cast<float>(x))
+                << "table " << i << ", x " << x;
+    }
+    tables.clear();
+    EXPECT_EQ(room->bytes(), 0u);
 }
 
 } // namespace
