@@ -30,6 +30,14 @@ TrendLoader TrendArchive::newLoader(std::vector<TrendLine*> lines) {
 
 namespace {
 
+// Room in `items` for `count`, growing at least twice over, so that files
+// added a few at a time still cost one copy each on average.
+template <class T>
+void ReserveFor(std::vector<T>& items, std::size_t count) {
+    if (count > items.capacity())
+        items.reserve(std::max(count, 2 * items.capacity()));
+}
+
 std::string ChangedText(const std::string& path) {
     return "The file " + path + " has changed since it was added; it was read again as it is now.";
 }
@@ -133,7 +141,17 @@ void TrendArchive::readAgain(std::vector<std::size_t> indexes, std::vector<Trend
 }
 
 void TrendArchive::readBatch(TrendLoader& loader, std::vector<TrendProblem>& problems) {
-    for (TrendLoader::Result& result : loader.read()) {
+    std::vector<TrendLoader::Result> results = loader.read();
+    // Each line's runs grow once, not by doubling: with many lines and files
+    // the copies took fresh memory a page at a time.
+    std::vector<std::size_t> added(lines_.size(), 0);
+    for (const TrendLoader::Result& result : results)
+        for (const auto& run : result.runs)
+            ++added[run.first];
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        ReserveFor(lines_[i].runs, lines_[i].runs.size() + added[i]);
+    ReserveFor(files_, files_.size() + results.size());
+    for (TrendLoader::Result& result : results) {
         if (!result.error.empty()) {
             problems.push_back({result.file.path, std::move(result.error)});
             continue;

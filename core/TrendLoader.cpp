@@ -247,7 +247,10 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
         // Each reading thread claims the pages of its own files' part.
         blocks.emplace_back(bytes, false);
     }
-    for (Job& job : jobs_)
+    for (Job& job : jobs_) {
+        job.result.runs.reserve(lines_.size());
+        job.gather.reserve(lines_.size());
+        job.summaryRoom.reserve(lines_.size());
         for (std::size_t i = 0; i < lines_.size(); ++i)
             if (const int pos = job.result.file.positionOf(lines_[i]->channel); pos >= 0) {
                 const auto n = static_cast<std::size_t>(job.limit);
@@ -256,6 +259,7 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
                 job.gather.push_back({static_cast<std::size_t>(pos), pieces.take<std::int16_t>(n).data()});
                 job.summaryRoom.push_back(pieces.carve(RunSummary::bytesFor(lines_[i]->conversion.shape, n, statistics_)));
             }
+    }
 
     // Two threads each read about half the bytes, when there is enough to
     // read for it to pay: the copying from the system's cache and the
