@@ -22,8 +22,9 @@
 // With --every-channel (a process of its own, so that its peak memory is its
 // own): a file added, every channel it holds ticked and the rest of the
 // archive added, in the window, then pellwin-cli trend with every channel,
-// each against cat reading the same files in the same run (best of three;
-// the window once), and the peak memory of each against the samples held.
+// each against cat reading the same files in the same run (best of three,
+// the window a new one each time), and the peak memory of each against the
+// samples held (the window's: the first one's).
 // Prints "MISSED" and exits with 1 when a target is missed.
 #include "BenchData.h"
 #include "Coefficients.h"
@@ -253,44 +254,65 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
     QApplication app(qtArgc, &argv0);
     std::vector<int> channels;
     {
-        QuietPlatform platform;
-        Session session(g);
-        frmTrend w(session, platform);
-        w.show();
-        // The window as a user first sees it, its first events handled: the
-        // plot queues a drawing of itself when it is built, which otherwise
-        // ran inside the timing, after the files, with every line drawn.
-        QApplication::processEvents();
-        QStringList rest;
-        for (std::size_t i = 1; i < paths.size(); ++i)
-            rest << QString::fromStdString(paths[i]);
-        // A user adds a file, ticks every channel and adds the rest.
-        const auto t = Clock::now();
-        w.addFiles({QString::fromStdString(paths[0])});
-        channels = w.trend().availableChannels();
-        for (int channel : channels)
-            w.setChannelTicked(channel, true);
-        const double ticked = MsSince(t);
-        w.addFiles(rest);
-        QApplication::processEvents();
-        const double ms = MsSince(t);
-        const double samples = SamplesHeld(w.trend());
+        // One round: a new window, in which a user adds a file, ticks every
+        // channel and adds the rest.
+        struct Round {
+            double ms = 0.0, ticked = 0.0, samples = 0.0, trendBytes = 0.0;
+            int messages = 0;
+        };
+        const auto oneRound = [&] {
+            QuietPlatform platform;
+            Session session(g);
+            frmTrend w(session, platform);
+            w.show();
+            // The window as a user first sees it, its first events handled:
+            // the plot queues a drawing of itself when it is built, which
+            // otherwise ran inside the timing, after the files, with every
+            // line drawn.
+            QApplication::processEvents();
+            QStringList rest;
+            for (std::size_t i = 1; i < paths.size(); ++i)
+                rest << QString::fromStdString(paths[i]);
+            Round r;
+            const auto t = Clock::now();
+            w.addFiles({QString::fromStdString(paths[0])});
+            channels = w.trend().availableChannels();
+            for (int channel : channels)
+                w.setChannelTicked(channel, true);
+            r.ticked = MsSince(t);
+            w.addFiles(rest);
+            QApplication::processEvents();
+            r.ms = MsSince(t);
+            r.samples = SamplesHeld(w.trend());
+            r.trendBytes = static_cast<double>(w.trend().memoryBytes());
+            r.messages = platform.messages;
+            return r;
+        };
+        // Best of three, as for cat and pellwin-cli; the peak memory is that
+        // of the first window, before any other was made.
+        std::vector<Round> rounds{oneRound()};
         const double peak = PeakMB();
+        rounds.push_back(oneRound());
+        rounds.push_back(oneRound());
+        const Round fastest = *std::min_element(rounds.begin(), rounds.end(),
+                                             [](const Round& a, const Round& b) { return a.ms < b.ms; });
+        const double samples = fastest.samples;
         const double memoryTarget = 2.0 * samples / 1e6 + kMemoryMarginMB;
         std::printf("== Every channel ticked (%zu channels, %zu files, %.0f million samples)\n", channels.size(),
                     paths.size(), samples / 1e6);
         std::printf("cat of the files (best of 3): %.0f ms\n", catMs);
-        std::printf("window: %.0f ms (a file added and every channel ticked %.0f ms, the other files added %.0f ms), "
-                    "%.2f x cat (target at most %.0f x)",
-                    ms, ticked, ms - ticked, ms / catMs, kEveryChannelTarget);
-        ok &= Verdict(ms <= kEveryChannelTarget * catMs);
+        std::printf("window (best of 3; %.0f, %.0f and %.0f ms): %.0f ms (a file added and every channel ticked "
+                    "%.0f ms, the other files added %.0f ms), %.2f x cat (target at most %.0f x)",
+                    rounds[0].ms, rounds[1].ms, rounds[2].ms, fastest.ms, fastest.ticked, fastest.ms - fastest.ticked,
+                    fastest.ms / catMs, kEveryChannelTarget);
+        ok &= Verdict(fastest.ms <= kEveryChannelTarget * catMs);
         std::printf("window peak memory: %.1f MB; the trend holds %.1f MB (%.2f bytes a sample); target at most "
                     "%.1f MB",
-                    peak, static_cast<double>(w.trend().memoryBytes()) / 1e6,
-                    static_cast<double>(w.trend().memoryBytes()) / samples, memoryTarget);
+                    peak, fastest.trendBytes / 1e6, fastest.trendBytes / samples, memoryTarget);
         ok &= Verdict(peak <= memoryTarget);
-        if (platform.messages)
-            ok = false;
+        for (const Round& r : rounds)
+            if (r.messages)
+                ok = false;
         std::vector<std::string> args{cli, "--coefficients", coefficients, "trend"};
         for (int channel : channels) {
             args.push_back("--channel");
