@@ -108,73 +108,46 @@ inline __m128 RoundValues(__m128d value) {
     return _mm_andnot_ps(_mm_shuffle_ps(zero, zero, _MM_SHUFFLE(3, 3, 2, 0)), decimal);
 }
 
+// EvaluateSample of two samples: the same operations in the same order.
+inline __m128d EvaluatePair(const ResolvedChannel& ch, __m128d dx) {
+    const CoeffRec& k = *ch.coef;
+    const auto mul = [](__m128d a, __m128d b) { return _mm_mul_pd(a, b); };
+    const auto add = [](__m128d a, __m128d b) { return _mm_add_pd(a, b); };
+    const auto c = [](double v) { return _mm_set1_pd(v); };
+    const __m128d x2 = mul(dx, dx);
+    if (ch.fifthDegree) {
+        const __m128d x3 = mul(x2, dx);
+        return add(add(add(add(add(mul(c(k.a), mul(x3, x2)), mul(c(k.b), mul(x2, x2))), mul(c(k.c), x3)),
+                           mul(c(k.d), x2)),
+                       mul(c(k.e), dx)),
+                   c(k.f));
+    }
+    return add(add(mul(c(k.a), x2), mul(c(k.b), dx)), c(k.c));
+}
+
 } // namespace
 #endif
 
 void ConvertEverySample(const ResolvedChannel& ch, float* values) {
-    // The polynomial's form is chosen once and the rounding is inline (two
-    // samples at a time in SSE2): a table was a fixed cost of half a
-    // millisecond for each channel ticked.
+    // Inline and, in SSE2, two samples at a time: a table was a fixed cost of
+    // half a millisecond for each channel ticked.
     if (!ch.coef) {
         std::fill_n(values, 65536, 0.0f);
         return;
     }
-    const CoeffRec k = *ch.coef;
+#ifdef __SSE2__
     // values[i] holds the sample whose 16 bits are i: 0 to 32767 first,
     // then -32768 to -1.
-    const auto fill = [values](auto evaluate, auto evaluatePair) {
-#ifdef __SSE2__
-        for (const int half : {0, 1}) {
-            __m128d x = _mm_set_pd(half ? -32767.0 : 1.0, half ? -32768.0 : 0.0);
-            float* to = values + 32768 * half;
-            for (int i = 0; i < 32768; i += 2, x = _mm_add_pd(x, _mm_set1_pd(2.0)))
-                _mm_storel_pi(reinterpret_cast<__m64*>(to + i), RoundValues(evaluatePair(x)));
-        }
+    for (const int half : {0, 1}) {
+        __m128d x = _mm_set_pd(half ? -32767.0 : 1.0, half ? -32768.0 : 0.0);
+        float* to = values + 32768 * half;
+        for (int i = 0; i < 32768; i += 2, x = _mm_add_pd(x, _mm_set1_pd(2.0)))
+            _mm_storel_pi(reinterpret_cast<__m64*>(to + i), RoundValues(EvaluatePair(ch, x)));
+    }
 #else
-        (void)evaluatePair;
-        for (int x = -32768; x <= 32767; ++x)
-            values[static_cast<std::uint16_t>(x)] = RoundValue(evaluate(x));
+    for (int x = -32768; x <= 32767; ++x)
+        values[static_cast<std::uint16_t>(x)] = RoundValue(EvaluateSample(ch, x));
 #endif
-        (void)evaluate;
-    };
-    if (ch.fifthDegree)
-        fill(
-            [&k](int x) {
-                const double dx = x;
-                const double x2 = dx * dx;
-                const double x3 = x2 * dx;
-                return k.a * (x3 * x2) + k.b * (x2 * x2) + k.c * x3 + k.d * x2 + k.e * dx + k.f;
-            },
-            [&k](auto dx) {
-#ifdef __SSE2__
-                const auto mul = [](__m128d a, __m128d b) { return _mm_mul_pd(a, b); };
-                const auto add = [](__m128d a, __m128d b) { return _mm_add_pd(a, b); };
-                const auto c = [](double v) { return _mm_set1_pd(v); };
-                const __m128d x2 = mul(dx, dx);
-                const __m128d x3 = mul(x2, dx);
-                return add(add(add(add(add(mul(c(k.a), mul(x3, x2)), mul(c(k.b), mul(x2, x2))), mul(c(k.c), x3)),
-                                   mul(c(k.d), x2)),
-                               mul(c(k.e), dx)),
-                           c(k.f));
-#else
-                return dx;
-#endif
-            });
-    else
-        fill(
-            [&k](int x) {
-                const double dx = x;
-                return k.a * (dx * dx) + k.b * dx + k.c;
-            },
-            [&k](auto dx) {
-#ifdef __SSE2__
-                return _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(k.a), _mm_mul_pd(dx, dx)),
-                                             _mm_mul_pd(_mm_set1_pd(k.b), dx)),
-                                  _mm_set1_pd(k.c));
-#else
-                return dx;
-#endif
-            });
 }
 
 void ConvertChannel(const ModGlobal& g, std::optional<Payload> payload, std::string_view chanText,

@@ -357,7 +357,6 @@ std::optional<TrendSample> TrendArchive::valueAt(std::size_t line, double second
 std::size_t TrendArchive::memoryBytes() const {
     std::size_t bytes = files_.capacity() * sizeof(TrendFile);
     for (const TrendLine& line : lines_) {
-        bytes += line.conversion.table.bytes(); // none for the tables in the room, counted below
         for (const SampleBlock& block : line.blocks)
             bytes += block.size();
         for (const SampleBlock& block : line.summaryBlocks)

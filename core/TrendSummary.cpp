@@ -318,24 +318,10 @@ std::size_t TableRoom::bytes() const {
     return total;
 }
 
-void ConversionTable::GiveBack::operator()(float* values) const {
-    if (room)
-        room->give(values);
-    else
-        delete[] values;
-}
-
 ConversionTable::ConversionTable(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room) {
-    if (room) {
-        float* values = room->take();
-        values_ = std::unique_ptr<float[], GiveBack>(values, GiveBack{std::move(room)});
-    } else {
-        values_ = std::unique_ptr<float[], GiveBack>(new float[kValues], GiveBack{});
-        // Its pages are claimed at once rather than one fault at a time as
-        // the values are written.
-        ClaimPages(reinterpret_cast<std::byte*>(values_.get()), kValues * sizeof(float));
-    }
-    ConvertEverySample(channel, values_.get());
+    float* values = room->take();
+    values_ = std::unique_ptr<float[], GiveBack>(values, GiveBack{std::move(room)});
+    ConvertEverySample(channel, values);
 }
 
 LineConversion::LineConversion(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room)

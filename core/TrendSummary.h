@@ -47,23 +47,20 @@ private:
 };
 
 // The engineering value of every raw sample of one channel, indexed by the
-// sample's 16 bits: ConvertSample of each, computed once. In `room` where
-// one is given, else in memory of its own.
+// sample's 16 bits: ConvertSample of each, computed once, in `room`.
 class ConversionTable {
 public:
     static constexpr std::size_t kValues = 65536;
     ConversionTable() = default;
-    explicit ConversionTable(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room = nullptr);
+    ConversionTable(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room);
     bool empty() const { return !values_; }
     const float* data() const { return values_.get(); }
     float operator[](std::size_t raw16) const { return values_[raw16]; }
-    // Bytes of memory of its own (none in a room).
-    std::size_t bytes() const { return values_ && !values_.get_deleter().room ? kValues * sizeof(float) : 0; }
 
 private:
     struct GiveBack {
         std::shared_ptr<TableRoom> room;
-        void operator()(float* values) const;
+        void operator()(float* values) const { room->give(values); }
     };
     std::unique_ptr<float[], GiveBack> values_;
 };
@@ -78,7 +75,7 @@ TableShape ShapeOf(const ConversionTable& table);
 struct LineConversion {
     ConversionTable table;
     TableShape shape = TableShape::Other;
-    explicit LineConversion(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room = nullptr);
+    LineConversion(const ResolvedChannel& channel, std::shared_ptr<TableRoom> room);
     LineConversion() = default;
     float operator()(std::int16_t raw) const { return table[static_cast<std::uint16_t>(raw)]; }
 };
