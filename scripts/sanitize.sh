@@ -15,7 +15,8 @@ if command -v ninja >/dev/null && [ ! -f "$build/Makefile" ]; then
 fi
 # Debug with light optimisation: quick to build, still readable stacks.
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DPELLWIN_SANITIZE=ON -DPELLWIN_BUILD_TESTS=ON -DPELLWIN_BUILD_GUI=OFF -DPELLWIN_BUILD_BENCH=OFF >/dev/null
+  -DPELLWIN_SANITIZE=ON -DPELLWIN_BUILD_TESTS=ON -DPELLWIN_BUILD_GUI=OFF -DPELLWIN_BUILD_BENCH=OFF \
+  $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
 
 # Only what is tested here: the core tests, the command-line tool and every
 # target of tests/cli.

@@ -4,10 +4,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# ccache is optional: installed as root, used wherever it is present.
+if [ "$(id -u)" -eq 0 ] && ! command -v ccache >/dev/null; then
+  scripts/deps.sh ccache || true
+fi
 jobs="$(nproc)"
+# ccache keeps what was compiled before; with the clone's root as its base
+# folder and the build folder left out of its keys, a fresh clone elsewhere
+# finds the same objects.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLWIN_BUILD_TESTS=ON -DPELLWIN_BUILD_BENCH=ON \
-  -DPELLWIN_WERROR=ON >/dev/null
+  -DPELLWIN_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build build-test -j"$jobs"
 (cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 
