@@ -4,20 +4,48 @@
 #include "QtPlatform.h"
 #include "StartArguments.h"
 #include "frmPellwin.h"
+#include "FileIo.h"
 #include "modGlobal.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace {
 
 void Print(std::FILE* out, const QString& text) { std::fputs(text.toLocal8Bit().constData(), out); }
+
+// The application whose event handling survives running out of memory: the
+// work of that event stops, a message says so, and the program goes on
+// with what it had.
+class PellwinApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            const auto* widget = qobject_cast<QWidget*>(receiver);
+            const QString where = widget && !widget->window()->windowTitle().isEmpty()
+                                      ? QStringLiteral(" in the window \"%1\"").arg(widget->window()->windowTitle())
+                                      : QString();
+            QMessageBox::critical(nullptr, QStringLiteral("Out of Memory"),
+                                  QStringLiteral("Pellwin ran out of memory and stopped what it was doing%1. "
+                                                 "What was shown before is kept; close other programs or open "
+                                                 "fewer files, and try again.")
+                                      .arg(where));
+            return false;
+        }
+    }
+};
 
 } // namespace
 
@@ -34,7 +62,8 @@ int main(int argc, char* argv[]) {
     }
 
     // Qt takes its own options out of argv; what is left is Pellwin's.
-    QApplication app(argc, argv);
+    PellwinApplication app(argc, argv);
+    pellwin::RaiseOpenFileLimit(); // a trend can read many files at once
     const StartArguments arguments = ParseStartArguments(QCoreApplication::arguments());
     if (!arguments.error.isEmpty()) {
         Print(stderr, arguments.error + QLatin1Char('\n') + StartUsage());

@@ -38,9 +38,14 @@ const QtPart* Load(std::string& error) {
     const std::string path = ProgramFolder(nullptr) + "/" PELLWIN_CLI_QT_MODULE;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        const char* reason = dlerror();
-        error = "Unable to load " + path + ", the part of pellwin-cli that uses Qt: " +
-                (reason ? reason : "unknown reason") + ".";
+        const char* text = dlerror();
+        const std::string reason = text ? text : "";
+        // A module that does not fit into the memory left is no broken
+        // installation: say that memory ran out.
+        const bool memory = reason.find("allocate memory") != std::string::npos ||
+                            reason.find("map segment") != std::string::npos;
+        error = (memory ? "Out of memory: unable to load " : "Unable to load ") + path +
+                ", the part of pellwin-cli that uses Qt: " + (reason.empty() ? "unknown reason" : reason) + ".";
         return nullptr;
     }
     using Entry = const QtPart* (*)(std::size_t);

@@ -13,10 +13,12 @@
 #include "ViewFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace pellwin::cli {
 
@@ -198,9 +200,11 @@ std::optional<TrendOptions> WithView(const ModGlobal& g, TrendOptions o, bool& m
         o.channels = *channels;
     } else {
         // A channel the payload's table lacks (a view edited by hand) is
-        // passed over, as the Trend window passes it over.
+        // passed over, and a channel named again counts once, as the Trend
+        // window does.
+        std::array<bool, 256> taken{};
         for (int channel : v.channels)
-            if (g.coefficient(o.payload, channel))
+            if (g.coefficient(o.payload, channel) && !std::exchange(taken[static_cast<std::size_t>(channel & 0xFF)], true))
                 o.channels.push_back(channel);
     }
     if (o.files.empty()) {
@@ -209,9 +213,7 @@ std::optional<TrendOptions> WithView(const ModGlobal& g, TrendOptions o, bool& m
             PrintMessage("error", MissingViewPathsText(*o.view, gone));
             missing = true;
         }
-        for (std::string& f : ViewWodFiles(v))
-            if (std::find(gone.begin(), gone.end(), f) == gone.end())
-                o.files.push_back(std::move(f));
+        o.files = ViewWodFilesWithout(v, gone);
     }
     // --from or --to replaces the view's time range as a whole.
     if (!o.from && !o.to)
@@ -246,8 +248,10 @@ int RunTrend(Context& c, const TrendOptions& given) {
         if (!limits->problems.empty())
             PrintMessage("warning", limits->problems);
     }
+    // The files of the command line are read as any input is; those of a
+    // view only when they are files (no FIFO, device or socket is waited on).
     bool allKept = true;
-    const std::vector<std::string> files = ReadableInputs(o.files, allKept);
+    const std::vector<std::string> files = given.files.empty() && given.view ? o.files : ReadableInputs(o.files, allKept);
     TrendArchive trend(c.g, o.payload);
     trend.keepStatistics(o.stats); // the means and spreads only when they are printed
     trend.setChannels(o.channels);

@@ -19,7 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <new>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,18 +116,28 @@ bool LoadBesideTool(ModGlobal& g, const char* argv0) {
     return true;
 }
 
-// The file given with --coefficients.
+// The file given with --coefficients. Its 109 lines take some twelve
+// kilobytes: a file of a megabyte is something else given by mistake
+// (/dev/zero), and is not read into memory.
 bool LoadGivenFile(ModGlobal& g, const std::string& path) {
+    constexpr std::size_t kMaxCoefficientBytes = std::size_t{1} << 20;
     std::error_code ec;
-    std::ifstream in;
     const bool folder = std::filesystem::is_directory(PathFromUtf8(path), ec);
-    if (!folder)
-        in.open(PathFromUtf8(path), std::ios::binary);
-    if (!in.is_open()) {
-        const std::string reason = folder ? "it is a folder" : std::strerror(errno);
-        PrintMessage("error", "Unable to open the coefficient file " + path + " (--coefficients): " + reason + ".");
+    std::string text;
+    int error = 0;
+    const WholeFile read = folder ? WholeFile::OpenFailed : ReadWholeFile(path, kMaxCoefficientBytes, text, error);
+    if (read == WholeFile::TooLarge) {
+        PrintMessage("error", "The file " + path + " (--coefficients) is no coefficient file: it holds more than 1 MiB, "
+                              "far more than one. It was not read.");
         return false;
     }
+    if (read != WholeFile::Read) {
+        const std::string reason = folder ? "it is a folder" : std::strerror(error);
+        PrintMessage("error", std::string(read == WholeFile::ReadFailed ? "Unable to read" : "Unable to open") +
+                                  " the coefficient file " + path + " (--coefficients): " + reason + ".");
+        return false;
+    }
+    std::istringstream in(text);
     g.coeffLoaded = false;
     const int items = ReadCoefficientItems(g, in);
     if (items < 109)
@@ -205,5 +216,15 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         return UsageFailure(e);
     }
-    return Run(arguments, *command, work, argc > 0 ? argv[0] : nullptr);
+    // Many WOD files can be read at once (trend, table, check).
+    RaiseOpenFileLimit();
+    try {
+        return Run(arguments, *command, work, argc > 0 ? argv[0] : nullptr);
+    } catch (const std::bad_alloc&) {
+        // Outputs are written through temporary files: nothing half written
+        // is left, and earlier outputs are as they were.
+        PrintMessage("error", "Out of memory while running \"" + arguments.command +
+                                  "\": the system gave no more memory for its data. Nothing more was written.");
+        return kExitFileFailed;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -94,6 +97,158 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return _wfopen(p.c_str(), wmode.c_str());
 #else
     return std::fopen(p.c_str(), mode);
+#endif
+}
+
+namespace {
+
+#ifdef _WIN32
+std::string KindOf(std::filesystem::file_type type) {
+    switch (type) {
+    case std::filesystem::file_type::regular:
+    case std::filesystem::file_type::directory:
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none: return {};
+    case std::filesystem::file_type::fifo: return "a FIFO (named pipe)";
+    case std::filesystem::file_type::character: return "a character device";
+    case std::filesystem::file_type::block: return "a block device";
+    case std::filesystem::file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
+}
+#else
+std::string KindOf(mode_t mode) {
+    if (S_ISREG(mode) || S_ISDIR(mode))
+        return {};
+    if (S_ISFIFO(mode))
+        return "a FIFO (named pipe)";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+#endif
+
+} // namespace
+
+std::string NotAFileKind(const std::string& path) {
+    if (Spool().byName(path))
+        return {};
+#ifdef _WIN32
+    std::error_code ec;
+    return KindOf(std::filesystem::status(PathFromUtf8(path), ec).type());
+#else
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? KindOf(st.st_mode) : std::string();
+#endif
+}
+
+std::FILE* OpenRegularFile(const std::string& path, std::string& kind) {
+    kind.clear();
+#ifdef _WIN32
+    kind = NotAFileKind(path);
+    return kind.empty() ? OpenFile(path, "rb") : nullptr;
+#else
+    if (Spool().byName(path))
+        return OpenFile(path, "rb");
+    // Opened without waiting for a FIFO's writer; what it is is then seen
+    // on the open file itself, so that nothing can be put in its place in
+    // between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        kind = NotAFileKind(path); // a socket cannot be opened at all
+        errno = error;
+        return nullptr;
+    }
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        if (known)
+            kind = KindOf(st.st_mode);
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return f;
+#endif
+}
+
+WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& text, int& error) {
+    text.clear();
+    error = 0;
+    const File f(OpenFile(path, "rb"));
+    if (!f) {
+        error = errno;
+        return WholeFile::OpenFailed;
+    }
+    if (const auto size = OpenFileSize(f.get()); size && *size > maxBytes)
+        return WholeFile::TooLarge;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t got = ReadBytes(f.get(), buffer, sizeof buffer, error);
+        if (text.size() + got > maxBytes) {
+            text.clear();
+            return WholeFile::TooLarge;
+        }
+        text.append(buffer, got);
+        if (error != 0)
+            return WholeFile::ReadFailed;
+        if (got < sizeof buffer)
+            return WholeFile::Read;
+    }
+}
+
+void RaiseOpenFileLimit() {
+#ifdef _WIN32
+    ::_setmaxstdio(8192);
+#else
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+        return;
+    struct rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) != 0) {
+#ifdef OPEN_MAX
+        // macOS allows no more than OPEN_MAX however high the hard limit.
+        raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, OPEN_MAX);
+        ::setrlimit(RLIMIT_NOFILE, &raised);
+#endif
+    }
+#endif
+}
+
+std::size_t FilesLeftToOpen(std::size_t most) {
+#ifdef _WIN32
+    return std::max<std::size_t>(1, std::min<std::size_t>(most, 400));
+#else
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::max<std::size_t>(1, most);
+    // The files open now: those listed in /dev/fd (the listing itself is
+    // one of them), else a guess.
+    std::size_t open = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/dev/fd", ec), end; !ec && it != end; it.increment(ec))
+        ++open;
+    if (ec || open == 0)
+        open = 16;
+    const auto allowed = static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, 1u << 20));
+    // Some are kept for the outputs, temporary files and the libraries.
+    const std::size_t spare = std::min<std::size_t>(16, allowed / 4);
+    const std::size_t left = allowed > open + spare ? allowed - open - spare : 1;
+    return std::clamp<std::size_t>(left, 1, std::max<std::size_t>(1, most));
 #endif
 }
 
@@ -215,14 +370,94 @@ std::optional<FileIdentity> SystemIdentity(const std::string& path) {
 #endif
 }
 
-// Whether `name` is input that can be read only once.
-bool ReadOnlyOnce(const std::string& name) {
+// Whether `name` is input that can be read only once: standard input,
+// a pipe, a FIFO, a socket or a terminal. False for what is left to its
+// reader (a regular file, a folder, a missing file), and for any other
+// device, which `kind` then names.
+bool ReadOnlyOnce(const std::string& name, std::string& kind) {
+#ifdef _WIN32
     if (name == "-")
         return true;
     std::error_code ec;
     const auto type = std::filesystem::status(PathFromUtf8(name), ec).type();
     return !ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory &&
            type != std::filesystem::file_type::not_found;
+#else
+    struct stat st;
+    if (name == "-" ? ::fstat(STDIN_FILENO, &st) != 0 : ::stat(name.c_str(), &st) != 0)
+        return name == "-"; // the copy says why standard input cannot be read
+    if (S_ISREG(st.st_mode))
+        return name == "-";
+    if (S_ISDIR(st.st_mode))
+        return false;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        return true;
+    if (S_ISCHR(st.st_mode)) {
+        bool terminal = false;
+        if (name == "-") {
+            terminal = ::isatty(STDIN_FILENO) != 0;
+        } else {
+            const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            terminal = fd >= 0 && ::isatty(fd) != 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        if (terminal)
+            return true;
+    }
+    kind = KindOf(st.st_mode);
+    return false;
+#endif
+}
+
+#ifndef _WIN32
+// The copies' names where a signal handler can reach them: when the program
+// is ended by SIGINT, SIGTERM or SIGHUP the handler removes them and ends
+// the program by the same signal.
+constexpr std::size_t kSignalledCopies = 16;
+char signalledCopies[kSignalledCopies][4096];
+volatile std::sig_atomic_t signalledCopyCount = 0;
+
+extern "C" void RemoveCopiesAndEnd(int signal) {
+    for (std::sig_atomic_t i = 0; i < signalledCopyCount; ++i)
+        ::unlink(signalledCopies[i]);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void RemoveOnSignal(const std::filesystem::path& copy) {
+    static bool handled = false;
+    if (!handled) {
+        handled = true;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction now;
+            if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+                continue; // ignored, or handled by someone else
+            struct sigaction remove {};
+            remove.sa_handler = RemoveCopiesAndEnd;
+            sigemptyset(&remove.sa_mask);
+            ::sigaction(signal, &remove, nullptr);
+        }
+    }
+    const std::string& name = copy.native();
+    const std::sig_atomic_t n = signalledCopyCount;
+    if (static_cast<std::size_t>(n) < kSignalledCopies && name.size() < sizeof signalledCopies[0]) {
+        std::memcpy(signalledCopies[n], name.c_str(), name.size() + 1);
+        signalledCopyCount = n + 1;
+    }
+}
+#endif
+
+// Whether `bytes` more can be written into `folder` and still leave its
+// file system a twentieth of its size free, and at least 16 MiB; true where
+// the system cannot say (a failed write then tells).
+bool RoomLeft(const std::filesystem::path& folder, std::uintmax_t bytes) {
+    std::error_code ec;
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    if (ec || space.capacity == static_cast<std::uintmax_t>(-1) || space.available == static_cast<std::uintmax_t>(-1))
+        return true;
+    const std::uintmax_t keep = std::max<std::uintmax_t>(space.capacity / 20, std::uintmax_t{16} << 20);
+    return space.available >= bytes && space.available - bytes >= keep;
 }
 
 // A new, empty file of this program's own in the temporary folder, open for
@@ -270,11 +505,57 @@ std::vector<std::string> DistinctFiles(const std::vector<std::string>& paths) {
     return out;
 }
 
+namespace {
+
+// Copies `from` to its end into `out`, the new file `copy`; false, the
+// reason in `error`, when it cannot be read, written, or would leave the
+// temporary folder's file system nearly full.
+bool CopyInput(std::FILE* from, std::FILE* out, const std::filesystem::path& copy, const std::string& shown,
+               std::string& error) {
+    std::vector<unsigned char> buffer(std::size_t{1} << 20);
+    int readError = 0;
+    bool written = true;
+    bool full = false;
+    for (;;) {
+        const std::size_t got = ReadBytes(from, buffer.data(), buffer.size(), readError);
+        if (got > 0 && !RoomLeft(copy.parent_path(), got)) {
+            full = true;
+            break;
+        }
+        if (got > 0 && std::fwrite(buffer.data(), 1, got, out) != got)
+            written = false;
+        if (got < buffer.size() || readError != 0 || !written)
+            break;
+    }
+    if (!written || std::fflush(out) != 0)
+        written = false;
+    const int writeError = errno;
+    if (full)
+        error = "Unable to keep " + shown + " while it is read: the temporary folder " +
+                Utf8FromPath(copy.parent_path()) + " would be nearly full. Nothing of it was used; " +
+                "give a file, or set TMPDIR to a folder with more room.";
+    else if (readError != 0)
+        error = "Unable to read " + shown + ": " + std::strerror(readError) + ".";
+    else if (!written)
+        error = "Unable to keep " + shown + " while it is read: " + std::strerror(writeError) + ".";
+    return error.empty();
+}
+
+} // namespace
+
 bool SpoolInput(const std::string& name, std::string& error) {
     SpoolList& spool = Spool();
-    if (spool.byName(name) || !ReadOnlyOnce(name))
+    if (spool.byName(name))
         return true;
     const std::string shown = name == "-" ? std::string("standard input") : name;
+    std::string kind;
+    if (!ReadOnlyOnce(name, kind)) {
+        if (kind.empty())
+            return true;
+        error = (name == "-" ? std::string("Standard input") : "The file " + name) + " is not a WOD file: it is " +
+                kind + ".";
+        return false;
+    }
     const auto id = SystemIdentity(name);
     if (!id) {
         error = "Unable to open " + shown + " for reading: " + LastErrorText() + ".";
@@ -306,25 +587,14 @@ bool SpoolInput(const std::string& name, std::string& error) {
                 ").";
         return false;
     }
-    std::vector<unsigned char> buffer(std::size_t{1} << 20);
-    int readError = 0;
-    bool written = true;
-    for (;;) {
-        const std::size_t got = ReadBytes(from, buffer.data(), buffer.size(), readError);
-        if (got > 0 && std::fwrite(buffer.data(), 1, got, out.get()) != got)
-            written = false;
-        if (got < buffer.size() || readError != 0 || !written)
-            break;
-    }
-    if (!written || std::fflush(out.get()) != 0)
-        written = false;
-    const int writeError = errno;
+#ifndef _WIN32
+    RemoveOnSignal(copy);
+#endif
+    const bool copied = CopyInput(from, out.get(), copy, shown, error);
     out.reset();
-    if (readError != 0 || !written) {
+    if (!copied) {
         std::error_code ec;
         std::filesystem::remove(copy, ec);
-        error = readError != 0 ? "Unable to read " + shown + ": " + std::strerror(readError) + "."
-                               : "Unable to keep " + shown + " while it is read: " + std::strerror(writeError) + ".";
         return false;
     }
     spool.items.push_back({name, *id, copy});

@@ -43,6 +43,32 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // not count as a file.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// What `path` names when it is neither a regular file nor missing: "a
+// FIFO", "a character device", "a block device", "a socket", "a folder" or
+// "not a regular file"; empty for a regular file, a missing one, and input
+// spooled by SpoolInput. Links are followed.
+std::string NotAFileKind(const std::string& path);
+
+// Opens a regular file for reading, never waiting: a FIFO, a device or a
+// socket is not opened for longer than it takes to see what it is (no
+// writer is waited for). Returns nullptr and `kind` as NotAFileKind gives
+// it when `path` names no regular file; nullptr, `kind` empty and errno set
+// when it cannot be opened.
+std::FILE* OpenRegularFile(const std::string& path, std::string& kind);
+
+// Reads the whole file at `path` into `text`. A file larger than `maxBytes`
+// is refused: before it is read where its size is known, and once more
+// than `maxBytes` have arrived where it is not (a pipe, a device).
+enum class WholeFile { Read, OpenFailed, ReadFailed, TooLarge };
+WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& text, int& error);
+
+// Raises the limit of files open at once to the most the system allows
+// this process, so that many inputs can be open together.
+void RaiseOpenFileLimit();
+// How many more files this process can open, with some left over for the
+// outputs, temporary files and libraries; at least 1 and at most `most`.
+std::size_t FilesLeftToOpen(std::size_t most);
+
 // Reads up to `n` bytes from `file`, going on after the short reads of pipes
 // and terminals and after interrupted calls; returns how many arrived. On a
 // read error `error` holds the system's errno value, else 0 (the end of the
@@ -86,13 +112,16 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 std::vector<std::string> DistinctFiles(const std::vector<std::string>& paths);
 
 // Input that can be read only once — "-" for standard input, a pipe such as
-// /dev/stdin, a FIFO, a terminal — is read once to its end into a private
-// temporary file; from then on OpenFile and IdentityOf take its name for
-// that copy, so that a reader that opens its input twice, or goes by the
+// /dev/stdin, a FIFO, a socket, a terminal — is read once to its end into a
+// private temporary file; from then on OpenFile and IdentityOf take its name
+// for that copy, so that a reader that opens its input twice, or goes by the
 // file's size, reads it as it reads a file. A regular file, a folder or a
-// missing file is left to its reader. The copies go when the program ends.
-// False, with the reason in `error`, when the input could not be read or
-// kept.
+// missing file is left to its reader. Any other device (/dev/zero, a disk)
+// is refused as no WOD file, its kind named. The copy stops, and is
+// refused, before it would leave the temporary folder's file system nearly
+// full. The copies go when the program ends, also by SIGINT, SIGTERM or
+// SIGHUP. False, with the reason in `error`, when the input could not be
+// read or kept.
 bool SpoolInput(const std::string& name, std::string& error);
 
 } // namespace pellwin

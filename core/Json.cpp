@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <system_error>
+#include <unordered_set>
 
 namespace pellwin::json {
 
@@ -126,6 +127,9 @@ private:
             return fail("nested too deeply");
         ++pos_; // '{'
         Object members;
+        // The keys seen, to find one written twice without comparing each
+        // key with all those before it.
+        std::unordered_set<std::string> keys;
         skipBlanks();
         if (peek() == '}') {
             ++pos_;
@@ -139,9 +143,8 @@ private:
             std::string key;
             if (!string(key))
                 return false;
-            for (const Member& m : members)
-                if (m.first == key)
-                    return fail("the key \"" + key + "\" appears twice");
+            if (!keys.insert(key).second)
+                return fail("the key \"" + key + "\" appears twice");
             skipBlanks();
             if (peek() != ':')
                 return fail("expected ':' after a key");

@@ -161,23 +161,23 @@ LimitsFile ParseLimits(std::string_view text, const std::string& path) {
 }
 
 std::optional<LimitsFile> ReadLimitsFile(const std::string& path, std::string& error) {
-    const File in(OpenFile(path, "rb"));
-    if (!in) {
-        error = "Unable to open the limits file " + path + ": " + LastErrorText() + ".";
-        return std::nullopt;
-    }
+    // A limits file has a line or two for each channel: a file of a
+    // megabyte is something else given by mistake (/dev/zero), and is not
+    // read into memory.
+    constexpr std::size_t kMaxLimitsBytes = std::size_t{1} << 20;
     std::string text;
-    char buffer[16384];
-    for (;;) {
-        int e = 0;
-        const std::size_t got = ReadBytes(in.get(), buffer, sizeof buffer, e);
-        text.append(buffer, got);
-        if (e != 0) {
-            error = "Unable to read the limits file " + path + ": " + std::strerror(e) + ".";
-            return std::nullopt;
-        }
-        if (got < sizeof buffer)
-            break;
+    int e = 0;
+    switch (ReadWholeFile(path, kMaxLimitsBytes, text, e)) {
+    case WholeFile::OpenFailed:
+        error = "Unable to open the limits file " + path + ": " + std::strerror(e) + ".";
+        return std::nullopt;
+    case WholeFile::ReadFailed:
+        error = "Unable to read the limits file " + path + ": " + std::strerror(e) + ".";
+        return std::nullopt;
+    case WholeFile::TooLarge:
+        error = "The file " + path + " is no limits file: it holds more than 1 MiB, far more than one. It was not read.";
+        return std::nullopt;
+    case WholeFile::Read: break;
     }
     return ParseLimits(text, path);
 }

@@ -1,6 +1,7 @@
 #include "Trend.h"
 
 #include "Conversion.h"
+#include "FileIo.h"
 #include "SideBySide.h"
 #include "TrendLoader.h"
 
@@ -63,7 +64,9 @@ std::vector<TrendProblem> TrendArchive::reloadFiles(const std::vector<std::strin
 std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>& paths, bool byWriteTime) {
     // Files are read in batches: the headers first, so that each line's
     // samples of the whole batch go into one block, then the records.
-    constexpr std::size_t kBatch = 256; // files open at once
+    // At most 256 files open at once, fewer when the system allows this
+    // process fewer.
+    const std::size_t batch = FilesLeftToOpen(256);
     std::vector<TrendProblem> problems;
     TrendLoader loader = newLoader(allLines());
     const std::size_t before = files_.size();
@@ -94,7 +97,7 @@ std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>&
             if (identity)
                 identities.insert(*identity);
         }
-        if (loader.size() == kBatch)
+        if (loader.size() >= batch)
             readBatch(loader, problems);
     }
     readBatch(loader, problems);

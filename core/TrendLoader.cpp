@@ -156,7 +156,7 @@ std::size_t TrendLoader::size() const { return jobs_.size(); }
 
 bool TrendLoader::addNew(const std::string& path, std::vector<TrendProblem>& problems) {
     Job job;
-    std::string error = job.file.open(path);
+    std::string error = job.file.openRegular(path);
     if (error.empty())
         error = CheckChannelTable(job.file.header(), payload_, path);
     if (!error.empty()) {
@@ -171,7 +171,7 @@ bool TrendLoader::addNew(const std::string& path, std::vector<TrendProblem>& pro
 
 std::optional<TrendFile> TrendLoader::describe(const std::string& path) {
     WodRecordFile file;
-    if (!file.open(path).empty())
+    if (!file.openRegular(path).empty())
         return std::nullopt;
     return Described(file);
 }
@@ -194,7 +194,7 @@ void RunJob(Job& job, const std::vector<TrendLine*>& lines, bool statistics, std
     if (result.known) {
         // The file is read again: its header, channel table and size must be
         // those it had when it was added, or it is another file now.
-        std::string error = job.file.open(path);
+        std::string error = job.file.openRegular(path);
         if (job.file.openFailed())
             result.error = std::move(error);
         else if (!error.empty() || !result.file.sameAs(Described(job.file)))

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -246,24 +247,17 @@ ViewReading ParseViewFile(std::string_view text, const std::string& viewPath) {
 }
 
 ViewReading ReadViewFile(const std::string& viewPath) {
-    File f(OpenFile(viewPath, "rb"));
-    if (!f)
-        return {std::nullopt, "Unable to open the view " + viewPath + ": " + LastErrorText() + "."};
     std::string text;
-    char buffer[65536];
-    for (;;) {
-        int error = 0;
-        const std::size_t got = ReadBytes(f.get(), buffer, sizeof buffer, error);
-        if (error) {
-            errno = error;
-            return {std::nullopt, "Unable to read the view " + viewPath + ": " + LastErrorText() + "."};
-        }
-        text.append(buffer, got);
-        if (text.size() > kMaxViewBytes)
-            return {std::nullopt, "The file " + viewPath + " is not a Pellwin view: it is far too large for one. "
-                                  "Nothing was changed."};
-        if (got < sizeof buffer)
-            break;
+    int error = 0;
+    switch (ReadWholeFile(viewPath, kMaxViewBytes, text, error)) {
+    case WholeFile::OpenFailed:
+        return {std::nullopt, "Unable to open the view " + viewPath + ": " + std::strerror(error) + "."};
+    case WholeFile::ReadFailed:
+        return {std::nullopt, "Unable to read the view " + viewPath + ": " + std::strerror(error) + "."};
+    case WholeFile::TooLarge:
+        return {std::nullopt, "The file " + viewPath + " is not a Pellwin view: it is far too large for one. "
+                              "Nothing was changed."};
+    case WholeFile::Read: break;
     }
     return ParseViewFile(text, viewPath);
 }
@@ -304,6 +298,13 @@ std::vector<std::string> MissingViewPaths(const SavedView& view) {
                 missing.push_back(p);
         }
     return missing;
+}
+
+std::vector<std::string> ViewWodFilesWithout(const SavedView& view, const std::vector<std::string>& missing) {
+    const std::unordered_set<std::string> gone(missing.begin(), missing.end());
+    std::vector<std::string> out = ViewWodFiles(view);
+    std::erase_if(out, [&](const std::string& p) { return gone.count(p) != 0; });
+    return out;
 }
 
 std::string MissingViewPathsText(const std::string& viewPath, const std::vector<std::string>& missing) {

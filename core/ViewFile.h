@@ -90,6 +90,9 @@ std::vector<std::string> ViewWodFiles(const SavedView& view);
 // The view's files and folders that are not there (any more).
 std::vector<std::string> MissingViewPaths(const SavedView& view);
 
+// The files a view opens (ViewWodFiles) but those of `missing`.
+std::vector<std::string> ViewWodFilesWithout(const SavedView& view, const std::vector<std::string>& missing);
+
 // The message for missing files and folders, naming each; empty when none.
 std::string MissingViewPathsText(const std::string& viewPath, const std::vector<std::string>& missing);
 

@@ -115,6 +115,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, ReadPr
     info.path = path;
     // Header and channel table, checked before anything is shown.
     WodRecordFile file;
+    file.watchSize(false); // a file that grows or shrinks is read as it is found
     if (std::string error = file.open(path); !error.empty())
         return Fail(host, std::move(error), report);
     const WodHeader& h = file.header();

@@ -6,7 +6,12 @@ std::string OpenErrorText(const std::string& path) {
     return "Unable to open the WOD file " + path + " for reading: " + LastErrorText() + ".";
 }
 
+std::string ChangedWhileReadText(const std::string& path) {
+    return "The WOD file " + path + " changed while it was read.";
+}
+
 std::string WodRecordFile::readHeader() {
+    sizeAtOpen_ = OpenFileSize(stream_);
     std::string error = ReadWodHeader(stream_, path_, header_);
     if (!error.empty())
         close();
@@ -16,10 +21,24 @@ std::string WodRecordFile::readHeader() {
 std::string WodRecordFile::open(const std::string& path) {
     close();
     path_ = path;
+    regularOnly_ = false;
     owned_.reset(OpenFile(path, "rb"));
     openFailed_ = !owned_;
     if (!owned_)
         return OpenErrorText(path);
+    stream_ = owned_.get();
+    return readHeader();
+}
+
+std::string WodRecordFile::openRegular(const std::string& path) {
+    close();
+    path_ = path;
+    regularOnly_ = true;
+    std::string kind;
+    owned_.reset(OpenRegularFile(path, kind));
+    openFailed_ = !owned_;
+    if (!owned_)
+        return kind.empty() ? OpenErrorText(path) : "The file " + path + " is not a WOD file: it is " + kind + ".";
     stream_ = owned_.get();
     return readHeader();
 }
@@ -37,11 +56,11 @@ std::string WodRecordFile::reopen() {
     if (borrowed_)
         return {};
     const WodHeader before = header_;
-    if (std::string error = open(path_); !error.empty())
+    if (std::string error = regularOnly_ ? openRegular(path_) : open(path_); !error.empty())
         return error;
     if (header_.bytes != before.bytes || header_.channels != before.channels) {
         close();
-        return "The WOD file " + path_ + " changed while it was read.";
+        return ChangedWhileReadText(path_);
     }
     return {};
 }
@@ -75,6 +94,8 @@ std::size_t WodRecordFile::read(void* into, std::size_t count, std::string& erro
     const std::size_t got = ReadBytes(stream_, into, count * rb, systemError);
     if (systemError != 0)
         error = ReadErrorText(path_, systemError);
+    else if (got < count * rb && watchSize_ && sizeAtOpen_ && OpenFileSize(stream_) != sizeAtOpen_)
+        error = ChangedWhileReadText(path_); // cut short, or grown, while it was read
     return got / rb;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // empty text when both are good; otherwise the reason, naming `path`,
     // and the file is closed.
     std::string open(const std::string& path);
+    // The same for a file that must be a regular file: a FIFO, a device or
+    // a socket is refused as no WOD file, its kind named, and never waited
+    // on. The trend opens its files so; reopen() opens as the file was
+    // opened first.
+    std::string openRegular(const std::string& path);
     // The same for a stream already open at the start of a file (standard
     // input); the stream is never closed here. `path` names it in messages.
     std::string open(std::FILE* stream, const std::string& path);
@@ -40,6 +46,13 @@ public:
     std::string reopen();
     // Closes a file this opened; forgets a stream it was given.
     void close();
+
+    // Whether a read that reaches the end of the file compares the file's
+    // size with the size it had when it was opened, and a file that changed
+    // is an error of the read: "... changed while it was read". On unless
+    // turned off: the WOD window reads a file that grows or shrinks as it
+    // finds it.
+    void watchSize(bool on) { watchSize_ = on; }
 
     explicit operator bool() const { return stream_ != nullptr; }
     // Whether the last open() failed before the header: the file could not
@@ -97,7 +110,13 @@ private:
     WodHeader header_;
     bool borrowed_ = false;
     bool openFailed_ = false;
+    bool regularOnly_ = false;
+    bool watchSize_ = true;
+    std::optional<std::uintmax_t> sizeAtOpen_;
 };
+
+// "The WOD file PATH changed while it was read."
+std::string ChangedWhileReadText(const std::string& path);
 
 // Times (seconds since 1970) of the first and last complete record of the
 // WOD file `path`, every record of it counted; false when the file cannot be

@@ -28,7 +28,8 @@ namespace {
 // one still being copied in, tried again when it grows.
 bool HeaderUnfinished(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // A FIFO or a device is never opened here: it could wait for ever.
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = f.read(kWodHeaderSize);
     return head.size() < kWodHeaderSize || f.size() < kWodHeaderSize + static_cast<unsigned char>(head[10]);

@@ -109,9 +109,8 @@ void frmTrend::applyView(const SavedView& view, const QString& path) {
         session_.setPayload(*payload);
     const std::vector<std::string> missing = MissingViewPaths(view);
     QStringList paths;
-    for (const std::string& f : ViewWodFiles(view))
-        if (std::find(missing.begin(), missing.end(), f) == missing.end())
-            paths << QString::fromStdString(f);
+    for (const std::string& f : ViewWodFilesWithout(view, missing))
+        paths << QString::fromStdString(f);
     folders_.clear();
     removed_.clear();
     refused_.clear();
