@@ -57,6 +57,12 @@ void TakeOption(Arguments& a, const std::vector<OptionRule>& rules, int argc, ch
             throw UsageError{std::string(rule->name) + " needs a value", a.command};
         value = argv[++i];
     }
+    if (rule->name == "--strict" && a.command.empty()) {
+        if (a.strict)
+            throw UsageError{"--strict is given more than once", ""};
+        a.strict = true;
+        return;
+    }
     if (rule->name == "--coefficients" || rule->name == "--limits") {
         std::optional<std::string>& file = rule->name == "--limits" ? a.limits : a.coefficients;
         if (file)
@@ -98,9 +104,18 @@ const std::vector<OptionRule>& GeneralOptions() {
     return general;
 }
 
+const std::vector<OptionRule>& LeadingOptions() {
+    static const std::vector<OptionRule> leading = [] {
+        std::vector<OptionRule> rules = GeneralOptions();
+        rules.push_back({"--strict", "", false, false});
+        return rules;
+    }();
+    return leading;
+}
+
 Arguments ParseArguments(int argc, char** argv, OptionsOf optionsOf) {
     Arguments a;
-    std::vector<OptionRule> rules = GeneralOptions();
+    std::vector<OptionRule> rules = LeadingOptions();
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -120,6 +135,12 @@ Arguments ParseArguments(int argc, char** argv, OptionsOf optionsOf) {
         } else {
             TakeOption(a, rules, argc, argv, i);
         }
+    }
+    // --strict before a command that has its own --strict is that one as well.
+    if (a.strict && !a.command.empty() && !a.has("--strict")) {
+        const auto own = optionsOf(a.command);
+        if (own && FindOption(*own, "--strict"))
+            a.options.emplace_back("--strict", "");
     }
     return a;
 }

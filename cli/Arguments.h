@@ -30,6 +30,9 @@ struct OptionRule {
 struct Arguments {
     std::optional<std::string> coefficients;
     std::optional<std::string> limits;
+    // --strict before the command (or a command's own --strict): a
+    // coefficient file that is not read as written is an error.
+    bool strict = false;
     bool help = false;    // --help or -h, anywhere
     bool version = false; // --version before the command
     std::string command;  // "help" for "pellwin-cli help [CMD]"
@@ -46,6 +49,8 @@ struct Arguments {
 
 // The options that every command takes: --coefficients FILE, --limits FILE.
 const std::vector<OptionRule>& GeneralOptions();
+// The options that stand before the command: the general ones and --strict.
+const std::vector<OptionRule>& LeadingOptions();
 
 // Splits the command line. `optionsOf` gives the options of a command, or
 // no value for an unknown command (a usage error).

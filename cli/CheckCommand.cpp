@@ -129,6 +129,13 @@ int RunCheck(Context& c, const CheckOptions& o) {
         PrintMessage("error", error);
     if (!out.finish())
         return FileFailed(out.errorText());
+    if (!limits->problems.empty()) {
+        // Said last, so that it is not lost above a long list of errors: the
+        // CSV is complete for the lines read, but not for the lines left out.
+        return FileFailed("The limits file " + limits->path +
+                          " has lines that were left out (named above): their channels were not checked against "
+                          "them, so no crossing written is no proof that they stayed within their limits.");
+    }
     if (!report.errors.empty() || !allKept)
         return kExitFileFailed;
     return crossed ? kExitCrossings : kExitOk;
@@ -162,7 +169,9 @@ The channel is hexadecimal as the channel list writes it, the limits are
 engineering values ("." as the decimal point, - for no limit on that side)
 rising from left to right, and the persistence (default 1) is the least
 number of records a crossing must last. A value equal to a limit is within
-it. Lines that break these rules are named on stderr and left out.
+it. Lines that break these rules are named on stderr and left out; the
+crossings found are still written, but the exit status is then 1. A UTF-8
+byte order mark at the start of the file is skipped.
 
 Options:
   --limits FILE    Read the limits from FILE (a general option).
@@ -180,7 +189,8 @@ Options:
 Exit status: 0 no crossing; 3 at least one crossing and every file read;
 1 a file could not be read or holds a channel number the payload does not
 have (named on stderr; the others are still checked and their crossings
-written) or the output not written; 2 a usage error, no coefficient file or
+written), a line of the limits file was left out (said last on stderr; the
+crossings of the other lines are written) or the output not written; 2 a usage error, no coefficient file or
 no limits file.
 )",
             .options = RecordCsvOptions(),

@@ -52,6 +52,12 @@ General options:
                        them on its picture). Without it check reads the file
                        rudlimits, else rudlimits.txt, in the folder that
                        holds pellwin-cli.
+  --strict             Before the command: a coefficient file that is not
+                       read as written (a field that is not a number or lies
+                       outside single precision, a comma within a line, a
+                       file cut short) is an error, exit status 2; without
+                       it those are warnings. Before export or info it is
+                       their own --strict as well.
   -h, --help           Show this text; after a command, that command's usage.
   --version            Show the version of pellwin-cli.
 
@@ -65,7 +71,9 @@ Exit status:
   1  a WOD file could not be read or written, or was refused (--strict or an
      output another file of the run already takes), the graph could not be
      built, or a picture could not be written
-  2  a usage error, or no coefficient file (check: or no limits file)
+  1  check: a line of the limits file was left out (said last)
+  2  a usage error, or no coefficient file (check: or no limits file), or
+     with --strict a coefficient file that is not read as written
   3  check: a crossing of the limits was found, and every file was read
 )";
 

@@ -101,8 +101,21 @@ public:
     std::vector<Message> messages;
 };
 
+// What is not read as written in the coefficient file: a warning, or with
+// --strict an error that stops the run.
+bool TellCoefficientProblems(const std::string& text, bool strict) {
+    if (text.empty())
+        return true;
+    if (!strict) {
+        PrintMessage("warning", text);
+        return true;
+    }
+    PrintMessage("error", text + "\nNothing is done (--strict).");
+    return false;
+}
+
 // rudcoefx, else rudcoefx.txt, beside the tool, as the desktop program reads it.
-bool LoadBesideTool(ModGlobal& g, const char* argv0) {
+bool LoadBesideTool(ModGlobal& g, const char* argv0, bool strict) {
     const std::string folder = ProgramFolder(argv0);
     StartHost host;
     if (!StartUp(g, folder, host)) {
@@ -111,15 +124,20 @@ bool LoadBesideTool(ModGlobal& g, const char* argv0) {
                                   "; give another file with --coefficients FILE.");
         return false;
     }
-    for (const Message& m : host.messages)
-        PrintMessage(m.icon == Icon::Error ? "error" : "warning", m.text);
-    return true;
+    bool go = true;
+    for (const Message& m : host.messages) {
+        if (m.icon == Icon::Warning) // what the file holds that is not read as written
+            go = TellCoefficientProblems(m.text, strict) && go;
+        else
+            PrintMessage("error", m.text);
+    }
+    return go;
 }
 
 // The file given with --coefficients. Its 109 lines take some twelve
 // kilobytes: a file of a megabyte is something else given by mistake
 // (/dev/zero), and is not read into memory.
-bool LoadGivenFile(ModGlobal& g, const std::string& path) {
+bool LoadGivenFile(ModGlobal& g, const std::string& path, bool strict) {
     constexpr std::size_t kMaxCoefficientBytes = std::size_t{1} << 20;
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(PathFromUtf8(path), ec);
@@ -139,9 +157,8 @@ bool LoadGivenFile(ModGlobal& g, const std::string& path) {
     }
     std::istringstream in(text);
     g.coeffLoaded = false;
-    const int items = ReadCoefficientItems(g, in);
-    if (items < 109)
-        PrintMessage("warning", CoefficientFileCutShortText(path, items));
+    if (!TellCoefficientProblems(CoefficientFileProblemsText(path, ReadCoefficientFile(g, in)), strict))
+        return false;
     g.coeffLoaded = true;
     g.dataLoaded = false;
     g.selectedPayload = PayloadText(Payload::A);
@@ -150,7 +167,8 @@ bool LoadGivenFile(ModGlobal& g, const std::string& path) {
 
 int Run(const Arguments& a, const Command& command, const Work& work, char* argv0) {
     auto g = std::make_unique<ModGlobal>();
-    if (!(a.coefficients ? LoadGivenFile(*g, *a.coefficients) : LoadBesideTool(*g, argv0)))
+    const bool strict = a.strict || a.has("--strict");
+    if (!(a.coefficients ? LoadGivenFile(*g, *a.coefficients, strict) : LoadBesideTool(*g, argv0, strict)))
         return kExitUsage;
     Context context{*g, {}, argv0};
     if (command.usesSystemLocale) {

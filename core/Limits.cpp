@@ -1,4 +1,5 @@
 #include "Limits.h"
+#include "ByteOrderMark.h"
 
 #include "Coefficients.h"
 #include "Conversion.h"
@@ -120,6 +121,7 @@ std::string ParseLine(const std::vector<std::string_view>& f, Payload& payload, 
 } // namespace
 
 LimitsFile ParseLimits(std::string_view text, const std::string& path) {
+    text = WithoutByteOrderMark(text);
     LimitsFile file;
     file.path = path;
     std::array<int, kCoefACount> lineA{};

@@ -93,7 +93,7 @@ std::string MergeTableRows(std::vector<TableCursor>& cursors, const TableRequest
         if (c.header().numChannels > 0 && (!r.to || c.timeOf(c.first) <= *r.to))
             queue.push({c.timeOf(c.first), i});
     }
-    std::vector<char> row(32 + columnCount * 26);
+    std::vector<char> row(40 + columnCount * 26); // a time of up to 34 characters, CR LF
     const ThousandthsTables& digits = TheThousandthsTables();
     LocalOffsets offsets;
     LocalOffsets* local = r.zone == TimeZoneChoice::Local ? &offsets : nullptr;

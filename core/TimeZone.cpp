@@ -3,6 +3,7 @@
 #include "TextForms.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -11,11 +12,6 @@ namespace pellwin {
 
 namespace {
 
-using std::chrono::day;
-using std::chrono::month;
-using std::chrono::sys_days;
-using std::chrono::year;
-using std::chrono::year_month_day;
 
 // Reads exactly `width` digits at `pos`, moving past them.
 std::optional<int> Digits(std::string_view text, std::size_t& pos, std::size_t width) {
@@ -30,6 +26,63 @@ std::optional<int> Digits(std::string_view text, std::size_t& pos, std::size_t w
     }
     pos += width;
     return v;
+}
+
+// A date of the proleptic Gregorian calendar for any day number a time of
+// the files can reach (std::chrono's years end at 32767).
+struct CivilDate {
+    std::int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+// Days since 1 January 1970 to their date, and back (the algorithms of the
+// 400-year cycle).
+CivilDate CivilFromDays(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0), m, d};
+}
+
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+bool ValidDate(std::int64_t y, unsigned m, unsigned d) {
+    if (m < 1 || m > 12 || d < 1)
+        return false;
+    static constexpr unsigned kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    return d <= kLength[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// The year at `pos`: four digits, or in the expanded form of years after
+// 9999, "+" and five to eleven digits (as far as seconds since 1970 reach in
+// 64 bits, with room to spare).
+std::optional<std::int64_t> Year(std::string_view text, std::size_t& pos) {
+    if (!(pos < text.size() && text[pos] == '+')) {
+        const auto y = Digits(text, pos, 4);
+        return y ? std::optional<std::int64_t>(*y) : std::nullopt;
+    }
+    std::size_t end = pos + 1;
+    std::int64_t y = 0;
+    while (end < text.size() && end - pos <= 11 && text[end] >= '0' && text[end] <= '9')
+        y = y * 10 + (text[end++] - '0');
+    if (end - pos - 1 < 5 || y <= 9999)
+        return std::nullopt;
+    pos = end;
+    return y;
 }
 
 bool Take(std::string_view text, std::size_t& pos, char ch) {
@@ -63,17 +116,17 @@ std::optional<int> ZoneOffset(std::string_view text, std::size_t pos) {
 
 std::optional<std::int64_t> ParseIsoTime(std::string_view text, bool endOfDay) {
     std::size_t pos = 0;
-    const auto y = Digits(text, pos, 4);
+    const auto y = Year(text, pos);
     const bool dash1 = Take(text, pos, '-');
     const auto mo = Digits(text, pos, 2);
     const bool dash2 = Take(text, pos, '-');
     const auto d = Digits(text, pos, 2);
     if (!y || !dash1 || !mo || !dash2 || !d)
         return std::nullopt;
-    const year_month_day date{year(*y), month(static_cast<unsigned>(*mo)), day(static_cast<unsigned>(*d))};
-    if (!date.ok())
+    const auto m = static_cast<unsigned>(*mo), dd = static_cast<unsigned>(*d);
+    if (!ValidDate(*y, m, dd))
         return std::nullopt;
-    std::int64_t seconds = std::int64_t{sys_days(date).time_since_epoch().count()} * 86400;
+    std::int64_t seconds = DaysFromCivil(*y, m, dd) * 86400;
     if (pos == text.size())
         return endOfDay ? seconds + 86399 : seconds;
     if (!Take(text, pos, 'T') && !Take(text, pos, 't') && !Take(text, pos, ' '))
@@ -94,19 +147,26 @@ std::optional<std::int64_t> ParseIsoTime(std::string_view text, bool endOfDay) {
 
 char* WriteIsoTime(char* p, std::int64_t seconds) {
     const DayAndSecond split = SplitWholeSeconds(seconds);
-    const year_month_day date{sys_days(std::chrono::days(split.day))};
+    const CivilDate date = CivilFromDays(split.day);
     auto two = [&p](unsigned v) {
         *p++ = static_cast<char>('0' + v / 10);
         *p++ = static_cast<char>('0' + v % 10);
     };
-    const int y = static_cast<int>(date.year());
-    const unsigned yy = static_cast<unsigned>(std::clamp(y, 0, 9999));
-    two(yy / 100);
-    two(yy % 100);
+    if (date.year > 9999) {
+        // ISO 8601's expanded form: a "+" and every digit of the year.
+        *p++ = '+';
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, date.year).ptr;
+        p = std::copy(digits, end, p);
+    } else {
+        const unsigned yy = static_cast<unsigned>(std::max<std::int64_t>(date.year, 0));
+        two(yy / 100);
+        two(yy % 100);
+    }
     *p++ = '-';
-    two(static_cast<unsigned>(date.month()));
+    two(date.month);
     *p++ = '-';
-    two(static_cast<unsigned>(date.day()));
+    two(date.day);
     *p++ = 'T';
     const auto s = static_cast<unsigned>(split.second);
     two(s / 3600);
@@ -182,21 +242,23 @@ std::string ZoneIsoText(double seconds, TimeZoneChoice zone, bool milliseconds) 
 }
 
 std::optional<double> ParseZoneIsoText(std::string_view text) {
-    // "YYYY-MM-DDTHH:MM:SS" is 19 characters; a fraction may follow it.
-    constexpr std::size_t kFractionAt = 19;
+    // "YYYY-MM-DDTHH:MM:SS" is 19 characters, more with an expanded year
+    // ("+10000-01-01T00:00:00"); a fraction may follow it.
+    const std::size_t yearEnd = !text.empty() && text[0] == '+' ? std::min(text.find('-'), text.size()) : 4;
+    const std::size_t fractionAt = 15 + yearEnd;
     double fraction = 0.0;
     std::string rest(text);
-    if (text.size() > kFractionAt && text[kFractionAt] == '.') {
-        std::size_t end = kFractionAt + 1;
+    if (text.size() > fractionAt && text[fractionAt] == '.') {
+        std::size_t end = fractionAt + 1;
         double scale = 0.1;
         while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
             fraction += (text[end] - '0') * scale;
             scale /= 10.0;
             ++end;
         }
-        if (end == kFractionAt + 1)
+        if (end == fractionAt + 1)
             return std::nullopt;
-        rest = std::string(text.substr(0, kFractionAt)) + std::string(text.substr(end));
+        rest = std::string(text.substr(0, fractionAt)) + std::string(text.substr(end));
     }
     const auto whole = ParseIsoTime(rest, false);
     if (!whole)

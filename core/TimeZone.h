@@ -24,14 +24,17 @@ std::optional<TimeZoneChoice> ParseTimeZoneKey(std::string_view text);
 std::int64_t ZoneOffsetSeconds(TimeZoneChoice zone, std::int64_t utcSeconds);
 
 // A time given as ISO 8601: 2001-06-12T06:00:00Z, 2001-06-12T06:00, or
-// 2001-06-12 (a blank may stand for the T; a Z or an offset such as +02:00
-// may follow). A date alone is the start of that day, or its last second
-// when `endOfDay`. Seconds since 1 January 1970, or no value.
+// 2001-06-12, a year after 9999 as +10000-01-01 (a blank may stand for the
+// T; a Z or an offset such as +02:00 may follow). A date alone is the start
+// of that day, or its last second when `endOfDay`. Seconds since 1 January
+// 1970, or no value.
 std::optional<std::int64_t> ParseIsoTime(std::string_view text, bool endOfDay = false);
 
-// "2001-06-12T06:00:00Z" for seconds since 1 January 1970.
+// "2001-06-12T06:00:00Z" for seconds since 1 January 1970; a year after 9999
+// in ISO 8601's expanded form, a "+" and all its digits: "+10000-01-01T00:00:00Z".
 std::string IsoTimeText(std::int64_t seconds);
-// The same 20 characters written at `p`; returns the end.
+// The same text (20 characters up to the year 9999, at most 29) written at
+// `p`; returns the end.
 char* WriteIsoTime(char* p, std::int64_t seconds);
 
 // ISO 8601 text of a moment in the zone, with the offset that says which:

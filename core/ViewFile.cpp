@@ -1,5 +1,6 @@
 #include "ViewFile.h"
 
+#include "ByteOrderMark.h"
 #include "Channels.h"
 #include "FileIo.h"
 #include "Json.h"
@@ -230,7 +231,7 @@ SaveResult SaveViewFile(const std::string& viewPath, const SavedView& view) {
 
 ViewReading ParseViewFile(std::string_view text, const std::string& viewPath) {
     std::string error;
-    const json::Value root = json::Parse(text, error);
+    const json::Value root = json::Parse(WithoutByteOrderMark(text), error);
     if (!error.empty())
         return {std::nullopt, "The file " + viewPath + " is not a Pellwin view (" + error + "). Nothing was changed."};
     const json::Value* version = root.find("version");

@@ -95,16 +95,21 @@ TEST_F(CliCheck, AFileThatCannotBeReadIsNamedWithStatus1AndTheOthersAreChecked) 
     EXPECT_EQ(r.out, kHeader + "5,A main 5,V,red-high,2001-05-24T00:00:00Z,2001-05-24T00:00:00Z,1,25\r\n");
 }
 
+// The crossings of the lines read are still written, but a check that left
+// lines out is no complete check: exit status 1, said last.
 TEST_F(CliCheck, BadLimitLinesAreNamedOnStderrAndTheOthersUsed) {
     WriteFile(limits, "A 5 -10 0 10 20\nA 6 - - 10\nA 5 - - - 1\nC 7 - - - -\n");
     const std::string a = wod("a.wod", kMay24, {{12, 22}});
     const Outcome r = check({a});
-    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "pellwin-cli: warning: These lines of the limits file " + limits + " are left out:\n"
                      "line 2: it has 5 fields; a line gives the payload, the channel, four limits and, if wanted, "
                      "the persistence.\n"
                      "line 3: payload A channel 5 already has its limits on line 1.\n"
-                     "line 4: the payload is \"C\"; it must be A or B.\n");
+                     "line 4: the payload is \"C\"; it must be A or B.\n"
+                     "pellwin-cli: error: The limits file " + limits +
+                         " has lines that were left out (named above): their channels were not checked against "
+                         "them, so no crossing written is no proof that they stayed within their limits.\n");
     EXPECT_EQ(r.out, kHeader + "5,A main 5,V,yellow-high,2001-05-24T00:00:00Z,2001-05-24T00:00:00Z,1,11\r\n");
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <clocale>
@@ -233,6 +234,77 @@ TEST(CoefficientFile, FileCutShortLoadsWhatItHoldsAndWarns) {
     EXPECT_TRUE(empty->available);
     ASSERT_EQ(empty->host.asked.size(), 1u);
     EXPECT_NE(empty->host.asked[0].message.text.find("0 of the 109"), std::string::npos);
+}
+
+// A field that is not a number as a whole, or whose value single precision
+// cannot hold, is read as it always was and named, with its line.
+TEST(CoefficientFile, FieldsNotReadAsWrittenAreNamedAndReadAsBefore) {
+    struct Case {
+        const char* text;
+        const char* says; // "" for a field read as written
+    } cases[] = {
+        {"1.5E-03", ""},      {"- 2.5", ""},         {"", ""},        {"  ", ""},          {".5", ""},
+        {"5.", ""},           {"+0.25e+2", ""},      {"0", ""},       {"3.4E+38", ""},     {"1E-45", ""},
+        {"1,5", "is not a number; it is read as 1"}, {"NaN", "is not a number; it is read as 0"},
+        {"0x1F", "is not a number; it is read as 0"}, {"1.5E", "is not a number; it is read as 1.5"},
+        {"inf", "is not a number; it is read as 0"},  {"1.2.3", "is not a number; it is read as 1.2"},
+        {"1e400", "lies outside single precision; it is read as 1.79769313486232E+308"},
+        {"-4E+38", "lies outside single precision; it is read as -4E+38"},
+        {"1E-50", "lies outside single precision (too close to 0); it is read as 1E-50 and counts as 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto problem = CoefficientFieldProblem(c.text, ParseCoefficient(c.text));
+        if (*c.says == '\0')
+            EXPECT_EQ(problem, std::nullopt);
+        else
+            EXPECT_EQ(problem.value_or("none"), "\"" + std::string(c.text) + "\" " + c.says);
+    }
+
+    // In a file: a decimal comma (which also ends the item), NaN, 0x1F and
+    // 1e400, each with its line; the values are those read without the check.
+    CoeffFile file;
+    file.lineA(3) = MainLine(" 3", "DECIMAL COMMA", "1,5", "2", "0", "V");
+    file.lineA(5) = MainLine(" 5", "NOT A NUMBER", "NaN", "0x1F", "0", "V");
+    file.lineB(0x28) = CanLanLine("28", "HUGE", "1e400", "0", "0", "0", "1", "0", "V");
+    std::istringstream in(file.text("\r\n"));
+    ModGlobal g;
+    const CoefficientReading reading = ReadCoefficientFile(g, in);
+    EXPECT_EQ(reading.items, 109);
+    // The rest of line 5 is channel 4 now: its units "V" fall into b.
+    const std::vector<std::string> expected = {
+        "line 5: the comma in column 23 ends an item; the rest of the line is read as the next item, and every "
+        "later line one item further on",
+        "line 5, payload A channel 4, coefficient b: \"V\" is not a number; it is read as 0",
+    };
+    ASSERT_GE(reading.problems.size(), 3u);
+    EXPECT_EQ(reading.problems[0], expected[0]);
+    EXPECT_EQ(reading.problems[1], expected[1]);
+    EXPECT_TRUE(std::find(reading.problems.begin(), reading.problems.end(),
+                          "line 7, payload A channel 6, coefficient c: \"NaN\" is not a number; it is read as 0") !=
+                reading.problems.end());
+    EXPECT_TRUE(std::find(reading.problems.begin(), reading.problems.end(),
+                          "line 7, payload A channel 6, coefficient b: \"0x1F\" is not a number; it is read as 0") !=
+                reading.problems.end());
+    EXPECT_TRUE(std::find(reading.problems.begin(), reading.problems.end(),
+                          "line 108, payload B channel 41, coefficient a: \"1e400\" lies outside single precision; "
+                          "it is read as 1.79769313486232E+308") != reading.problems.end());
+    std::istringstream again(file.text("\r\n"));
+    ModGlobal plain;
+    ReadCoefficientItems(plain, again);
+    ExpectSameTables(g, plain);
+
+    // One warning at start, the file cut short in it too.
+    file.lines.resize(100);
+    auto l = LoadText(file.text());
+    ASSERT_EQ(l->host.asked.size(), 1u);
+    const std::string& text = l->host.asked[0].message.text;
+    EXPECT_TRUE(text.starts_with("The coefficient file ")) << text;
+    EXPECT_NE(text.find("has fields that are not read as they are written:\nline 5: the comma in column 23"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("\"0x1F\" is not a number"), std::string::npos) << text;
+    EXPECT_NE(text.find("101 of the 109"), std::string::npos) << text; // 100 lines, one with a comma
+    EXPECT_TRUE(LoadText(CoeffFile().text())->host.asked.empty());
 }
 
 // rudcoefx is read where it is a file; rudcoefx.txt otherwise. Either is

@@ -353,6 +353,38 @@ TEST(TableExport, IsoTimes) {
     EXPECT_EQ(IsoTimeText(kStart + 86399), "2001-05-24T23:59:59Z");
 }
 
+// Times after 9999-12-31 (a file of interval 32767 from 2^31 - 1 gets there)
+// keep running forwards: the year is written in ISO 8601's expanded form,
+// and every reader of times reads that form back.
+TEST(TableExport, TimesAfterTheYear9999HaveExpandedYears) {
+    constexpr std::int64_t kYear10000 = 253402300800; // +10000-01-01T00:00:00Z
+    struct Case {
+        std::int64_t seconds;
+        const char* text;
+    } cases[] = {
+        {kYear10000 - 16979, "9999-12-31T19:17:01Z"},
+        {kYear10000 + 15788, "+10000-01-01T04:23:08Z"},
+        {kYear10000 + 59 * 86400, "+10000-02-29T00:00:00Z"}, // 10000 is a leap year
+        // The calendar repeats every 400 years, 146097 days.
+        {kYear10000 + 146097LL * 86400, "+10400-01-01T00:00:00Z"},
+        {kYear10000 + 25 * 146097LL * 86400 + 86399, "+20000-01-01T23:59:59Z"},
+        {kYear10000 + 250 * 146097LL * 86400, "+110000-01-01T00:00:00Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsoTimeText(c.seconds), c.text);
+        EXPECT_EQ(ParseIsoTime(c.text), c.seconds);
+        EXPECT_EQ(ParseZoneIsoText(c.text), static_cast<double>(c.seconds));
+    }
+    EXPECT_EQ(ParseZoneIsoText("+10000-01-01T04:23:08.250Z"), static_cast<double>(kYear10000 + 15788) + 0.25);
+    EXPECT_EQ(ZoneIsoText(static_cast<double>(kYear10000) + 0.5, TimeZoneChoice::Utc, true),
+              "+10000-01-01T00:00:00.500Z");
+    EXPECT_EQ(ParseIsoTime("+10000-01-01", true), kYear10000 + 86399);
+    // An expanded year is one after 9999, of five digits at least.
+    for (const char* refused : {"+9999-12-31", "+09999-12-31", "10000-01-01", "+10100-02-29", "+1000-01-01"})
+        EXPECT_EQ(ParseIsoTime(refused), std::nullopt) << refused;
+}
+
 TEST(TableExport, ChannelLists) {
     struct Case {
         const char* text;
