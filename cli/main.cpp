@@ -115,6 +115,14 @@ bool LoadBesideTool(ModGlobal& g, const char* argv0) {
     return true;
 }
 
+// The coefficient file that was read beside the tool: rudcoefx where it
+// opens, else rudcoefx.txt.
+std::string CoefficientFileBesideTool(const char* argv0) {
+    const std::string folder = ProgramFolder(argv0);
+    const std::string first = JoinPath(folder, "rudcoefx");
+    return File(OpenFile(first, "rb")) ? first : JoinPath(folder, "rudcoefx.txt");
+}
+
 // The file given with --coefficients.
 bool LoadGivenFile(ModGlobal& g, const std::string& path) {
     std::error_code ec;
@@ -141,7 +149,7 @@ int Run(const Arguments& a, const Command& command, const Work& work, char* argv
     auto g = std::make_unique<ModGlobal>();
     if (!(a.coefficients ? LoadGivenFile(*g, *a.coefficients) : LoadBesideTool(*g, argv0)))
         return kExitUsage;
-    Context context{*g, {}, argv0};
+    Context context{*g, {}, argv0, a.coefficients ? *a.coefficients : CoefficientFileBesideTool(argv0)};
     if (command.usesSystemLocale) {
         std::string error;
         const QtPart* qt = LoadQtPart(error);

@@ -270,6 +270,16 @@ std::vector<std::string> DistinctFiles(const std::vector<std::string>& paths) {
     return out;
 }
 
+std::optional<std::string> InputThatIs(const std::string& output, const std::vector<std::string>& inputs) {
+    const auto target = SystemIdentity(output);
+    if (!target)
+        return std::nullopt;
+    for (const std::string& input : inputs)
+        if (IdentityOf(input) == target)
+            return input;
+    return std::nullopt;
+}
+
 bool SpoolInput(const std::string& name, std::string& error) {
     SpoolList& spool = Spool();
     if (spool.byName(name) || !ReadOnlyOnce(name))
