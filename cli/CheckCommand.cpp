@@ -112,6 +112,10 @@ int RunCheck(Context& c, const CheckOptions& o) {
     const auto limits = LoadLimitsFile(c, o);
     if (!limits)
         return kExitUsage;
+    std::vector<std::string> inputs = o.request.paths;
+    inputs.push_back(limits->path);
+    if (o.output && OutputIsAnInput(c, "-o", *o.output, inputs))
+        return kExitUsage;
     CsvOutput out(o.output);
     if (!out.open())
         return FileFailed(out.errorText());

@@ -9,8 +9,17 @@ void PrintMessage(const char* kind, const std::string& text) {
     line += kind;
     line += ": ";
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue;
+        // A control character of a file's text (a limits or coefficient
+        // line, a file name) is shown, never sent to the terminal.
+        if ((ch < 0x20 && ch != '\n' && ch != '\t') || ch == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
+            line += escaped;
+            continue;
+        }
         line.push_back(text[i]);
     }
     line.push_back('\n');

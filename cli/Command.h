@@ -29,6 +29,7 @@ struct Context {
     ModGlobal& g;
     LocaleSeparators loc;
     char* argv0 = nullptr;
+    std::string coefficientFile; // the coefficient file that was read
 };
 
 // The work of a command, with its arguments already checked; returns the
@@ -115,6 +116,12 @@ std::optional<std::vector<int>> CheckChannelsOption(const Arguments& a, Payload 
 // The file that -o/--output names; no value for standard output (no -o, or
 // -o -). A usage error of `command` when the name is empty.
 std::optional<std::string> CheckOutputOption(const Arguments& a, std::string_view command);
+
+// True, with a usage error told on stderr, when the file `output` that
+// `option` names is one of `inputs` or the coefficient file, by whatever
+// path: nothing may be written over a file the command reads.
+bool OutputIsAnInput(const Context& c, std::string_view option, const std::string& output,
+                     std::vector<std::string> inputs);
 
 // A picture size WIDTHxHEIGHT within 200x150 to 10000x10000; a usage error
 // of `command` otherwise.

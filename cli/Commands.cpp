@@ -129,6 +129,21 @@ std::optional<std::string> CheckOutputOption(const Arguments& a, std::string_vie
     return output;
 }
 
+bool OutputIsAnInput(const Context& c, std::string_view option, const std::string& output,
+                     std::vector<std::string> inputs) {
+    if (!c.coefficientFile.empty())
+        inputs.push_back(c.coefficientFile);
+    const auto input = InputThatIs(output, inputs);
+    if (!input)
+        return false;
+    const std::string what = *input == c.coefficientFile ? "the coefficient file"
+                             : *input == "-"              ? "what standard input reads"
+                                                          : "the input " + *input;
+    PrintMessage("usage error", std::string(option) + " " + output + " is " + what +
+                                    "; nothing is written over a file the command reads. Name another output file.");
+    return true;
+}
+
 std::pair<int, int> CheckSizeOption(const std::string& value, std::string_view command) {
     const auto x = value.find_first_of("xX");
     const auto w = x == std::string::npos ? std::nullopt : ParseInt(std::string_view(value).substr(0, x), 200, 10000);

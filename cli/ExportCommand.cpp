@@ -6,6 +6,8 @@
 #include "Export.h"
 #include "Texts.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -32,7 +34,7 @@ public:
     void tell(const ExportReport& report) {
         holding_ = false;
         for (Message m : held_) {
-            if (m.text == kOpenOutputText && !report.outputPath.empty())
+            if (m.text.starts_with(kOpenOutputText) && !report.outputPath.empty())
                 m.text = OpenOutputFailureText(report.outputPath, report.reason);
             CliHost::notify(m);
         }
@@ -52,6 +54,37 @@ std::string SameFileKey(const std::string& path) {
     return Utf8FromPath((ec ? absolute : canonical).lexically_normal());
 }
 
+// A written path as one line of the list: as it is, unless it holds a
+// control character (a line end would make it two) or could be read as
+// quoted; then quoted as ls quotes it, $'...' with escapes.
+std::string ListedName(const std::string& path) {
+    const bool plain = !path.starts_with("$'") && std::none_of(path.begin(), path.end(), [](char c) {
+        const auto ch = static_cast<unsigned char>(c);
+        return ch < 0x20 || ch == 0x7f;
+    });
+    if (plain)
+        return path;
+    std::string quoted = "$'";
+    for (const char c : path) {
+        const auto ch = static_cast<unsigned char>(c);
+        if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\t')
+            quoted += "\\t";
+        else if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\\' || c == '\'')
+            quoted += std::string("\\") + c;
+        else if (ch < 0x20 || ch == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", ch);
+            quoted += escaped;
+        } else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 struct ExportOptions {
     Payload payload = Payload::A;
     bool strict = false;
@@ -69,12 +102,17 @@ bool ExportOne(Context& c, const ExportOptions& o, const std::string& path) {
     host.tell(report);
     if (report.outcome != ExportOutcome::Written)
         return false;
-    Print(report.outputPath + "\n");
+    Print(ListedName(report.outputPath) + "\n");
     std::fflush(stdout);
     return true;
 }
 
 int RunExport(Context& c, const ExportOptions& o) {
+    for (const std::string& path : o.inputs) {
+        const std::string output = ExportFileNameIn(path, o.folder);
+        if (!output.empty() && OutputIsAnInput(c, "the output of " + path + ",", output, o.inputs))
+            return kExitUsage;
+    }
     int status = kExitOk;
     std::map<std::string, std::string> written; // output, by its key -> the input that gave it
     for (const std::string& path : o.inputs) {

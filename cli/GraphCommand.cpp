@@ -100,6 +100,8 @@ std::string GraphText(const GraphModel& model) {
 }
 
 int RunGraph(Context& c, const GraphOptions& o) {
+    if (o.png && OutputIsAnInput(c, "--png", *o.png, {o.path}))
+        return kExitUsage;
     CliHost host(false);
     if (!ReadWod(c, host, o.path, o.payload))
         return kExitFileFailed;

@@ -53,6 +53,8 @@ TableOptions CheckTable(const Arguments& a) {
 }
 
 int RunTable(Context& c, const TableOptions& o) {
+    if (o.output && OutputIsAnInput(c, "-o", *o.output, o.paths))
+        return kExitUsage;
     bool allKept = true;
     TableRequest request = o.request;
     request.inputs = Inputs(o.paths, allKept);

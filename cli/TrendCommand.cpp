@@ -225,6 +225,15 @@ std::optional<TrendOptions> WithView(const ModGlobal& g, TrendOptions o, bool& m
     return o;
 }
 
+// The files the command reads besides the coefficient file.
+std::vector<std::string> TrendInputs(const TrendOptions& o) {
+    std::vector<std::string> inputs = o.files;
+    for (const auto& file : {o.view, o.limits})
+        if (file)
+            inputs.push_back(*file);
+    return inputs;
+}
+
 int RunTrend(Context& c, const TrendOptions& given) {
     bool missing = false;
     TrendOptions o = given;
@@ -235,6 +244,8 @@ int RunTrend(Context& c, const TrendOptions& given) {
             return status;
         o = std::move(*merged);
     }
+    if (o.picture && OutputIsAnInput(c, o.format == "png" ? "--png" : "--svg", *o.picture, TrendInputs(o)))
+        return kExitUsage;
     // The limit lines come only from a file named with --limits, so that a
     // script's picture does not change with a file beside the tool.
     std::optional<LimitsFile> limits;

@@ -134,6 +134,14 @@ bool LoadBesideTool(ModGlobal& g, const char* argv0, bool strict) {
     return go;
 }
 
+// The coefficient file that was read beside the tool: rudcoefx where it
+// opens, else rudcoefx.txt.
+std::string CoefficientFileBesideTool(const char* argv0) {
+    const std::string folder = ProgramFolder(argv0);
+    const std::string first = JoinPath(folder, "rudcoefx");
+    return File(OpenFile(first, "rb")) ? first : JoinPath(folder, "rudcoefx.txt");
+}
+
 // The file given with --coefficients. Its 109 lines take some twelve
 // kilobytes: a file of a megabyte is something else given by mistake
 // (/dev/zero), and is not read into memory.
@@ -170,7 +178,7 @@ int Run(const Arguments& a, const Command& command, const Work& work, char* argv
     const bool strict = a.strict || a.has("--strict");
     if (!(a.coefficients ? LoadGivenFile(*g, *a.coefficients, strict) : LoadBesideTool(*g, argv0, strict)))
         return kExitUsage;
-    Context context{*g, {}, argv0};
+    Context context{*g, {}, argv0, a.coefficients ? *a.coefficients : CoefficientFileBesideTool(argv0)};
     if (command.usesSystemLocale) {
         std::string error;
         const QtPart* qt = LoadQtPart(error);

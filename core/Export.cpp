@@ -352,7 +352,10 @@ ExportReport WriteCommaDelimitedFile(ModGlobal& g, bool rudakA, bool rudakB, Hos
     // moved into place only when all of it is on the disk.
     SafeSave save(output);
     if (!save.open()) {
-        ExportReport failed = Failed(host, std::string(kOpenOutputText), output);
+        std::string text(kOpenOutputText);
+        if (save.targetRefused()) // the file itself may not be written over: why
+            text += std::string(kParagraphGap) + output + ": " + save.errorText() + ".";
+        ExportReport failed = Failed(host, text, output);
         failed.reason = save.errorText();
         return failed;
     }

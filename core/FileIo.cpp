@@ -543,6 +543,16 @@ bool CopyInput(std::FILE* from, std::FILE* out, const std::filesystem::path& cop
 
 } // namespace
 
+std::optional<std::string> InputThatIs(const std::string& output, const std::vector<std::string>& inputs) {
+    const auto target = SystemIdentity(output);
+    if (!target)
+        return std::nullopt;
+    for (const std::string& input : inputs)
+        if (IdentityOf(input) == target)
+            return input;
+    return std::nullopt;
+}
+
 bool SpoolInput(const std::string& name, std::string& error) {
     SpoolList& spool = Spool();
     if (spool.byName(name))

@@ -111,6 +111,11 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // whose file cannot be found is kept, so that its reader says why.
 std::vector<std::string> DistinctFiles(const std::vector<std::string>& paths);
 
+// The first of `inputs` that is the same file as `output`, whatever path
+// names either ("-" stands for what standard input reads); no value when
+// there is none. An output that does not exist yet is no input.
+std::optional<std::string> InputThatIs(const std::string& output, const std::vector<std::string>& inputs);
+
 // Input that can be read only once — "-" for standard input, a pipe such as
 // /dev/stdin, a FIFO, a socket, a terminal — is read once to its end into a
 // private temporary file; from then on OpenFile and IdentityOf take its name

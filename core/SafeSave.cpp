@@ -114,6 +114,11 @@ int RenameOver(const std::string& from, const std::string& to, bool targetExists
 int SyncFolder(const std::string&) { return 0; } // the file system commits the rename itself
 #else
 int SyncFile(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+// 0 when this user (by the effective ids) may write the file at `path`,
+// else the reason; the superuser may write any file.
+int MayNotWrite(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
 int CloseFile(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 int RenameOver(const std::string& from, const std::string& to, bool) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -144,6 +149,36 @@ const char* SaveStepName(SaveStep step) {
 void SetSaveFaultHook(SaveFaultHook hook) {
     const std::lock_guard<std::mutex> lock(hookMutex);
     GlobalHook() = std::move(hook);
+}
+
+namespace {
+OpenInputsSource& GlobalInputs() {
+    static OpenInputsSource source;
+    return source;
+}
+} // namespace
+
+void SetOpenInputs(OpenInputsSource source) {
+    const std::lock_guard<std::mutex> lock(hookMutex);
+    GlobalInputs() = std::move(source);
+}
+
+// Fails the save when its final file is one of the program's open inputs.
+bool SafeSave::refuseOpenInput() {
+    OpenInputsSource source;
+    {
+        const std::lock_guard<std::mutex> lock(hookMutex);
+        source = GlobalInputs();
+    }
+    if (!targetExists_ || !source)
+        return false;
+    const auto input = InputThatIs(final_, source());
+    if (!input)
+        return false;
+    detail_ = "it is " + (*input == final_ ? std::string("a file") : "the file " + *input + ", which") +
+              " Pellwin has open as an input; choose another name";
+    targetRefused_ = true;
+    return !fail(SaveStep::Create, EEXIST);
 }
 
 SafeSave::SafeSave(std::string target) : target_(std::move(target)) {
@@ -203,7 +238,8 @@ bool SafeSave::open() {
     if (fd_ >= 0 || committed_)
         return fail(SaveStep::Create, EINVAL);
     detail_.clear();
-    if (!resolveTarget())
+    targetRefused_ = false;
+    if (!resolveTarget() || refuseOpenInput())
         return false;
     temp_ = TemporaryNameFor(final_);
     if (const int e = injected(SaveStep::Create))
@@ -307,6 +343,12 @@ bool SafeSave::resolveTarget() {
         if (!S_ISREG(st.st_mode)) {
             detail_ = path + " is not a regular file";
             return fail(SaveStep::Create, EINVAL);
+        }
+        // The rename needs only the folder: a file this user may not write
+        // is refused here, as cp refuses it.
+        if (const int e = MayNotWrite(path)) {
+            targetRefused_ = true;
+            return fail(SaveStep::Create, e);
         }
         final_ = path;
         targetExists_ = true;
@@ -426,6 +468,11 @@ bool SafeSave::resolveTarget() {
         if (!fs::is_regular_file(st)) {
             detail_ = Utf8(path) + " is not a regular file";
             return fail(SaveStep::Create, EINVAL);
+        }
+        // A read-only file is refused, as the copy command refuses it.
+        if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) {
+            targetRefused_ = true;
+            return fail(SaveStep::Create, EACCES);
         }
         final_ = Utf8(path);
         targetExists_ = true;

@@ -36,6 +36,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellwin {
 
@@ -51,6 +52,13 @@ const char* SaveStepName(SaveStep step);
 // save takes the hook that is set when it is constructed.
 using SaveFaultHook = std::function<int(SaveStep)>;
 void SetSaveFaultHook(SaveFaultHook hook);
+
+// The files no save may replace: those the program holds open as its
+// inputs. When set, `source` lists them as each save opens; a save whose
+// target is one of them, by whatever path, fails at its first step and says
+// so, and the file is left as it is.
+using OpenInputsSource = std::function<std::vector<std::string>()>;
+void SetOpenInputs(OpenInputsSource source);
 
 class SafeSave {
 public:
@@ -87,6 +95,9 @@ public:
     // The system's reason, with a note where the target could not be
     // replaced in one step (for example "Invalid cross-device link: ...").
     std::string errorText() const;
+    // True when the final file itself was refused: one the user may not
+    // write, or one of the program's open inputs (SetOpenInputs).
+    bool targetRefused() const { return targetRefused_; }
     // True when the target may have changed: only after a failed DirSync.
     bool targetReplaced() const { return renamed_; }
 
@@ -97,6 +108,7 @@ private:
     bool fail(SaveStep step, int error);
     int injected(SaveStep step) const;
     bool resolveTarget();
+    bool refuseOpenInput();
     bool createTemporary();
     bool removeStaleTemporary();
     void applyTargetMode();
@@ -113,6 +125,7 @@ private:
     bool created_ = false;
     bool renamed_ = false;
     bool committed_ = false;
+    bool targetRefused_ = false;
     unsigned targetMode_ = 0;
     long long targetUid_ = -1, targetGid_ = -1;
     SaveStep failedStep_ = SaveStep::Create;
