@@ -5,6 +5,10 @@
 #include "BadInputFixtures.h"
 
 #include "Export.h"
+#include "FileIo.h"
+#include "Limits.h"
+#include "TableExport.h"
+#include "Trend.h"
 #include "WodReader.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +107,64 @@ TEST_F(BadInputChangingWod, GrownAfterTheHeaderReadsTheRecordsAddedToTheEnd) {
     ASSERT_EQ(ReadWodFile(g, path, host, host).outcome, ReadOutcome::Completed);
     ASSERT_EQ(g.recordCount, 5);
     expectRecordsAsIn(full);
+}
+
+// The table, the check and the trend read a file that is cut to half while
+// they read its records: what they found is not the file, and the file is
+// named as changed, not passed over as if it had ended there.
+TEST_F(BadInputChangingWod, CutToHalfWhileTableCheckOrTrendReadsItIsNamedAsChanged) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows does not cut a file that is open for reading";
+#endif
+    const std::string path = dir.file("shrinking.wod");
+    const WodFile original = WodFile(kMay24, kMay24 + 20000 * 60, 60, {1, 2}).records(20000, 2);
+    const std::string changed = "The WOD file " + path + " changed while it was read.";
+    const auto table = [&] {
+        TableRequest request;
+        request.inputs.push_back({path, nullptr});
+        StringSink sink;
+        const TableReport report = WriteTable(g, request, sink);
+        return report.written ? std::string() : report.error;
+    };
+    const auto check = [&] {
+        LimitsTable limits;
+        ChannelLimits l;
+        l.redHigh = 1e9f;
+        limits.set(Payload::A, 1, l);
+        CheckRequest request;
+        request.paths = {path};
+        const CheckReport report = CheckLimits(g, limits, request);
+        return report.errors.empty() ? std::string() : report.errors.front();
+    };
+    const auto trend = [&] {
+        TrendArchive archive(g, Payload::A);
+        archive.keepStatistics(true);
+        archive.setChannels({1});
+        const auto problems = archive.addFiles({path});
+        return problems.empty() ? std::string() : problems.front().reason;
+    };
+    const std::pair<const char*, std::function<std::string()>> readers[] = {
+        {"table", table}, {"check", check}, {"trend --stats", trend}};
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        original.write(path);
+        // At the first read of the records the file loses half of them.
+        bool cut = false;
+        SetReadFaultHook([&](long position, std::size_t&) {
+            if (!cut && position >= 13) {
+                fs::resize_file(Native(path), 13 + 4 * 10000);
+                cut = true;
+            }
+            return 0;
+        });
+        const std::string error = read();
+        SetReadFaultHook({});
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(error, changed);
+        // Read whole, the same file is read without a word.
+        original.write(path);
+        EXPECT_EQ(read(), "");
+    }
 }
 
 #ifndef _WIN32
