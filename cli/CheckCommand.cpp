@@ -129,6 +129,8 @@ int RunCheck(Context& c, const CheckOptions& o) {
         out.add(CrossingRow(c.g, o.request.payload, crossing));
         crossed = true;
     });
+    for (const std::string& warning : report.warnings)
+        PrintMessage("warning", warning);
     for (const std::string& error : report.errors)
         PrintMessage("error", error);
     if (!out.finish())

@@ -67,6 +67,8 @@ int RunTable(Context& c, const TableOptions& o) {
         StdioSink sink(stdout, "standard output");
         report = WriteTable(c.g, request, sink);
     }
+    for (const std::string& warning : report.warnings)
+        PrintMessage("warning", warning);
     return report.written ? kExitOk : FileFailed(report.error);
 }
 

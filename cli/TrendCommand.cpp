@@ -267,15 +267,16 @@ int RunTrend(Context& c, const TrendOptions& given) {
     trend.keepStatistics(o.stats); // the means and spreads only when they are printed
     trend.setChannels(o.channels);
     const auto problems = trend.addFiles(files);
+    const bool refused = std::any_of(problems.begin(), problems.end(), [](const TrendProblem& p) { return !p.kept; });
     for (const TrendProblem& p : problems)
-        PrintMessage("error", p.reason);
+        PrintMessage(p.kept ? "warning" : "error", p.reason);
     const auto [from, to] = ChosenRange(o, trend.timeSpan());
     Print(SummaryRows(c.g, trend, from, to, o.stats));
     std::fflush(stdout);
     if (o.picture &&
         !WritePicture(c.g, trend, o, from, std::max(to, from + 1.0), limits ? &limits->table : nullptr, c.argv0))
         return kExitFileFailed;
-    return problems.empty() && allKept && !missing ? kExitOk : kExitFileFailed;
+    return !refused && allKept && !missing ? kExitOk : kExitFileFailed;
 }
 
 } // namespace

@@ -458,6 +458,8 @@ private:
                 report_.errors.push_back(std::move(error));
                 continue;
             }
+            if (std::string repeated = RepeatedChannelsText(s.header(), path); !repeated.empty())
+                report_.warnings.push_back(std::move(repeated));
             s.file.close();
             s.next = 0;
             if (request_.from && *request_.from > s.header().startSeconds)

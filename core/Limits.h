@@ -97,6 +97,9 @@ struct CheckRequest {
 struct CheckReport {
     std::vector<Crossing> crossings;   // by start time, then channel number (not with a sink)
     std::vector<std::string> errors;   // one for each file that could not be read whole or was refused
+    // One for each file that holds a channel at more than one position of
+    // its channel table (RepeatedChannelsText); the first position counts.
+    std::vector<std::string> warnings;
 };
 
 // Finds the crossings of the files' records. The files are read record by

@@ -32,9 +32,10 @@ std::vector<ColumnKey> PlanColumns(const std::vector<const WodHeader*>& headers,
             columns.push_back({c, 0});
         return columns;
     }
+    // A channel at several positions of a file: its first position counts.
     for (const WodHeader* h : headers)
         for (const ColumnKey& key : PositionKeys(*h))
-            if (std::find(columns.begin(), columns.end(), key) == columns.end())
+            if (key.occurrence == 0 && std::find(columns.begin(), columns.end(), key) == columns.end())
                 columns.push_back(key);
     return columns;
 }

@@ -28,8 +28,8 @@ struct ColumnKey {
 
 // The columns: the chosen channels in their order; without them, the
 // positions of the first file in order, then each channel position of the
-// later files that no earlier file had, in their order (a channel held at
-// two positions of a file gives two columns).
+// later files that no earlier file had, in their order. A channel held at
+// several positions of a file is one column, from its first position.
 std::vector<ColumnKey> PlanColumns(const std::vector<const WodHeader*>& headers,
                                    const std::optional<std::vector<int>>& channels);
 

@@ -24,8 +24,11 @@ TableReport WriteTable(const ModGlobal& g, const TableRequest& request, TableSin
     if (!report.error.empty())
         return report;
     std::vector<const WodHeader*> headers;
-    for (const TableCursor& c : cursors)
+    for (const TableCursor& c : cursors) {
         headers.push_back(&c.header());
+        if (std::string repeated = RepeatedChannelsText(c.header(), c.input->path); !repeated.empty())
+            report.warnings.push_back(std::move(repeated));
+    }
     const std::vector<ColumnKey> columns = PlanColumns(headers, request.channels);
     for (TableCursor& c : cursors)
         c.sources = ResolveSources(g, request.payload, columns, c.header());

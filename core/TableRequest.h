@@ -82,6 +82,9 @@ struct TableReport {
     bool written = false;            // every record was read and written
     std::string error;               // why not, naming the file
     std::int64_t rows = 0;           // records written
+    // One for each file that holds a channel at more than one position of
+    // its channel table (RepeatedChannelsText); only the first counts.
+    std::vector<std::string> warnings;
 };
 
 } // namespace pellwin

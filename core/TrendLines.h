@@ -51,6 +51,9 @@ struct TrendProblem {
     std::string path;
     std::string reason;
     bool changed = false;
+    // The file is read all the same: it holds a channel at more than one
+    // position of its channel table, and the first position counts.
+    bool kept = false;
 };
 
 // One line's samples from one file, and their summary.

@@ -163,6 +163,8 @@ bool TrendLoader::addNew(const std::string& path, std::vector<TrendProblem>& pro
         problems.push_back({path, std::move(error)});
         return false;
     }
+    if (std::string repeated = RepeatedChannelsText(job.file.header(), path); !repeated.empty())
+        problems.push_back({path, std::move(repeated), false, true});
     job.result.file = Described(job.file);
     job.limit = job.result.file.recordCount;
     jobs_.push_back(std::move(job));

@@ -4,6 +4,8 @@
 #include "TextForms.h"
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace pellwin {
 
@@ -60,6 +62,25 @@ std::string CheckChannelTable(const WodHeader& h, Payload payload, const std::st
                " does not have.";
     }
     return {};
+}
+
+std::string RepeatedChannelsText(const WodHeader& h, const std::string& path) {
+    std::map<int, std::vector<int>> positions;
+    for (int j = 0; j < h.numChannels; ++j)
+        if (const int v = h.channels[static_cast<std::size_t>(j)]; v != kInvalidChannel)
+            positions[v].push_back(j + 1);
+    std::string named;
+    for (const auto& [channel, at] : positions) {
+        if (at.size() < 2)
+            continue;
+        named += std::string(named.empty() ? "" : "; ") + "channel " + ChannelText(channel) + " at positions ";
+        for (std::size_t i = 0; i < at.size(); ++i)
+            named += (i == 0 ? "" : i + 1 == at.size() ? " and " : ", ") + IntText(at[i]);
+    }
+    if (named.empty())
+        return {};
+    return "The file " + path + " holds a channel at more than one position of its channel table: " + named +
+           ". Wherever Pellwin goes by channel, only the first of its positions counts.";
 }
 
 } // namespace pellwin

@@ -93,7 +93,9 @@ bool frmTrend::reload() {
     // each once while the file stays as it is.
     std::vector<TrendProblem> refusals;
     for (const TrendProblem& p : problems)
-        if (!p.changed) {
+        if (p.kept) { // read, with a warning, once: the file is held from now on
+            refusals.push_back(p);
+        } else if (!p.changed) {
             const QString path = QFileInfo(QString::fromStdString(p.path)).absoluteFilePath();
             refused_.insert(path, FileStamp(path));
             refusals.push_back(p);

@@ -413,13 +413,20 @@ void frmTrend::showProblems(const std::vector<TrendProblem>& problems) {
     for (const TrendProblem& p : problems)
         if (p.changed)
             add(p);
-    const auto leftOut = static_cast<std::ptrdiff_t>(problems.size()) - changed;
-    if (leftOut > 0)
+    const auto kept = std::count_if(problems.begin(), problems.end(), [](const TrendProblem& p) { return p.kept; });
+    if (kept > 0)
         text += (changed > 0 ? QStringLiteral("\n") : QString()) +
+                QStringLiteral("Read, with the first position of each channel counting:\n\n");
+    for (const TrendProblem& p : problems)
+        if (p.kept)
+            add(p);
+    const auto leftOut = static_cast<std::ptrdiff_t>(problems.size()) - changed - kept;
+    if (leftOut > 0)
+        text += (changed + kept > 0 ? QStringLiteral("\n") : QString()) +
                 (leftOut == 1 ? QStringLiteral("This file was left out:\n\n")
                               : QStringLiteral("These files were left out:\n\n"));
     for (const TrendProblem& p : problems)
-        if (!p.changed)
+        if (!p.changed && !p.kept)
             add(p);
     if (problems.size() > kNamed) {
         text += QStringLiteral("\nand %1 more (see the details).").arg(problems.size() - kNamed);
