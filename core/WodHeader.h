@@ -50,9 +50,10 @@ std::string ReadWodHeader(std::FILE* file, const std::string& path, WodHeader& h
 std::string CheckChannelTable(const WodHeader& header, Payload payload, const std::string& path);
 
 // A channel held at more than one position of a file's channel table. The
-// first of its positions counts wherever the program goes by channel (the
-// table's columns, check, the trend, the channel windows); what goes by
-// position (the export, the graph, the Records window) keeps every position.
+// first of its positions counts wherever the program goes by channel over
+// many records (the table's columns, check, the trend); what goes by
+// position (the export, the graph, the Records window) keeps every position;
+// the channel windows show the last, as the original program's did.
 // Empty when each channel has one position (the invalid channel marker,
 // which stands for no channel, may stand at many); otherwise the warning that
 // names, for `path`, each such channel with its positions counted from 1.

@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -116,15 +115,11 @@ void ChannelWindow::showData() {
     if (g.Records.recordBytes() < 2 * positions)
         return;
     const std::string decimalPoint = SystemSeparators().decimalPoint;
-    std::vector<bool> shown(static_cast<std::size_t>(kind_.hi - kind_.lo + 1), false);
     for (int i = 1; i <= positions; ++i) {
         const std::string& chan = g.ChanList[static_cast<std::size_t>(i)];
         const int c = pellwin::ChannelNumber(chan);
-        // A channel at several positions: the first counts, as everywhere
-        // the program goes by channel (the reader has said so).
-        if (c < kind_.lo || c > kind_.hi || shown[static_cast<std::size_t>(c - kind_.lo)])
+        if (c < kind_.lo || c > kind_.hi)
             continue;
-        shown[static_cast<std::size_t>(c - kind_.lo)] = true;
         float v = 0.0f;
         pellwin::ConvertChannel(g, kind_.payload, chan, g.Records.low(k, i), g.Records.high(k, i), v);
         showValue(c - kind_.lo, ChannelValueText(v, decimalPoint),

@@ -35,7 +35,7 @@ _pellwin_cli() {
 
     local options
     case $command in
-        "") options="--coefficients --limits --help --version" ;;
+        "") options="--coefficients --limits --strict --help --version" ;;
         info) options="--payload --strict --help" ;;
         export) options="--payload --strict -o --output-dir --help" ;;
         table) options="--payload --channels --from --to -o --output --help" ;;

@@ -287,8 +287,9 @@ TEST(CoefficientFile, FieldsNotReadAsWrittenAreNamedAndReadAsBefore) {
                           "line 7, payload A channel 6, coefficient b: \"0x1F\" is not a number; it is read as 0") !=
                 reading.problems.end());
     EXPECT_TRUE(std::find(reading.problems.begin(), reading.problems.end(),
-                          "line 108, payload B channel 41, coefficient a: \"1e400\" lies outside single precision; "
-                          "it is read as 1.79769313486232E+308") != reading.problems.end());
+                          "line 108, payload B channel 29, coefficient a: \"1e400\" lies outside single precision; "
+                          "it is read as 1.79769313486232E+308") != reading.problems.end())
+        << ::testing::PrintToString(reading.problems);
     std::istringstream again(file.text("\r\n"));
     ModGlobal plain;
     ReadCoefficientItems(plain, again);

@@ -259,20 +259,25 @@ TEST(TableExport, ChosenChannelsInTheirOrderAndChannelsAFileLacks) {
 TEST(TableExport, ManyFilesMergedInTimeOrder) {
     Table t;
     // a: channels 1, 2 at 0:00, 0:02, 0:04; b: channels 2, 3 at 0:01, 0:02,
-    // 0:03 (its 0:02 record comes after a's); c: channel 1 twice, at 0:10.
+    // 0:03 (its 0:02 record comes after a's); c: channel 1 twice, at 0:10,
+    // of which the first position counts (and a warning names both).
     t.add(WodFile(kMay24, kMay24 + 300, 120, {1, 2}).record({0, 0}).record({2, 2}).record({4, 4}), "a.wod");
     t.add(WodFile(kMay24 + 60, kMay24 + 240, 60, {2, 3}).record({10, 10}).record({12, 12}).record({14, 14}),
           "b.wod");
     t.add(WodFile(kMay24 + 600, kMay24 + 660, 60, {1, 1}).record({6, 8}), "c.wod");
-    EXPECT_EQ(t.text(),
-              "time,1 DA 1 [UA 1],2 DA 2 [UA 2],3 DA 3 [UA 3],1 DA 1 [UA 1]\r\n"
-              "2001-05-24T00:00:00Z,1,2,,\r\n"
-              "2001-05-24T00:01:00Z,,7,8,\r\n"
-              "2001-05-24T00:02:00Z,2,3,,\r\n"
-              "2001-05-24T00:02:00Z,,8,9,\r\n"
-              "2001-05-24T00:03:00Z,,9,10,\r\n"
-              "2001-05-24T00:04:00Z,3,4,,\r\n"
-              "2001-05-24T00:10:00Z,4,,,5\r\n");
+    StringSink sink;
+    const TableReport report = t.run(sink);
+    EXPECT_EQ(sink.text,
+              "time,1 DA 1 [UA 1],2 DA 2 [UA 2],3 DA 3 [UA 3]\r\n"
+              "2001-05-24T00:00:00Z,1,2,\r\n"
+              "2001-05-24T00:01:00Z,,7,8\r\n"
+              "2001-05-24T00:02:00Z,2,3,\r\n"
+              "2001-05-24T00:02:00Z,,8,9\r\n"
+              "2001-05-24T00:03:00Z,,9,10\r\n"
+              "2001-05-24T00:04:00Z,3,4,\r\n"
+              "2001-05-24T00:10:00Z,4,,\r\n");
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("channel 1 at positions 1 and 2"), std::string::npos) << report.warnings[0];
 }
 
 TEST(TableExport, EveryCompleteRecordBeyondTheStoreAndNoPartialOne) {

@@ -473,7 +473,12 @@ TEST_F(TrendTest, ALargeArchiveIsReadOnTwoThreadsWithEveryFileInItsPlace) {
         add("b.wod", MakeWod(kMay24 + records * 60, 60, without7, records, sample))};
     TrendArchive trend(g, Payload::A);
     trend.setChannels({5});
-    EXPECT_TRUE(trend.addFiles(paths).empty());
+    // Channel 9 fills the other positions: each file is read, and named in
+    // a warning, none left out.
+    const auto added = trend.addFiles(paths);
+    EXPECT_EQ(added.size(), 3u);
+    for (const TrendProblem& p : added)
+        EXPECT_TRUE(p.kept && p.reason.find("channel 9 at positions 1, 2, 3") != std::string::npos) << p.reason;
     EXPECT_TRUE(trend.setChannels({5, 0x30, 7}).empty());
     ASSERT_EQ(trend.files().size(), 3u);
     EXPECT_EQ(trend.files()[0].path, paths[1]);
