@@ -254,6 +254,7 @@ int RunTrend(Context& c, const TrendOptions& given) {
     const auto problems = trend.addFiles(files);
     for (const TrendProblem& p : problems)
         PrintMessage("error", p.reason);
+    PrintDisagreements(trend.disagreements());
     const auto [from, to] = ChosenRange(o, trend.timeSpan());
     Print(SummaryRows(c.g, trend, from, to, o.stats));
     std::fflush(stdout);
@@ -278,7 +279,11 @@ Every complete record of every file counts; a file that is no WOD file, or
 whose channel table holds a channel the payload does not have, is named on
 stderr and left out (exit status 1), the others are used. A channel a file
 does not hold has no samples there. A file named twice, by whatever path,
-counts once; "-" reads the WOD file from standard input, and a pipe or a FIFO
+counts once. Records of the same time in several files (overlapping passes)
+count once, from the file that begins first (of files that begin together,
+the one whose path sorts first); where the others hold different values in
+a chosen channel, a warning on stderr names the files, the times and the
+channels. "-" reads the WOD file from standard input, and a pipe or a FIFO
 is read once, to its end.
 
 Options:

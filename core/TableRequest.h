@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Channels.h"
+#include "SameMoment.h"
 #include "TimeZone.h"
 
 #include <cstdint>
@@ -82,6 +83,8 @@ struct TableReport {
     bool written = false;            // every record was read and written
     std::string error;               // why not, naming the file
     std::int64_t rows = 0;           // records written
+    // Where files hold different values for one moment (one row: SameMoment.h).
+    std::vector<Disagreement> disagreements;
 };
 
 } // namespace pellwin
