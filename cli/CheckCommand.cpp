@@ -133,6 +133,7 @@ int RunCheck(Context& c, const CheckOptions& o) {
         PrintMessage("warning", warning);
     for (const std::string& error : report.errors)
         PrintMessage("error", error);
+    PrintDisagreements(report.disagreements);
     if (!out.finish())
         return FileFailed(out.errorText());
     if (!limits->problems.empty()) {
@@ -165,6 +166,11 @@ lowest value (low states) or highest (high states). A run ends where the
 state changes, where a file without the channel comes between, and where
 two records are more than 3 collection intervals apart; runs shorter than
 the channel's persistence are left out. A file given twice is read once.
+Records of the same time in several files (overlapping passes) count once,
+from the file that begins first (of files that begin together, the one
+whose path sorts first); where the others hold different values in a
+checked channel, a warning on stderr names the files, the times and the
+channels.
 
 The limits come from the file given with --limits, else from rudlimits (else
 rudlimits.txt) in the folder that holds pellwin-cli. One channel a line:

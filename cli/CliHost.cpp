@@ -26,6 +26,11 @@ void PrintMessage(const char* kind, const std::string& text) {
     std::fputs(line.c_str(), stderr);
 }
 
+void PrintDisagreements(const std::vector<Disagreement>& disagreements) {
+    for (const Disagreement& d : disagreements)
+        PrintMessage("warning", DisagreementText(d));
+}
+
 void CliHost::beginFile(const std::string& path) {
     file_ = path;
     refused_ = false;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "Host.h"
+#include "SameMoment.h"
 
 #include <string>
+#include <vector>
 
 namespace pellwin::cli {
 
@@ -35,5 +37,9 @@ private:
 // Writes "pellwin-cli: <kind>: <text>" to stderr; CR LF in the text becomes a
 // line break.
 void PrintMessage(const char* kind, const std::string& text);
+
+// A warning for each pair of files that hold different values for one
+// moment, naming the file whose values were used.
+void PrintDisagreements(const std::vector<Disagreement>& disagreements);
 
 } // namespace pellwin::cli

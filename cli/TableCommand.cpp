@@ -69,6 +69,7 @@ int RunTable(Context& c, const TableOptions& o) {
     }
     for (const std::string& warning : report.warnings)
         PrintMessage("warning", warning);
+    PrintDisagreements(report.disagreements);
     return report.written ? kExitOk : FileFailed(report.error);
 }
 
@@ -89,7 +90,11 @@ are empty cells. Every complete record is written, however long the file.
 A file that is no WOD file, or whose channel table holds a channel number
 the payload does not have, is named and nothing is written. "-" as WODFILE
 reads the WOD file from standard input; a pipe or a FIFO is read once, to
-its end. A file named twice, by whatever path, is read once.
+its end. A file named twice, by whatever path, is read once. Records of the
+same time in several files (overlapping passes) make one row, from the file
+that begins first (of files that begin together, the one whose path sorts
+first); where the others hold different values, a warning on stderr names
+the files, the times and the channels.
 
 Options:
   --payload A|B    The coefficient table; default A.

@@ -270,6 +270,7 @@ int RunTrend(Context& c, const TrendOptions& given) {
     const bool refused = std::any_of(problems.begin(), problems.end(), [](const TrendProblem& p) { return !p.kept; });
     for (const TrendProblem& p : problems)
         PrintMessage(p.kept ? "warning" : "error", p.reason);
+    PrintDisagreements(trend.disagreements());
     const auto [from, to] = ChosenRange(o, trend.timeSpan());
     Print(SummaryRows(c.g, trend, from, to, o.stats));
     std::fflush(stdout);
@@ -294,7 +295,11 @@ Every complete record of every file counts; a file that is no WOD file, or
 whose channel table holds a channel the payload does not have, is named on
 stderr and left out (exit status 1), the others are used. A channel a file
 does not hold has no samples there. A file named twice, by whatever path,
-counts once; "-" reads the WOD file from standard input, and a pipe or a FIFO
+counts once. Records of the same time in several files (overlapping passes)
+count once, from the file that begins first (of files that begin together,
+the one whose path sorts first); where the others hold different values in
+a chosen channel, a warning on stderr names the files, the times and the
+channels. "-" reads the WOD file from standard input, and a pipe or a FIFO
 is read once, to its end.
 
 Options:

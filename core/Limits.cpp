@@ -406,6 +406,14 @@ void PositionExtremes(const std::int16_t* samples, std::int64_t count, int n, st
 #endif
 }
 
+// Samples as read from a file (little-endian) in the processor's order.
+void NativeSamples(std::int16_t* samples, std::int64_t count) {
+    if constexpr (std::endian::native == std::endian::big)
+        for (std::int64_t i = 0; i < count; ++i)
+            samples[i] = static_cast<std::int16_t>(RawSample(static_cast<std::uint8_t>(samples[i] >> 8),
+                                                             static_cast<std::uint8_t>(samples[i] & 0xFF)));
+}
+
 class Checker {
 public:
     Checker(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& r, const CrossingSink& sink)
@@ -434,6 +442,7 @@ public:
                 }
         merge();
         finder_.finish();
+        report_.disagreements = disagreements_.items();
         return std::move(report_);
     }
 
@@ -480,6 +489,13 @@ private:
             }
             sources_.push_back(std::move(s));
         }
+        // Records of one moment count in the order of SameMoment.h: the merge
+        // takes the files of equal times in the order of sources_.
+        std::sort(sources_.begin(), sources_.end(), [](const Source& a, const Source& b) {
+            return CountsBefore(a.header().startSeconds, a.path, a.order, b.header().startSeconds, b.path, b.order);
+        });
+        for (std::size_t i = 0; i < sources_.size(); ++i)
+            sources_[i].order = i;
     }
 
     // Opens the file again and moves to its next record; false when it failed.
@@ -502,8 +518,8 @@ private:
             Source& s = sources_[queue.top().second];
             queue.pop();
             // This file's records up to the next record of another file: those
-            // before it in time, and those at its time when this file comes
-            // first on the command line.
+            // before it in time, and those at its time when this file counts
+            // first.
             std::int64_t until = s.end;
             if (!queue.empty()) {
                 const Source& other = sources_[queue.top().second];
@@ -528,6 +544,8 @@ private:
         if (!s.opened && !startSource(s))
             return false;
         const int n = s.header().numChannels;
+        if (s.next < until && s.timeOf(s.next) == lastMoment_ && !skipSameMoment(s))
+            return false;
         bool first = true;
         while (s.next < until) {
             const std::int64_t want = std::min(until - s.next, kChunkRecords);
@@ -539,6 +557,8 @@ private:
                     endAbsentRuns(s);
                 first = false;
                 checkRecords(s, count);
+                if (sources_.size() > 1)
+                    keepLast(s, count);
                 s.next += count;
             }
             if (!error.empty()) {
@@ -558,13 +578,43 @@ private:
                 finder_.close(checks_[i]);
     }
 
+    // The last record checked, for the records of other files of its moment.
+    void keepLast(const Source& s, std::int64_t count) {
+        const auto n = static_cast<std::size_t>(s.header().numChannels);
+        const std::int16_t* last = buffer_.data() + static_cast<std::size_t>(count - 1) * n;
+        lastRecord_.assign(last, last + n);
+        lastMoment_ = s.timeOf(s.next + count - 1);
+        lastSource_ = &s;
+    }
+
+    // The record of `s` at s.next is of the moment last checked, from a file
+    // that counts before it: it is read, compared and left out. False when
+    // the file ended or failed.
+    bool skipSameMoment(Source& s) {
+        const auto n = static_cast<std::size_t>(s.header().numChannels);
+        sameMoment_.resize(n + 8);
+        std::string error;
+        if (s.file.read(sameMoment_.data(), 1, error) != 1) {
+            if (!error.empty())
+                report_.errors.push_back(std::move(error));
+            return false;
+        }
+        NativeSamples(sameMoment_.data(), static_cast<std::int64_t>(n));
+        for (std::size_t i = 0; i < checks_.size(); ++i) {
+            const int mine = s.positions[i];
+            const int theirs = lastSource_->positions[i];
+            if (mine >= 0 && theirs >= 0 &&
+                sameMoment_[static_cast<std::size_t>(mine)] != lastRecord_[static_cast<std::size_t>(theirs)])
+                disagreements_.note(lastSource_->path, s.path, lastMoment_, checks_[i].channel);
+        }
+        ++s.next;
+        return true;
+    }
+
     void checkRecords(const Source& s, std::int64_t count) {
         const int n = s.header().numChannels;
         std::int16_t* samples = buffer_.data();
-        if constexpr (std::endian::native == std::endian::big)
-            for (std::int64_t i = 0; i < count * n; ++i)
-                samples[i] = static_cast<std::int16_t>(RawSample(static_cast<std::uint8_t>(samples[i] >> 8),
-                                                                 static_cast<std::uint8_t>(samples[i] & 0xFF)));
+        NativeSamples(samples, count * n);
         const std::size_t lanes = static_cast<std::size_t>((n + 7) / 8 * 8);
         lowest_.resize(lanes);
         highest_.resize(lanes);
@@ -593,6 +643,12 @@ private:
     std::vector<std::int16_t> lowest_;
     std::vector<std::int16_t> highest_;
     CheckReport report_;
+    // The moment of the last record checked, that record and its file.
+    std::int64_t lastMoment_ = INT64_MIN;
+    std::vector<std::int16_t> lastRecord_;
+    const Source* lastSource_ = nullptr;
+    std::vector<std::int16_t> sameMoment_;
+    DisagreementLog disagreements_;
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Channels.h"
 #include "Host.h"
 #include "LimitsTable.h"
+#include "SameMoment.h"
 
 #include <array>
 #include <cstdint>
@@ -100,11 +101,15 @@ struct CheckReport {
     // One for each file that holds a channel at more than one position of
     // its channel table (RepeatedChannelsText); the first position counts.
     std::vector<std::string> warnings;
+    // Where files hold different values for one moment in a checked channel.
+    std::vector<Disagreement> disagreements;
 };
 
 // Finds the crossings of the files' records. The files are read record by
-// record, in time order over all of them (records of equal time in the order
-// of the paths); a file given twice, under any name, is read once. A file
+// record, in time order over all of them; a file given twice, under any
+// name, is read once. Records of one moment in several files count once, the
+// record of the file that counts first (SameMoment.h); where the others
+// hold different values in a checked channel, the report says so. A file
 // that cannot be read, or whose channel table holds a channel number the
 // payload does not have (the invalid channel marker aside), is named in the
 // report and the others are still checked. A run ends where the state

@@ -35,7 +35,9 @@ TableReport WriteTable(const ModGlobal& g, const TableRequest& request, TableSin
 
     std::string out = TableHeaderRow(g, request.payload, columns);
     out.reserve(kTableFlushAt + 32 + columns.size() * 26);
-    report.error = MergeTableRows(cursors, request, columns.size(), sink, out, report.rows);
+    DisagreementLog disagreements;
+    report.error = MergeTableRows(cursors, request, columns.size(), sink, out, report.rows, disagreements);
+    report.disagreements = disagreements.items();
     if (report.error.empty() && !out.empty() && !sink.write(out))
         report.error = sink.errorText();
     report.written = report.error.empty();

@@ -1,9 +1,13 @@
 #include "TableMerge.h"
 
+#include "SameMoment.h"
 #include "TableText.h"
 #include "WodHeader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <numeric>
 #include <queue>
 #include <utility>
 
@@ -64,6 +68,52 @@ char* WriteRow(char* p, const TableCursor& c, const ThousandthsTables& digits, L
     return p;
 }
 
+// The cursors in the order in which their records of one moment count.
+std::vector<std::size_t> CountingOrder(const std::vector<TableCursor>& cursors) {
+    std::vector<std::size_t> order(cursors.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const TableCursor& x = cursors[a];
+        const TableCursor& y = cursors[b];
+        return CountsBefore(x.header().startSeconds, x.input->path, x.order, y.header().startSeconds, y.input->path,
+                            y.order);
+    });
+    return order;
+}
+
+// The row last written: its time, its cursor and a copy of its record, for
+// the records of other files of the same moment.
+struct WrittenRow {
+    bool any = false;
+    std::int64_t seconds = 0;
+    const TableCursor* cursor = nullptr;
+    std::vector<std::uint8_t> record;
+
+    void keep(const TableCursor& c) {
+        any = true;
+        seconds = c.timeOf(c.index);
+        cursor = &c;
+        record.assign(c.record.begin(), c.record.end());
+    }
+    bool sameMoment(const TableCursor& c) const { return any && seconds == c.timeOf(c.index); }
+};
+
+// Notes the columns in which the record of `c` differs from the row written
+// for its moment.
+void CompareWithWritten(const WrittenRow& w, const TableCursor& c, DisagreementLog& log) {
+    for (std::size_t j = 0; j < c.sources.size(); ++j) {
+        const int mine = c.sources[j].offset;
+        const int theirs = w.cursor->sources[j].offset;
+        if (mine < 0 || theirs < 0)
+            continue;
+        const auto m = static_cast<std::size_t>(mine);
+        const auto t = static_cast<std::size_t>(theirs);
+        if (c.record[m] != w.record[t] || c.record[m + 1] != w.record[t + 1])
+            log.note(w.cursor->input->path, c.input->path, w.seconds,
+                     c.header().channels[m / 2]);
+    }
+}
+
 } // namespace
 
 std::string ReadTableHeaders(const TableRequest& r, std::vector<TableCursor>& cursors) {
@@ -85,26 +135,34 @@ std::string ReadTableHeaders(const TableRequest& r, std::vector<TableCursor>& cu
 }
 
 std::string MergeTableRows(std::vector<TableCursor>& cursors, const TableRequest& r, std::size_t columnCount,
-                           TableSink& sink, std::string& out, std::int64_t& rows) {
-    using Entry = std::pair<std::int64_t, std::size_t>; // the time of a cursor's next row, its index
+                           TableSink& sink, std::string& out, std::int64_t& rows, DisagreementLog& disagreements) {
+    // The time of a cursor's next row and its place in the counting order:
+    // of the records of one moment, the first to come out is the one written.
+    using Entry = std::pair<std::int64_t, std::size_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-    for (std::size_t i = 0; i < cursors.size(); ++i) {
-        const TableCursor& c = cursors[i];
+    const std::vector<std::size_t> byRank = CountingOrder(cursors);
+    for (std::size_t rank = 0; rank < byRank.size(); ++rank) {
+        const TableCursor& c = cursors[byRank[rank]];
         if (c.header().numChannels > 0 && (!r.to || c.timeOf(c.first) <= *r.to))
-            queue.push({c.timeOf(c.first), i});
+            queue.push({c.timeOf(c.first), rank});
     }
     std::vector<char> row(40 + columnCount * 26); // a time of up to 34 characters, CR LF
     const ThousandthsTables& digits = TheThousandthsTables();
     LocalOffsets offsets;
     LocalOffsets* local = r.zone == TimeZoneChoice::Local ? &offsets : nullptr;
+    WrittenRow written;
     while (!queue.empty()) {
-        const std::size_t i = queue.top().second;
+        const std::size_t rank = queue.top().second;
         queue.pop();
-        TableCursor& c = cursors[i];
+        TableCursor& c = cursors[byRank[rank]];
         Failure failure;
-        if (c.started) {
+        if (c.started && written.sameMoment(c)) {
+            CompareWithWritten(written, c, disagreements); // one moment is one row
+        } else if (c.started) {
             out.append(row.data(), WriteRow(row.data(), c, digits, local));
             ++rows;
+            if (cursors.size() > 1)
+                written.keep(c);
             if (out.size() >= kTableFlushAt) {
                 if (!sink.write(out))
                     return sink.errorText();
@@ -115,7 +173,7 @@ std::string MergeTableRows(std::vector<TableCursor>& cursors, const TableRequest
         if (!failure.empty())
             return failure;
         if (more)
-            queue.push({c.timeOf(c.index), i});
+            queue.push({c.timeOf(c.index), rank});
         else
             c.file.close();
     }

@@ -4,6 +4,7 @@
 // changes the memory it needs.
 #pragma once
 
+#include "SameMoment.h"
 #include "TableColumns.h"
 #include "TableRequest.h"
 #include "WodRecords.h"
@@ -41,12 +42,13 @@ struct TableCursor {
 // went well).
 std::string ReadTableHeaders(const TableRequest& r, std::vector<TableCursor>& cursors);
 
-// Appends the rows of all cursors to `out` in time order (records of the
-// same time in the order of the inputs), passing `out` to `sink` in large
-// pieces and counting the rows in `rows`. The failure names the file or the
-// output (empty when all went well); what `out` still holds is for the
-// caller to write.
+// Appends the rows of all cursors to `out` in time order, passing `out` to
+// `sink` in large pieces and counting the rows in `rows`. Records of one
+// moment in several files make one row, of the file that counts first
+// (SameMoment.h); where the others hold different values in the columns,
+// `disagreements` says so. The failure names the file or the output (empty
+// when all went well); what `out` still holds is for the caller to write.
 std::string MergeTableRows(std::vector<TableCursor>& cursors, const TableRequest& r, std::size_t columnCount,
-                           TableSink& sink, std::string& out, std::int64_t& rows);
+                           TableSink& sink, std::string& out, std::int64_t& rows, DisagreementLog& disagreements);
 
 } // namespace pellwin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Channels.h"
+#include "SameMoment.h"
 #include "TimeZone.h"
 
 #include <cstdint>
@@ -85,6 +86,8 @@ struct TableReport {
     // One for each file that holds a channel at more than one position of
     // its channel table (RepeatedChannelsText); only the first counts.
     std::vector<std::string> warnings;
+    // Where files hold different values for one moment (one row: SameMoment.h).
+    std::vector<Disagreement> disagreements;
 };
 
 } // namespace pellwin

@@ -105,6 +105,7 @@ std::vector<TrendProblem> TrendArchive::addFiles(const std::vector<std::string>&
         readAgain(std::move(changed), problems);
     else if (files_.size() != before)
         sortFiles();
+    markSameMoments();
     return problems;
 }
 
@@ -192,8 +193,80 @@ void TrendArchive::sortFiles() {
     }
 }
 
+namespace {
+
+RecordTimes TimesOf(const TrendFile& f) {
+    return {f.startSeconds, f.interval, f.recordCount};
+}
+
+} // namespace
+
+void TrendArchive::markSameMoments() {
+    // For each file, the records of moments that an earlier file holds, and
+    // which earlier file shares each stretch. Files that begin after every
+    // earlier file has ended (nearly always) are passed with one comparison.
+    disagreements_.clear();
+    std::vector<std::vector<IndexSpan>> shadows(files_.size());
+    std::int64_t reach = INT64_MIN;
+    for (std::size_t b = 0; b < files_.size(); ++b) {
+        if (files_[b].recordCount <= 0)
+            continue;
+        if (reach >= files_[b].startSeconds) {
+            std::vector<std::pair<std::size_t, IndexSpan>> shared;
+            for (std::size_t a = 0; a < b; ++a) {
+                std::vector<IndexSpan> spans;
+                SharedMoments(TimesOf(files_[a]), TimesOf(files_[b]), spans);
+                for (const IndexSpan& span : spans)
+                    shared.push_back({a, span});
+                shadows[b].insert(shadows[b].end(), spans.begin(), spans.end());
+            }
+            JoinSpans(shadows[b]);
+            if (!shared.empty())
+                noteDisagreements(b, shared);
+        }
+        reach = std::max(reach, files_[b].lastSeconds());
+    }
+    for (TrendLine& line : lines_)
+        for (TrendRun& run : line.runs)
+            run.shadowed = shadows[run.file];
+}
+
+void TrendArchive::noteDisagreements(std::size_t later, const std::vector<std::pair<std::size_t, IndexSpan>>& shared) {
+    // Each record of `later` is compared with the record of the first file
+    // that holds its moment, the one that counts (`shared` comes in file
+    // order).
+    const TrendFile& fb = files_[later];
+    std::vector<bool> compared(static_cast<std::size_t>(fb.recordCount), false);
+    DisagreementLog log;
+    for (const TrendLine& line : lines_) {
+        std::vector<const TrendRun*> runOf(files_.size(), nullptr);
+        for (const TrendRun& run : line.runs)
+            runOf[run.file] = &run;
+        const TrendRun* rb = runOf[later];
+        if (!rb)
+            continue;
+        std::fill(compared.begin(), compared.end(), false);
+        for (const auto& [a, span] : shared) {
+            const TrendFile& fa = files_[a];
+            const TrendRun* ra = runOf[a];
+            for (std::int64_t k = span.from; k < span.to; ++k) {
+                const auto kk = static_cast<std::size_t>(k);
+                if (compared[kk])
+                    continue;
+                compared[kk] = true;
+                const std::int64_t t = fb.startSeconds + k * fb.interval;
+                const auto j = static_cast<std::size_t>((t - fa.startSeconds) / fa.interval);
+                if (ra && j < ra->raw.size() && kk < rb->raw.size() && ra->raw[j] != rb->raw[kk])
+                    log.note(fa.path, fb.path, t, line.channel);
+            }
+        }
+    }
+    disagreements_.insert(disagreements_.end(), log.items().begin(), log.items().end());
+}
+
 void TrendArchive::clear() {
     files_.clear();
+    disagreements_.clear();
     for (TrendLine& line : lines_) {
         line.runs.clear();
         line.blocks.clear();
@@ -245,7 +318,9 @@ std::vector<TrendProblem> TrendArchive::setChannels(const std::vector<int>& chan
     for (TrendLine& line : lines_)
         if (line.runs.empty())
             fresh.push_back(&line);
-    return fresh.empty() ? std::vector<TrendProblem>{} : readSamples(fresh);
+    std::vector<TrendProblem> problems = fresh.empty() ? std::vector<TrendProblem>{} : readSamples(fresh);
+    markSameMoments();
+    return problems;
 }
 
 std::vector<TrendProblem> TrendArchive::readSamples(const std::vector<TrendLine*>& lines) {

@@ -44,8 +44,13 @@ public:
     // over in place): File > Reload.
     std::vector<TrendProblem> reloadFiles(const std::vector<std::string>& paths);
     void clear();
-    // Files in time order (start time, then path).
+    // Files in time order (start time, then path). Records of one moment in
+    // several files count once, from the earliest of them in this order
+    // (SameMoment.h): the lines, statistics and readouts leave the others out.
     const std::vector<TrendFile>& files() const { return files_; }
+    // Where files hold different values for one moment in a channel drawn,
+    // as of the last change of files or channels.
+    const std::vector<Disagreement>& disagreements() const { return disagreements_; }
 
     // Channel numbers that the files hold and the payload's table describes,
     // in ascending order.
@@ -107,6 +112,8 @@ private:
     void readAgain(std::vector<std::size_t> indexes, std::vector<TrendProblem>& problems);
     std::vector<TrendProblem> readSamples(const std::vector<TrendLine*>& lines);
     void sortFiles();
+    void markSameMoments();
+    void noteDisagreements(std::size_t later, const std::vector<std::pair<std::size_t, IndexSpan>>& shared);
     void rebuildSummaries(TrendLine& line) const;
     LineConversion conversionOf(int channel) const;
 
@@ -115,6 +122,7 @@ private:
     std::vector<TrendFile> files_;
     std::vector<int> channels_;
     std::vector<TrendLine> lines_;          // parallel to channels_
+    std::vector<Disagreement> disagreements_;
     bool keepStatistics_ = true;
     std::array<std::vector<std::uint8_t>, 2> readRooms_; // records are read through them
     std::shared_ptr<TableRoom> tableRoom_ = std::make_shared<TableRoom>(); // the lines' conversion tables

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "FileIo.h"
+#include "SameMoment.h"
 #include "SampleBlock.h"
 #include "TrendSummary.h"
 #include "modGlobal.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -61,6 +63,36 @@ struct TrendRun {
     std::size_t file = 0;                // index into the trend's files
     std::span<const std::int16_t> raw;   // in one of the line's sample blocks
     RunSummary summary;
+    // The records whose moments a file before this one in the trend holds
+    // (SameMoment.h): drawn and counted from that file, not from this one.
+    // Ascending and apart; empty where the file shares no moment.
+    std::vector<IndexSpan> shadowed;
+
+    // Calls f(from, to) for each stretch of records [from, to) of [lo, hi)
+    // that this run counts.
+    template <class F>
+    void forEachCounted(std::int64_t lo, std::int64_t hi, F&& f) const {
+        if (shadowed.empty()) {
+            if (lo < hi)
+                f(lo, hi);
+            return;
+        }
+        auto it = std::upper_bound(shadowed.begin(), shadowed.end(), lo,
+                                   [](std::int64_t k, const IndexSpan& s) { return k < s.to; });
+        for (; it != shadowed.end() && lo < hi; ++it) {
+            if (it->from > lo)
+                f(lo, std::min(hi, it->from));
+            lo = std::max(lo, it->to);
+        }
+        if (lo < hi)
+            f(lo, hi);
+    }
+    // The shadowed stretch that holds record k, if any.
+    const IndexSpan* shadowOf(std::int64_t k) const {
+        auto it = std::upper_bound(shadowed.begin(), shadowed.end(), k,
+                                   [](std::int64_t x, const IndexSpan& s) { return x < s.to; });
+        return it != shadowed.end() && it->from <= k ? &*it : nullptr;
+    }
 };
 
 struct TrendLine {

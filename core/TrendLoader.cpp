@@ -257,7 +257,7 @@ std::vector<TrendLoader::Result> TrendLoader::read() {
             if (const int pos = job.result.file.positionOf(lines_[i]->channel); pos >= 0) {
                 const auto n = static_cast<std::size_t>(job.limit);
                 Carver& pieces = blocks[i].pieces();
-                job.result.runs.push_back({i, TrendRun{job.result.index, {}, {}}});
+                job.result.runs.push_back({i, TrendRun{job.result.index, {}, {}, {}}});
                 job.gather.push_back({static_cast<std::size_t>(pos), pieces.take<std::int16_t>(n).data()});
                 job.summaryRoom.push_back(pieces.carve(RunSummary::bytesFor(lines_[i]->conversion.shape, n, statistics_)));
             }

@@ -54,6 +54,27 @@ void Merge(TrendColumn& col, float lo, float hi, std::int64_t n, std::int64_t fi
     col.interval = std::max(col.interval, interval);
 }
 
+// The last record before k that the run counts, -1 when none.
+std::int64_t CountedBefore(const TrendRun& run, std::int64_t k) {
+    --k;
+    while (k >= 0)
+        if (const IndexSpan* s = run.shadowOf(k))
+            k = s->from - 1;
+        else
+            break;
+    return k;
+}
+
+// The first record at or after k that the run counts, `count` when none.
+std::int64_t CountedFrom(const TrendRun& run, std::int64_t k, std::int64_t count) {
+    while (k < count)
+        if (const IndexSpan* s = run.shadowOf(k))
+            k = s->to;
+        else
+            break;
+    return std::min(k, count);
+}
+
 void AddRunColumns(const TrendFile& f, const TrendLine& line, const TrendRun& run, const TrendView& view,
                    TrendEnvelope& out) {
     const auto count = static_cast<std::int64_t>(run.raw.size());
@@ -63,19 +84,23 @@ void AddRunColumns(const TrendFile& f, const TrendLine& line, const TrendRun& ru
         return TrendSample{f.startSeconds + k * f.interval, line.conversion(run.raw[static_cast<std::size_t>(k)]),
                            run.file, k};
     };
-    if (first > 0 && (!out.before || sampleAt(first - 1).seconds > out.before->seconds))
-        out.before = sampleAt(first - 1);
-    if (stop < count && (!out.after || sampleAt(stop).seconds < out.after->seconds))
-        out.after = sampleAt(stop);
+    const std::int64_t before = CountedBefore(run, first);
+    const std::int64_t after = CountedFrom(run, stop, count);
+    if (before >= 0 && (!out.before || sampleAt(before).seconds > out.before->seconds))
+        out.before = sampleAt(before);
+    if (after < count && (!out.after || sampleAt(after).seconds < out.after->seconds))
+        out.after = sampleAt(after);
     for (std::int64_t k = first; k < stop;) {
         const double t = static_cast<double>(f.startSeconds + k * f.interval);
         const int c = ColumnOf(view, t);
         const std::int64_t end =
             c + 1 >= view.columns ? stop
                                   : std::min(stop, FirstAtOrAfter(f.startSeconds, f.interval, count, view.columnEdge(c + 1)));
-        const Extremes<float> m = run.summary.range(run.raw, line.conversion, k, end);
-        Merge(out.columns[static_cast<std::size_t>(c)], m.min, m.max, end - k, f.startSeconds + k * f.interval,
-              f.startSeconds + (end - 1) * f.interval, f.interval);
+        run.forEachCounted(k, end, [&](std::int64_t lo, std::int64_t hi) {
+            const Extremes<float> m = run.summary.range(run.raw, line.conversion, lo, hi);
+            Merge(out.columns[static_cast<std::size_t>(c)], m.min, m.max, hi - lo, f.startSeconds + lo * f.interval,
+                  f.startSeconds + (hi - 1) * f.interval, f.interval);
+        });
         k = end;
     }
 }
@@ -125,21 +150,21 @@ TrendStatistics StatisticsOf(const std::vector<TrendFile>& files, const TrendLin
     for (const TrendRun& run : line.runs) {
         const TrendFile& f = files[run.file];
         const auto count = static_cast<std::int64_t>(run.raw.size());
-        const std::int64_t lo = FirstAtOrAfter(f.startSeconds, f.interval, count, from);
-        const std::int64_t hi = FirstAfter(f.startSeconds, f.interval, count, to);
-        if (lo >= hi)
-            continue;
-        const Extremes<float> m = run.summary.range(run.raw, line.conversion, lo, hi);
-        if (parts.empty()) {
-            out.min = m.min;
-            out.max = m.max;
-        }
-        out.min = std::min(out.min, m.min);
-        out.max = std::max(out.max, m.max);
-        parts.push_back({&run, lo, hi, m});
-        out.samples += hi - lo;
-        if (spread)
-            all.merge(run.summary.statistics(run.raw, line.conversion, lo, hi));
+        const std::int64_t first = FirstAtOrAfter(f.startSeconds, f.interval, count, from);
+        const std::int64_t stop = FirstAfter(f.startSeconds, f.interval, count, to);
+        run.forEachCounted(first, stop, [&](std::int64_t lo, std::int64_t hi) {
+            const Extremes<float> m = run.summary.range(run.raw, line.conversion, lo, hi);
+            if (parts.empty()) {
+                out.min = m.min;
+                out.max = m.max;
+            }
+            out.min = std::min(out.min, m.min);
+            out.max = std::max(out.max, m.max);
+            parts.push_back({&run, lo, hi, m});
+            out.samples += hi - lo;
+            if (spread)
+                all.merge(run.summary.statistics(run.raw, line.conversion, lo, hi));
+        });
     }
     if (parts.empty())
         return out;
@@ -186,7 +211,7 @@ std::vector<TrendSample> SamplesNear(const std::vector<TrendFile>& files, const 
         const double pos = (seconds - static_cast<double>(f.startSeconds)) / f.interval;
         const auto k = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::llround(pos)), 0, count - 1);
         const double distance = std::fabs(static_cast<double>(f.startSeconds + k * f.interval) - seconds);
-        if (distance <= f.interval / 2.0)
+        if (distance <= f.interval / 2.0 && !run.shadowOf(k)) // a shadowed record is read from its earlier file
             near.push_back(TrendSample{f.startSeconds + k * f.interval,
                                        line.conversion(run.raw[static_cast<std::size_t>(k)]), run.file, k});
     }

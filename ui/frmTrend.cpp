@@ -70,6 +70,18 @@ QVector<QCPGraphData> GraphData(const QVector<QPointF>& points) {
 
 // ---- the window ----
 
+// Under the file list: where overlapping files hold different values for the
+// same records, and which file's values are used; hidden while none do.
+static QLabel* NewDisagreementsLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("lblDisagreements"));
+    label->setAccessibleName(QStringLiteral("Overlapping files that disagree"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setVisible(false);
+    return label;
+}
+
 frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform),
       trend_(g_, session.payload()) {
@@ -86,6 +98,7 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     sideLayout->addWidget(new QLabel(QStringLiteral("Files"), side));
     files_ = new TrendFileList(side);
     sideLayout->addWidget(files_, 1);
+    sideLayout->addWidget(disagreements_ = NewDisagreementsLabel(side));
     connect(files_, &TrendFileList::removeRequested, this, &frmTrend::removeFiles);
     sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), side));
     channels_ = new QTreeWidget(side);
@@ -581,6 +594,16 @@ void frmTrend::redrawQueued() {
 void frmTrend::checkLimits() {
     if (crossings_)
         crossings_->check(trend_.files(), trend_.payload(), trend_.channels());
+    showDisagreements();
+}
+
+void frmTrend::showDisagreements() {
+    QString text;
+    for (const Disagreement& d : trend_.disagreements())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(DisagreementText(d));
+    disagreements_->setText(text);
+    disagreements_->setToolTip(text);
+    disagreements_->setVisible(!text.isEmpty());
 }
 
 void frmTrend::setLimitsShown(bool shown) {

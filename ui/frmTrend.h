@@ -173,6 +173,7 @@ private:
     void updateScene(); // the scene at the plot's size, handed to the plot's axes and lines
     void syncPayload();
     void checkLimits(); // the crossings list for the files and ticked channels
+    void showDisagreements(); // where overlapping files hold different values
     void showProblems(const std::vector<pellwin::TrendProblem>& problems);
     void showError(const QString& text, const QString& title);
     void applyView(const pellwin::SavedView& view, const QString& path);
@@ -189,6 +190,7 @@ private:
     TrendFileList* files_ = nullptr;
     QTreeWidget* channels_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* disagreements_ = nullptr; // overlapping files that hold different values
     TrendCrossings* crossings_ = nullptr;
     QAction* showLimitsItem_ = nullptr;
     QCPItemStraightLine* crossHair_ = nullptr;

@@ -157,4 +157,54 @@ TEST_F(CliCheck, UsageErrorsExitWith2) {
     EXPECT_TRUE(Contains(help.out, "Usage: pellwin-cli [--coefficients FILE] [--limits FILE] check ")) << help.out;
 }
 
+// A pass beside a partial copy of it (a partial re-download, another
+// station's copy): table, check and trend print what they print for the pass
+// alone, whichever order the files are given in. A copy that holds another
+// value for a moment of the pass is named on stderr, with the span and the
+// channel, and the pass's value is used.
+TEST_F(CliCheck, APassAndAPartialCopyOfItGiveWhatThePassAloneGives) {
+    // The pass: channel 5 yellow-high (11) throughout, channel 6 within.
+    std::vector<std::vector<std::int16_t>> records;
+    for (int k = 0; k < 19; ++k)
+        records.push_back({12, static_cast<std::int16_t>(k % 4)});
+    const std::string pass = wod("pass.wod", kMay24, records);
+    struct Case {
+        const char* what;
+        int from, to;     // the records of the pass it copies
+        int other;        // a record whose channel 6 reads another value (red-high), or -1
+    };
+    const Case cases[] = {{"the first 10 records", 0, 10, -1}, {"records 5 to 12, 7 another value", 5, 13, 7}};
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--coefficients", coef, "--limits", limits});
+        return RunProgram(kCli, args);
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"table"}, {"check"}, {"trend", "--stats", "--channel", "5", "--channel", "6"}};
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::int16_t>> part(records.begin() + c.from, records.begin() + c.to);
+        if (c.other >= 0)
+            part[static_cast<std::size_t>(c.other - c.from)][1] = 40;
+        const std::string copy = wod("pass-copy.wod", kMay24 + 60 * c.from, part);
+        const std::string warning =
+            c.other < 0 ? ""
+                        : "pellwin-cli: warning: The files " + pass + " and " + copy +
+                              " hold different values for the same records at 2001-05-24T00:07:00Z (channel 6); "
+                              "the values of " + pass + " are used.\n";
+        for (const std::vector<std::string>& command : commands)
+            for (const bool copyFirst : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.what << ": " << command[0] << (copyFirst ? ", the copy first" : ""));
+                std::vector<std::string> alone = command;
+                alone.push_back(pass);
+                std::vector<std::string> both = command;
+                both.insert(both.end(), copyFirst ? std::vector<std::string>{copy, pass}
+                                                  : std::vector<std::string>{pass, copy});
+                const Outcome want = run(alone);
+                const Outcome got = run(both);
+                EXPECT_EQ(got.status, want.status);
+                EXPECT_EQ(got.out, want.out);
+                EXPECT_EQ(got.err, warning);
+            }
+    }
+}
+
 } // namespace

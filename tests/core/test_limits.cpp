@@ -311,20 +311,81 @@ TEST(Crossings, FromAndToCutRunsAtTheirEdges) {
     EXPECT_EQ(c.run(), std::vector<Crossing>{});
 }
 
-TEST(Crossings, EqualTimesKeepTheOrderOfTheFilesAndRowsSortByStartThenChannel) {
+TEST(Crossings, EqualTimesCountOnceWhateverTheOrderOfTheFilesAndRowsSortByStartThenChannel) {
     Check c;
     c.limits.set(Payload::A, 3, Limits(kNone, kNone, 0.1f, kNone));
+    // Two files of one moment: the record of the one whose path sorts first
+    // (they begin together) is the record of that moment, in either order.
     c.add("red.wod", kT0, 60, {60});
     c.add("yellow.wod", kT0, 60, {41});
-    // Channel 3 reads 100 as 0.1, which equals its limit: within.
-    c.add("milli.wod", kT0, 60, {100, 101}, 3);
-    EXPECT_EQ(c.run(), (std::vector<Crossing>{Span(S::RedHigh, kT0, kT0, 1, 60), Span(S::YellowHigh, kT0, kT0, 1, 41),
+    for (int order = 0; order < 2; ++order) {
+        const CheckReport report = CheckLimits(c.g, c.limits, c.request);
+        EXPECT_EQ(report.crossings, (std::vector<Crossing>{Span(S::RedHigh, kT0, kT0, 1, 60)}));
+        EXPECT_EQ(report.disagreements,
+                  (std::vector<Disagreement>{{c.dir.file("red.wod"), c.dir.file("yellow.wod"), kT0, kT0, {1}}}));
+        std::swap(c.request.paths[0], c.request.paths[1]);
+    }
+    // Crossings that begin together sort by channel, not by their places in
+    // the record. Channel 3 reads 100 as 0.1, which equals its limit: within.
+    Check d;
+    d.limits.set(Payload::A, 3, Limits(kNone, kNone, 0.1f, kNone));
+    WodFile(kT0, kT0, 60, {3, 1}).record({100, 60}).record({101, 41}).write(d.dir.file("two.wod"));
+    d.request.paths = {d.dir.file("two.wod")};
+    EXPECT_EQ(d.run(), (std::vector<Crossing>{Span(S::RedHigh, kT0, kT0, 1, 60),
+                                              Span(S::YellowHigh, kT0 + 60, kT0 + 60, 1, 41),
                                               Span(S::YellowHigh, kT0 + 60, kT0 + 60, 1, 0.101f, 3)}));
-    std::swap(c.request.paths[0], c.request.paths[1]);
-    const std::vector<Crossing> swapped = c.run();
-    ASSERT_EQ(swapped.size(), 3u);
-    EXPECT_EQ(swapped[0].state, S::YellowHigh);
-    EXPECT_EQ(swapped[1].state, S::RedHigh);
+}
+
+// One moment is one record: a pass beside a partial copy of it (from its
+// start, a stretch from later on, every other record) gives the crossings of
+// the pass alone, whichever order the files come in; where the copy holds
+// another value, the pass's counts and the report names the files, the span
+// and the channel.
+TEST(Crossings, APassAndAPartialCopyOfItGiveTheCrossingsOfThePassAlone) {
+    // The pass: 19 records yellow-high (41..), then 2 within.
+    std::vector<std::int16_t> pass;
+    for (int k = 0; k < 19; ++k)
+        pass.push_back(static_cast<std::int16_t>(41 + k % 5));
+    pass.insert(pass.end(), {0, 0});
+    const auto copy = [&](int from, int to, int step, int other) {
+        std::vector<std::int16_t> out;
+        for (int k = from; k < to; k += step)
+            out.push_back(k == other ? std::int16_t{55} : pass[static_cast<std::size_t>(k)]);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int from, step;
+        std::vector<std::int16_t> samples;
+        std::vector<std::int64_t> otherAt;
+    };
+    const Case cases[] = {
+        {"the first 10 records", 0, 1, copy(0, 10, 1, -1), {}},
+        {"records 5 to 12", 5, 1, copy(5, 13, 1, -1), {}},
+        {"every other record from 2", 2, 2, copy(2, 21, 2, -1), {}},
+        {"records 5 to 12, record 7 red-high", 5, 1, copy(5, 13, 1, 7), {kT0 + 420, kT0 + 420}},
+    };
+    Check alone;
+    alone.add("pass.wod", kT0, 60, pass);
+    const std::vector<Crossing> expected = alone.run();
+    ASSERT_EQ(expected, (std::vector<Crossing>{Span(S::YellowHigh, kT0, kT0 + 18 * 60, 19, 45)}));
+    for (const Case& k : cases)
+        for (const bool copyFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.what << (copyFirst ? ", the copy first" : ""));
+            Check c;
+            if (!copyFirst)
+                c.add("pass.wod", kT0, 60, pass);
+            c.add("pass-copy.wod", kT0 + k.from * 60, 60 * k.step, k.samples);
+            if (copyFirst)
+                c.add("pass.wod", kT0, 60, pass);
+            const CheckReport report = CheckLimits(c.g, c.limits, c.request);
+            EXPECT_TRUE(report.errors.empty());
+            EXPECT_EQ(report.crossings, expected);
+            std::vector<Disagreement> want;
+            if (!k.otherAt.empty())
+                want.push_back({c.dir.file("pass.wod"), c.dir.file("pass-copy.wod"), k.otherAt[0], k.otherAt[1], {1}});
+            EXPECT_EQ(report.disagreements, want);
+        }
 }
 
 TEST(Crossings, AFileGivenTwiceUnderAnyNameIsReadOnce) {

@@ -259,25 +259,85 @@ TEST(TableExport, ChosenChannelsInTheirOrderAndChannelsAFileLacks) {
 TEST(TableExport, ManyFilesMergedInTimeOrder) {
     Table t;
     // a: channels 1, 2 at 0:00, 0:02, 0:04; b: channels 2, 3 at 0:01, 0:02,
-    // 0:03 (its 0:02 record comes after a's); c: channel 1 twice, at 0:10,
-    // of which the first position counts (and a warning names both).
+    // 0:03 (its 0:02 record is of the moment of a's, which begins first:
+    // one row, a's, and the other value of channel 2 is reported); c:
+    // channel 1 twice, at 0:10, of which the first position counts (and a
+    // warning names both).
     t.add(WodFile(kMay24, kMay24 + 300, 120, {1, 2}).record({0, 0}).record({2, 2}).record({4, 4}), "a.wod");
     t.add(WodFile(kMay24 + 60, kMay24 + 240, 60, {2, 3}).record({10, 10}).record({12, 12}).record({14, 14}),
           "b.wod");
     t.add(WodFile(kMay24 + 600, kMay24 + 660, 60, {1, 1}).record({6, 8}), "c.wod");
     StringSink sink;
     const TableReport report = t.run(sink);
+    ASSERT_TRUE(report.written) << report.error;
     EXPECT_EQ(sink.text,
               "time,1 DA 1 [UA 1],2 DA 2 [UA 2],3 DA 3 [UA 3]\r\n"
               "2001-05-24T00:00:00Z,1,2,\r\n"
               "2001-05-24T00:01:00Z,,7,8\r\n"
               "2001-05-24T00:02:00Z,2,3,\r\n"
-              "2001-05-24T00:02:00Z,,8,9\r\n"
               "2001-05-24T00:03:00Z,,9,10\r\n"
               "2001-05-24T00:04:00Z,3,4,\r\n"
               "2001-05-24T00:10:00Z,4,,\r\n");
     ASSERT_EQ(report.warnings.size(), 1u);
     EXPECT_NE(report.warnings[0].find("channel 1 at positions 1 and 2"), std::string::npos) << report.warnings[0];
+    EXPECT_EQ(report.disagreements, (std::vector<Disagreement>{{t.request.inputs[0].path, t.request.inputs[1].path,
+                                                                kMay24 + 120, kMay24 + 120, {2}}}));
+}
+
+// One moment is one row: a pass beside a partial copy of it (from its start,
+// or a stretch from later on; at its interval or at twice it) gives the rows
+// of the pass alone, whichever order the files are given in. Where the copy
+// holds another value for a moment the pass holds, the pass's value is
+// written and the report names both files, the span and the channel.
+TEST(TableExport, APassAndAPartialCopyOfItGiveTheRowsOfThePassAlone) {
+    // The pass: channels 5 and 6 once a minute from 0:00, 19 records.
+    const auto pass = [] {
+        WodFile w(kMay24, kMay24 + 19 * 60, 60, {5, 6});
+        for (int k = 0; k < 19; ++k)
+            w.record({static_cast<std::int16_t>(40 + k), static_cast<std::int16_t>(k % 4)});
+        return w;
+    };
+    // A copy of records [from, to) of the pass, every `step`-th, channel 6
+    // of record `other` (if any) changed.
+    const auto copy = [](int from, int to, int step, int other) {
+        WodFile w(kMay24 + from * 60, kMay24 + to * 60, static_cast<std::uint16_t>(60 * step), {5, 6});
+        for (int k = from; k < to; k += step)
+            w.record({static_cast<std::int16_t>(40 + k), static_cast<std::int16_t>(k == other ? 99 : k % 4)});
+        return w;
+    };
+    struct Case {
+        const char* what;
+        WodFile copy;
+        std::vector<std::int64_t> otherAt; // first and last time of the other values, if any
+    };
+    const Case cases[] = {
+        {"the first 10 records", copy(0, 10, 1, -1), {}},
+        {"records 5 to 12", copy(5, 13, 1, -1), {}},
+        {"every other record from 2", copy(2, 19, 2, -1), {}},
+        {"records 5 to 12, record 7 another value", copy(5, 13, 1, 7), {kMay24 + 420, kMay24 + 420}},
+    };
+    Table alone;
+    alone.add(pass(), "pass.wod");
+    const std::string expected = alone.text();
+    for (const Case& c : cases)
+        for (const bool copyFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (copyFirst ? ", the copy first" : ""));
+            Table t;
+            if (!copyFirst)
+                t.add(pass(), "pass.wod");
+            t.add(c.copy, "pass-copy.wod");
+            if (copyFirst)
+                t.add(pass(), "pass.wod");
+            StringSink sink;
+            const TableReport report = t.run(sink);
+            ASSERT_TRUE(report.written) << report.error;
+            EXPECT_EQ(sink.text, expected);
+            EXPECT_EQ(report.rows, 19);
+            std::vector<Disagreement> want;
+            if (!c.otherAt.empty())
+                want.push_back({t.dir.file("pass.wod"), t.dir.file("pass-copy.wod"), c.otherAt[0], c.otherAt[1], {6}});
+            EXPECT_EQ(report.disagreements, want);
+        }
 }
 
 TEST(TableExport, EveryCompleteRecordBeyondTheStoreAndNoPartialOne) {

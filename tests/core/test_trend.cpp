@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
+#include <tuple>
 
 namespace pellwin::test {
 namespace {
@@ -31,49 +33,70 @@ WodFile MakeWod(std::int32_t start, std::uint16_t interval, std::vector<std::uin
     return w;
 }
 
+// The records of `channel` in the files' bytes as the trend counts them,
+// found by plain bookkeeping: the files in time order (start, then path),
+// each moment taken by the first file that holds a record of it, whether or
+// not that file holds the channel. `visit(t, b, at)` gets each record of the
+// channel that counts: its time, the file's bytes and the sample's offset.
+template <class Visit>
+void CountedRecords(const std::vector<std::string>& paths, int channel, Visit visit) {
+    struct File {
+        std::int64_t start;
+        std::string path;
+        std::string bytes;
+    };
+    std::vector<File> files;
+    for (const std::string& path : paths) {
+        std::string bytes = ReadFile(path);
+        if (bytes.size() < 11)
+            continue;
+        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const auto start = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16) |
+                                                     static_cast<std::uint32_t>(b[3]) << 24);
+        files.push_back({start, path, std::move(bytes)});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const File& x, const File& y) { return std::tie(x.start, x.path) < std::tie(y.start, y.path); });
+    std::set<std::int64_t> taken;
+    for (const File& f : files) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(f.bytes.data());
+        const std::size_t n = b[10];
+        const int interval = b[8] | b[9] << 8;
+        if (n == 0 || interval == 0)
+            continue;
+        const auto pos = std::find(b + 11, b + 11 + n, channel) - (b + 11);
+        for (std::size_t k = 0; 11 + n + (k + 1) * 2 * n <= f.bytes.size(); ++k) {
+            const std::int64_t t = f.start + static_cast<std::int64_t>(k) * interval;
+            if (taken.insert(t).second && static_cast<std::size_t>(pos) < n)
+                visit(t, b, 11 + n + k * 2 * n + 2 * static_cast<std::size_t>(pos));
+        }
+    }
+}
+
 // The same column sums worked out record by record from the files' bytes
 // with ConvertChannel, for comparison with the summary.
 std::vector<TrendColumn> BruteForce(const ModGlobal& g, Payload payload,
                                     const std::vector<std::string>& paths, int channel, const TrendView& v) {
     std::vector<TrendColumn> out(static_cast<std::size_t>(v.columns));
-    for (const std::string& path : paths) {
-        const std::string bytes = ReadFile(path);
-        if (bytes.size() < 11)
-            continue;
-        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        const int n = b[10];
-        const int interval = b[8] | b[9] << 8;
-        const auto start = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16) |
-                                                     static_cast<std::uint32_t>(b[3]) << 24);
-        int pos = -1;
-        for (int j = n - 1; j >= 0; --j)
-            if (b[11 + j] == channel)
-                pos = j;
-        if (pos < 0 || interval == 0)
-            continue;
-        const std::size_t records = (bytes.size() - 11 - static_cast<std::size_t>(n)) / (2u * static_cast<std::size_t>(n));
-        for (std::size_t k = 0; k < records; ++k) {
-            const std::int64_t t = start + static_cast<std::int64_t>(k) * interval;
-            const auto td = static_cast<double>(t);
-            if (td < v.from || td > v.to)
-                continue;
-            int c = 0;
-            while (c + 1 < v.columns && v.columnEdge(c + 1) <= td)
-                ++c;
-            const std::size_t at = 11 + static_cast<std::size_t>(n) + k * 2u * static_cast<std::size_t>(n) + 2u * static_cast<std::size_t>(pos);
-            float value = 0;
-            ConvertChannel(g, payload, ChannelText(channel), b[at], b[at + 1], value);
-            TrendColumn& col = out[static_cast<std::size_t>(c)];
-            if (col.count++ == 0) {
-                col.min = col.max = value;
-                col.firstSeconds = col.lastSeconds = t;
-            }
-            col.min = std::min(col.min, value);
-            col.max = std::max(col.max, value);
-            col.firstSeconds = std::min(col.firstSeconds, t);
-            col.lastSeconds = std::max(col.lastSeconds, t);
+    CountedRecords(paths, channel, [&](std::int64_t t, const std::uint8_t* b, std::size_t at) {
+        const auto td = static_cast<double>(t);
+        if (td < v.from || td > v.to)
+            return;
+        int c = 0;
+        while (c + 1 < v.columns && v.columnEdge(c + 1) <= td)
+            ++c;
+        float value = 0;
+        ConvertChannel(g, payload, ChannelText(channel), b[at], b[at + 1], value);
+        TrendColumn& col = out[static_cast<std::size_t>(c)];
+        if (col.count++ == 0) {
+            col.min = col.max = value;
+            col.firstSeconds = col.lastSeconds = t;
         }
-    }
+        col.min = std::min(col.min, value);
+        col.max = std::max(col.max, value);
+        col.firstSeconds = std::min(col.firstSeconds, t);
+        col.lastSeconds = std::max(col.lastSeconds, t);
+    });
     return out;
 }
 
@@ -82,26 +105,13 @@ std::vector<TrendColumn> BruteForce(const ModGlobal& g, Payload payload,
 TrendStatistics BruteStatistics(const ModGlobal& g, Payload payload, const std::vector<std::string>& paths,
                                 int channel, double from, double to) {
     std::vector<std::pair<std::int64_t, float>> values;
-    for (const std::string& path : paths) {
-        const std::string bytes = ReadFile(path);
-        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        const std::size_t n = b[10];
-        const int interval = b[8] | b[9] << 8;
-        const auto start = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16) |
-                                                     static_cast<std::uint32_t>(b[3]) << 24);
-        const auto pos = std::find(b + 11, b + 11 + n, channel) - (b + 11);
-        if (static_cast<std::size_t>(pos) == n)
-            continue;
-        for (std::size_t k = 0; 11 + n + (k + 1) * 2 * n <= bytes.size(); ++k) {
-            const std::int64_t t = start + static_cast<std::int64_t>(k) * interval;
-            if (static_cast<double>(t) < from || static_cast<double>(t) > to)
-                continue;
-            const std::size_t at = 11 + n + k * 2 * n + 2 * static_cast<std::size_t>(pos);
-            float value = 0;
-            ConvertChannel(g, payload, ChannelText(channel), b[at], b[at + 1], value);
-            values.emplace_back(t, value);
-        }
-    }
+    CountedRecords(paths, channel, [&](std::int64_t t, const std::uint8_t* b, std::size_t at) {
+        if (static_cast<double>(t) < from || static_cast<double>(t) > to)
+            return;
+        float value = 0;
+        ConvertChannel(g, payload, ChannelText(channel), b[at], b[at + 1], value);
+        values.emplace_back(t, value);
+    });
     TrendStatistics s;
     s.samples = static_cast<std::int64_t>(values.size());
     if (values.empty())
@@ -250,6 +260,98 @@ TEST_F(TrendTest, OverlappingFilesAreBothDrawnAsTheyAre) {
     EXPECT_EQ(trend.valueAt(0, kMay24 + 60)->value, low);
     EXPECT_EQ(trend.valueAt(0, kMay24 + 151)->value, high);
     EXPECT_EQ(trend.valueAt(0, kMay24 + 151)->seconds, kMay24 + 150);
+}
+
+// The records of one file that share their moment with a record of another:
+// at equal intervals one stretch, at intervals that meet now and then one
+// record at a time, and none where the times never meet.
+TEST(SameMoment, SharedMomentsAreTheRecordsOfEqualTime) {
+    struct Case {
+        const char* what;
+        RecordTimes a, b;
+        std::vector<IndexSpan> shared;
+    };
+    const Case cases[] = {
+        {"a copy of the first half", {1000, 60, 20}, {1000, 60, 10}, {{0, 10}}},
+        {"a stretch from later on", {1000, 60, 20}, {1300, 60, 30}, {{0, 15}}},
+        {"a file that begins before", {1300, 60, 30}, {1000, 60, 20}, {{5, 20}}},
+        {"half a minute apart", {1000, 60, 20}, {1030, 60, 20}, {}},
+        {"every other record of a", {1000, 60, 20}, {1120, 120, 20}, {{0, 9}}},
+        {"every other record of b", {1000, 120, 10}, {1060, 60, 30}, {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12},
+                                                                       {13, 14}, {15, 16}, {17, 18}}},
+        {"intervals of 40 and 60", {1000, 40, 10}, {1000, 60, 10}, {{0, 1}, {2, 3}, {4, 5}, {6, 7}}},
+        {"one ends before the other begins", {1000, 60, 5}, {1300, 60, 5}, {}},
+        {"one ends where the other begins", {1000, 60, 6}, {1300, 60, 5}, {{0, 1}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<IndexSpan> got;
+        SharedMoments(c.a, c.b, got);
+        EXPECT_EQ(got, c.shared) << c.what;
+    }
+}
+
+// One moment is one record: a pass beside a partial copy of it (a partial
+// re-download, another station's copy; from its start, a stretch from later
+// on, every other record) draws, counts and reads as the pass alone,
+// whichever order the files are added in. Where the copy holds another value
+// for a moment of the pass, the pass's value counts and the archive names
+// both files, the span and the channel.
+TEST_F(TrendTest, APassAndAPartialCopyOfItCountAsThePassAlone) {
+    const auto sample = [](int k, int j) { return (k * 7919 + j * 104729) % 2000; };
+    const std::string pass = add("pass.wod", MakeWod(kMay24, 60, {5, 8}, 600, sample));
+    struct Case {
+        const char* what;
+        int from, count, step, other;
+    };
+    const Case cases[] = {{"the first 200 records", 0, 200, 1, -1},
+                          {"100 records from 250", 250, 100, 1, -1},
+                          {"every other record from 3", 3, 200, 2, -1},
+                          {"100 records from 250, 260 to 262 another value", 250, 100, 1, 260}};
+    const auto statisticsOf = [](const TrendArchive& t, std::size_t line) {
+        return t.statistics(line, static_cast<double>(kMay24), static_cast<double>(kMay24 + 600 * 60));
+    };
+    TrendArchive alone(g, Payload::A);
+    alone.setChannels({5, 8});
+    alone.addFiles({pass});
+    const TrendView view{static_cast<double>(kMay24 + 100), static_cast<double>(kMay24 + 30000), 37};
+    for (const Case& c : cases)
+        for (const bool copyFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (copyFirst ? ", the copy first" : ""));
+            // Channel 8 of records other..other+2 one more than the pass's.
+            const auto copied = [&](int k, int j) {
+                const int r = c.from + k * c.step;
+                return sample(r, j) + (c.other >= 0 && j == 1 && r >= c.other && r < c.other + 3 ? 1 : 0);
+            };
+            const std::string copy = add("pass-copy.wod", MakeWod(kMay24 + c.from * 60,
+                                                                  static_cast<std::uint16_t>(60 * c.step), {5, 8},
+                                                                  c.count, copied));
+            TrendArchive trend(g, Payload::A);
+            trend.setChannels({5});
+            trend.addFiles(copyFirst ? std::vector<std::string>{copy, pass} : std::vector<std::string>{pass, copy});
+            trend.setChannels({5, 8});
+            for (std::size_t line = 0; line < 2; ++line) {
+                const TrendStatistics want = statisticsOf(alone, line);
+                const TrendStatistics got = statisticsOf(trend, line);
+                EXPECT_EQ(got.samples, 600);
+                EXPECT_EQ(got.min, want.min);
+                EXPECT_EQ(got.max, want.max);
+                EXPECT_EQ(got.minSeconds, want.minSeconds);
+                EXPECT_EQ(got.maxSeconds, want.maxSeconds);
+                EXPECT_NEAR(got.mean, want.mean, 1e-9 * std::fabs(want.mean));
+                const auto wantColumns = alone.envelope(line, view).columns;
+                const auto gotColumns = trend.envelope(line, view).columns;
+                for (std::size_t i = 0; i < gotColumns.size(); ++i) {
+                    EXPECT_EQ(gotColumns[i].count, wantColumns[i].count) << "column " << i;
+                    EXPECT_EQ(gotColumns[i].min, wantColumns[i].min) << "column " << i;
+                    EXPECT_EQ(gotColumns[i].max, wantColumns[i].max) << "column " << i;
+                }
+                EXPECT_EQ(trend.samplesNear(line, kMay24 + 261 * 60.0).size(), 1u);
+            }
+            std::vector<Disagreement> want;
+            if (c.other >= 0)
+                want.push_back({pass, copy, kMay24 + c.other * 60, kMay24 + (c.other + 2) * 60, {8}});
+            EXPECT_EQ(trend.disagreements(), want);
+        }
 }
 
 TEST_F(TrendTest, RefusedFilesAreNamedWithTheReaderReasonAndTheRestAreRead) {

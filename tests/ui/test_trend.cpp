@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QLabel>
+#include <QTableWidget>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
@@ -90,7 +92,8 @@ private slots:
     void linesAreEnvelopesWithGaps();
     void zoomPanAndReset();
     void crossHairShowsTheTimeOfTheRecordWhoseValuesItShows();
-    void overlappingFilesShowEveryValueAndStayTwoTraces();
+    void overlappingFilesCountEachMomentOnceAndStayTwoTraces();
+    void aPassAndAPartialCopyOfItCountOnceAndTheirOtherValuesAreNamed();
     void statusClearsWhenThePointerLeavesOrTheViewChanges();
     void shiftDragZoomsEveryAxisToTheBox();
     void legendStaysOffThePlotAndKeysZoomAfterATick();
@@ -343,21 +346,21 @@ void TestTrend::crossHairShowsTheTimeOfTheRecordWhoseValuesItShows() {
 
 // Where the second and third files cover the same minutes, the readout gives
 // each file's value, and the third file's records are a trace of their own.
-void TestTrend::overlappingFilesShowEveryValueAndStayTwoTraces() {
+void TestTrend::overlappingFilesCountEachMomentOnceAndStayTwoTraces() {
     Archive a;
     auto trend = OpenTrend(a, {5});
     frmTrend& w = *trend;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Record 40 of the second file (channel 5 at position 2) and record 10
-    // of the third (position 1) are both at 01:50.
+    // of the third are both at 01:50: one moment, whose record is the second
+    // file's (it begins first).
     const QString second = ValueText(*a.s.g, "5", 1000 + 400 + 2);
-    const QString third = ValueText(*a.s.g, "5", 2000 + 100 + 1);
     const QString text = w.crossHairText(kMay24_2001 + 6600 + 10);
     QVERIFY2(text.startsWith(QStringLiteral("2001-05-24 01:50:00 UTC")), qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral(": %1 (f1.wod), %2 (f2.wod)").arg(second, third)), qPrintable(text));
-    // The line of the first two files, and the third file's own trace in the
-    // lighter shade.
+    QVERIFY2(text.endsWith(QStringLiteral(": %1 (f1.wod)").arg(second)), qPrintable(text));
+    // The line of the first two files, and the third file's own trace, of
+    // its records after the second file's end, in the lighter shade.
     const TrendScene& scene = w.scene();
     QCOMPARE(scene.lines.size(), 1u);
     QCOMPARE(scene.lines[0].overlaps.size(), 1u);
@@ -372,6 +375,49 @@ void TestTrend::overlappingFilesShowEveryValueAndStayTwoTraces() {
         }
     QVERIFY(line > 50);
     QVERIFY(overlap > 50);
+    QCOMPARE(w.trend().statistics(0, -1e18, 1e18).samples, 60 + 60 + 30);
+}
+
+// A pass, then a partial copy of it (a partial re-download, another
+// station's copy, as Follow New Files adds it): the statistics count the
+// pass's records once, and where the copy holds another value the window
+// names both files, the time and the channel under the file list.
+void TestTrend::aPassAndAPartialCopyOfItCountOnceAndTheirOtherValuesAreNamed() {
+    Program s;
+    WodContent pass;
+    pass.channels = {5, 6};
+    pass.records = 19;
+    pass.sample = [](int k, int j) { return static_cast<std::int16_t>(40 + 10 * k + j); };
+    const QString passPath = s.wod(QStringLiteral("pass.wod"), pass);
+    WodContent copy = pass;
+    copy.start = pass.start + 5 * 60;
+    copy.records = 8;
+    copy.sample = [&](int k, int j) { return static_cast<std::int16_t>(pass.sample(k + 5, j) + (k == 2 && j == 1 ? 1 : 0)); };
+    const QString copyPath = s.wod(QStringLiteral("pass-copy.wod"), copy);
+    frmTrend w(s.session(), s.platform);
+    w.addFiles({passPath});
+    w.setChannelTicked(5, true);
+    w.setChannelTicked(6, true);
+    w.setStatisticsShown(true);
+    QCoreApplication::processEvents();
+    QTableWidget* table = w.statisticsPane();
+    const auto samples = [&](int row) { return table->item(row, table->columnCount() - 1)->text(); };
+    QCOMPARE(samples(0), QStringLiteral("19"));
+    auto* label = w.findChild<QLabel*>(QStringLiteral("lblDisagreements"));
+    QVERIFY(label);
+    QVERIFY(label->isHidden());
+
+    w.addFiles({copyPath});
+    QCoreApplication::processEvents();
+    QCOMPARE(w.trend().files().size(), 2u);
+    QCOMPARE(samples(0), QStringLiteral("19"));
+    QCOMPARE(samples(1), QStringLiteral("19"));
+    QVERIFY(!label->isHidden());
+    QCOMPARE(label->text(), QStringLiteral("The files %1 and %2 hold different values for the same records at "
+                                           "2001-05-24T00:07:00Z (channel 5); the values of %1 are used.")
+                                .arg(passPath, copyPath));
+    w.removeFiles({1});
+    QVERIFY(label->isHidden());
 }
 
 void TestTrend::statusClearsWhenThePointerLeavesOrTheViewChanges() {
