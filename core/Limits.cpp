@@ -4,8 +4,10 @@
 #include "Coefficients.h"
 #include "Conversion.h"
 #include "FileIo.h"
+#include "SafeSave.h"
 #include "TableText.h"
 #include "TextForms.h"
+#include "Texts.h"
 #include "TrendQuery.h"
 #include "WodHeader.h"
 #include "WodRecords.h"
@@ -669,23 +671,50 @@ std::string CrossingsHeaderRow() {
     return "channel,description,units,state,start,end,records,extreme\r\n";
 }
 
-std::vector<std::string> CrossingFields(const ModGlobal& g, Payload payload, const Crossing& c) {
+std::vector<std::string> CrossingFields(const ModGlobal& g, Payload payload, const Crossing& c, TimeZoneChoice zone) {
     const CoeffRec* rec = g.coefficient(payload, c.channel);
+    const auto time = [zone](std::int64_t t) {
+        return zone == TimeZoneChoice::Utc ? IsoTimeText(t) : ZoneIsoText(static_cast<double>(t), zone);
+    };
     return {ChannelText(c.channel),
             rec ? TableUtf8Text(rec->Desc) : std::string(),
             rec ? TableUtf8Text(rec->Units) : std::string(),
             std::string(StateText(c.state)),
-            IsoTimeText(c.start),
-            IsoTimeText(c.end),
+            time(c.start),
+            time(c.end),
             IntText(c.records),
             TableValueText(c.extreme)};
 }
 
-std::string CrossingRow(const ModGlobal& g, Payload payload, const Crossing& c) {
+std::string CrossingRow(const ModGlobal& g, Payload payload, const Crossing& c, TimeZoneChoice zone) {
     std::string row;
-    for (const std::string& field : CrossingFields(g, payload, c))
+    for (const std::string& field : CrossingFields(g, payload, c, zone))
         row += (row.empty() ? "" : ",") + TableTextField(field);
     return row + "\r\n";
+}
+
+CheckReport SaveCrossingsFile(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& request,
+                              TimeZoneChoice zone, const std::string& path, std::string& saveError) {
+    saveError.clear();
+    SafeSave save(path);
+    if (!save.open()) {
+        saveError = OpenOutputFailureText(path, save.errorText());
+        return {};
+    }
+    std::string pending = CrossingsHeaderRow();
+    bool written = true;
+    CheckReport report = CheckLimits(g, limits, request, [&](const Crossing& crossing) {
+        pending += CrossingRow(g, request.payload, crossing, zone);
+        if (pending.size() >= 60 * 1024 && written) {
+            written = save.write(pending);
+            pending.clear();
+        }
+    });
+    if (!written || !save.write(pending) || !save.commit()) {
+        saveError = WriteFailureText(path, save.errorText(), save.targetReplaced());
+        save.discard();
+    }
+    return report;
 }
 
 } // namespace pellwin

@@ -19,6 +19,7 @@
 #include "Host.h"
 #include "LimitsTable.h"
 #include "SameMoment.h"
+#include "TimeZone.h"
 
 #include <array>
 #include <cstdint>
@@ -128,11 +129,22 @@ CheckReport CheckLimits(const ModGlobal& g, const LimitsTable& limits, const Che
 // "." always): the header row
 // channel,description,units,state,start,end,records,extreme
 // then one row per crossing, its description and units from the payload's
-// coefficient table.
+// coefficient table; start and end in `zone` (UTC "2001-06-12T06:00:00Z",
+// as check writes them; local time with its offset, "2001-06-12T08:00:00+02:00").
 std::string CrossingsHeaderRow();
-std::string CrossingRow(const ModGlobal& g, Payload payload, const Crossing& crossing);
+std::string CrossingRow(const ModGlobal& g, Payload payload, const Crossing& crossing,
+                        TimeZoneChoice zone = TimeZoneChoice::Utc);
 // The fields of that row as texts (UTF-8, not quoted), for a list that shows
 // the same rows.
-std::vector<std::string> CrossingFields(const ModGlobal& g, Payload payload, const Crossing& crossing);
+std::vector<std::string> CrossingFields(const ModGlobal& g, Payload payload, const Crossing& crossing,
+                                        TimeZoneChoice zone = TimeZoneChoice::Utc);
+
+// Checks the files as CheckLimits does and saves the CSV (header and rows,
+// times in `zone`) to `path` with a safe save: the file of that name is
+// the whole old file or the whole new one. The report's errors name the
+// files that could not be read (the others are still checked); `saveError`
+// is empty unless the CSV could not be written, and then says why.
+CheckReport SaveCrossingsFile(const ModGlobal& g, const LimitsTable& limits, const CheckRequest& request,
+                              TimeZoneChoice zone, const std::string& path, std::string& saveError);
 
 } // namespace pellwin

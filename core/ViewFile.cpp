@@ -121,6 +121,12 @@ public:
                 return fail("\"showLimits\" must be true or false");
             v.showLimits = s->boolean();
         }
+        for (const auto& [key, kept] : {std::pair{"statistics", &v.statistics}, std::pair{"followNewFiles", &v.followNewFiles}})
+            if (const json::Value* s = member(key)) {
+                if (!s->isBool())
+                    return fail("\"" + std::string(key) + "\" must be true or false");
+                *kept = s->boolean();
+            }
         if (const json::Value* w = member("window")) {
             const auto w1 = Side(w->find("width"));
             const auto h1 = Side(w->find("height"));
@@ -219,6 +225,10 @@ std::string ViewFileText(const SavedView& view, const std::string& viewPath) {
         axes.emplace_back(json::Object{{"units", a.units}, {"from", a.lower}, {"to", a.upper}});
     root.emplace_back("valueAxes", std::move(axes));
     root.emplace_back("showLimits", view.showLimits);
+    if (view.statistics)
+        root.emplace_back("statistics", *view.statistics);
+    if (view.followNewFiles)
+        root.emplace_back("followNewFiles", *view.followNewFiles);
     if (view.windowSize)
         root.emplace_back("window",
                           json::Object{{"width", view.windowSize->first}, {"height", view.windowSize->second}});

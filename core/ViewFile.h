@@ -12,6 +12,8 @@
 //       "timeRange": {"from": "2001-06-12T06:00:00Z", "to": "2001-06-13T06:00:00Z"},
 //       "valueAxes": [{"units": "DEG C", "from": -10, "to": 40}],
 //       "showLimits": true,
+//       "statistics": false,
+//       "followNewFiles": false,
 //       "window": {"width": 1100, "height": 650}
 //     }
 //
@@ -55,6 +57,10 @@ struct SavedView {
     std::optional<std::pair<double, double>> timeRange; // seconds since 1970; none: the whole range
     std::vector<ViewAxisRange> valueAxes;
     bool showLimits = true;
+    // View > Statistics and View > Follow New Files; none (a view written
+    // before they were kept): the window's choices stay as they are.
+    std::optional<bool> statistics;
+    std::optional<bool> followNewFiles;
     std::optional<std::pair<int, int>> windowSize;      // width, height
     friend bool operator==(const SavedView&, const SavedView&) = default;
 };

@@ -213,7 +213,13 @@ void PaintTimeAxis(QPainter& p, const TrendScene& scene) {
         p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         p.setPen(Qt::black);
         p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
-        const QRectF box(x - 60, plot.bottom() + 5, 120, 2.2 * fm.height());
+        // Centred under its tick, but moved in from the picture's edges so
+        // that the first and last labels are read whole.
+        double width = 0.0;
+        for (const QString& line : tick.label.split(QLatin1Char('\n')))
+            width = std::max(width, std::ceil(fm.horizontalAdvance(line)) + 2.0);
+        const double left = std::clamp(x - width / 2, 0.0, std::max(0.0, scene.size.width() - width));
+        const QRectF box(left, plot.bottom() + 5, width, 2.2 * fm.height());
         p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, tick.label);
     }
     p.drawText(QRectF(plot.left(), scene.size.height() - fm.height() - 3.0, plot.width(), fm.height()),
@@ -251,11 +257,17 @@ void PaintGuides(QPainter& p, const TrendScene& scene) {
             const double y = scene.valueToY(a, guide.value);
             p.setPen(QPen(guide.color, 1.0, Qt::DashLine));
             p.drawLine(QPointF(scene.plot.left(), y), QPointF(scene.plot.right(), y));
-            p.setPen(guide.color.darker(170));
-            if (!guide.label.isEmpty())
-                p.drawText(QRectF(scene.plot.left(), y - 14.0, scene.plot.width() - 4.0, 13.0),
-                           Qt::AlignRight | Qt::AlignBottom, guide.label);
         }
+}
+
+// The guides' labels in their column beside the plot.
+void PaintGuideLabels(QPainter& p, const TrendScene& scene) {
+    for (const TrendSceneAxis& axis : scene.axes)
+        for (const TrendSceneGuide& guide : axis.guides)
+            if (!guide.labelBox.isEmpty()) {
+                p.setPen(guide.color.darker(170));
+                p.drawText(guide.labelBox, Qt::AlignCenter, guide.label);
+            }
 }
 
 } // namespace
@@ -293,6 +305,7 @@ void PaintTrendSceneFrame(QPainter& p, const TrendScene& scene) {
     p.drawRect(scene.plot);
     for (std::size_t a = 0; a < scene.axes.size(); ++a)
         PaintValueAxis(p, scene, a);
+    PaintGuideLabels(p, scene);
     p.setClipRect(scene.plot);
     PaintGuides(p, scene);
     p.restore();

@@ -104,6 +104,64 @@ double LayOutLegend(TrendScene& scene, const QFontMetricsF& fm) {
     return scene.lines.empty() ? 0.0 : y + rowHeight - kMargin + kGap;
 }
 
+// An axis fitted to its values keeps each of its limit lines off the
+// frame: a limit at (or a hair inside) an end of the range would be drawn
+// on the frame's line and not be seen, so the range grows past it.
+std::pair<double, double> KeepGuidesOffFrame(std::pair<double, double> r, const std::vector<TrendSceneGuide>& guides) {
+    const double span = r.second - r.first;
+    if (!(span > 0))
+        return r;
+    const double closeBy = span * 0.01, pad = span * 0.04;
+    for (const TrendSceneGuide& guide : guides) {
+        if (std::fabs(guide.value - r.first) <= closeBy)
+            r.first = std::min(r.first, guide.value - pad);
+        if (std::fabs(guide.value - r.second) <= closeBy)
+            r.second = std::max(r.second, guide.value + pad);
+    }
+    return r;
+}
+
+// The width of the column of limit labels (none without labels).
+double GuideLabelWidth(const TrendScene& scene, const QFontMetricsF& fm) {
+    double widest = 0.0;
+    for (const TrendSceneAxis& axis : scene.axes)
+        for (const TrendSceneGuide& guide : axis.guides)
+            if (!guide.label.isEmpty())
+                widest = std::max(widest, fm.horizontalAdvance(guide.label));
+    return widest > 0 ? std::ceil(widest + 2 * kGap) : 0.0;
+}
+
+// Places the labels of the guides in the column at `x`: each centred on its
+// line where it can be, pushed down past the one above it, then up from the
+// plot's bottom, all within the plot's height; a label that still finds no
+// room is left out.
+void PlaceGuideLabels(TrendScene& scene, double x, double width, double rowHeight) {
+    std::vector<TrendSceneGuide*> placed;
+    for (std::size_t a = 0; a < scene.axes.size(); ++a)
+        for (TrendSceneGuide& guide : scene.axes[a].guides) {
+            const double y = scene.valueToY(a, guide.value);
+            if (guide.label.isEmpty() || !(y >= scene.plot.top() - 0.5 && y <= scene.plot.bottom() + 0.5))
+                continue;
+            guide.labelBox = QRectF(x, y - rowHeight / 2, width, rowHeight);
+            placed.push_back(&guide);
+        }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto* a, const auto* b) { return a->labelBox.top() < b->labelBox.top(); });
+    double below = scene.plot.top(); // the lowest edge so far
+    for (TrendSceneGuide* g : placed) {
+        g->labelBox.moveTop(std::max(g->labelBox.top(), below));
+        below = g->labelBox.bottom() + 1.0;
+    }
+    double above = scene.plot.bottom();
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        QRectF& box = (*it)->labelBox;
+        box.moveBottom(std::min(box.bottom(), above));
+        above = box.top() - 1.0;
+        if (box.top() < scene.plot.top() - 0.01)
+            box = QRectF();
+    }
+}
+
 } // namespace
 
 QFont TrendSceneFont() {
@@ -175,7 +233,7 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
         if (a < request.ranges.size() && request.ranges[a])
             r = *request.ranges[a];
         else if (spans[a])
-            r = TrendFittedRange(spans[a]->first, spans[a]->second);
+            r = KeepGuidesOffFrame(TrendFittedRange(spans[a]->first, spans[a]->second), scene.axes[a].guides);
         scene.axes[a].lower = r.first;
         scene.axes[a].upper = r.second;
     }
@@ -192,13 +250,16 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
         (axis.left ? leftWidth : rightWidth) += axis.width;
     }
     const double left = std::max(leftWidth, 2 * kMargin);
-    const double right = std::max(rightWidth, 2 * kMargin);
+    const double labels = GuideLabelWidth(scene, fm);
+    const double right = std::max(rightWidth + labels, 2 * kMargin);
     scene.plot = QRectF(left, top, std::max(10.0, scene.size.width() - left - right), height);
     double leftX = scene.plot.left(), rightX = scene.plot.right();
     for (TrendSceneAxis& axis : scene.axes) {
         axis.x = axis.left ? leftX : rightX;
         (axis.left ? leftX : rightX) += axis.left ? -axis.width : axis.width;
     }
+    if (labels > 0)
+        PlaceGuideLabels(scene, rightX, labels, std::ceil(fm.height()));
 
     // Time ticks, where there are records to put in time.
     if (trend.timeSpan()) {
@@ -246,7 +307,7 @@ std::vector<TrendSceneGuide> TrendLimitGuides(const ChannelLimits& limits, int c
     const QString label = QString::fromStdString(ChannelText(channel));
     for (const LimitState state : {LimitState::YellowLow, LimitState::YellowHigh, LimitState::RedLow, LimitState::RedHigh})
         if (const auto value = CrossedLimit(limits, state))
-            guides.push_back({static_cast<double>(*value), LimitColor(state), label});
+            guides.push_back({static_cast<double>(*value), LimitColor(state), label, {}});
     return guides;
 }
 

@@ -72,10 +72,14 @@ struct TrendSceneTick {
 // A dashed horizontal line across the plot at a value of one axis (a limit,
 // a reference level), with an optional label at its right end (in a darker
 // shade of its colour, so that a yellow one still reads on white).
+// Labels stand in a column right of the plot and its axes, each as near its
+// line's height as the others allow, so that none covers another or the
+// data; a label whose line lies outside the axis's range is not shown.
 struct TrendSceneGuide {
     double value = 0.0;
     QColor color;
     QString label;
+    QRectF labelBox; // where the label is drawn; empty: not shown
 };
 
 struct TrendSceneAxis {

@@ -73,5 +73,15 @@ public:
     // (one window, brought to the front when shown again). False when the
     // file is missing or unreadable.
     virtual bool showGuide(const QString& path, QWidget* parent) = 0;
+    // The same at the section whose heading has the id `section`; a
+    // platform that cannot go to a section shows the guide from its top.
+    virtual bool showGuideSection(const QString& path, const QString& section, QWidget* parent) {
+        (void)section;
+        return showGuide(path, parent);
+    }
+
+    // The folder where the program keeps the user's settings between runs
+    // (the last Trend window), created when needed; empty: nothing is kept.
+    virtual QString settingsFolder() { return {}; }
 };
 

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -197,4 +199,18 @@ bool QtPlatform::showGuide(const QString& path, QWidget*) {
     guide_->raise();
     guide_->activateWindow();
     return true;
+}
+
+bool QtPlatform::showGuideSection(const QString& path, const QString& section, QWidget* parent) {
+    if (!showGuide(path, parent))
+        return false;
+    guide_->showSection(section);
+    return true;
+}
+
+QString QtPlatform::settingsFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    return folder;
 }

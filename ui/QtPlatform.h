@@ -24,6 +24,8 @@ public:
                   QWidget* parent) override;
     bool askDateTime(const QString& title, const QString& prompt, QDateTime& value, QWidget* parent) override;
     bool showGuide(const QString& path, QWidget* parent) override;
+    bool showGuideSection(const QString& path, const QString& section, QWidget* parent) override;
+    QString settingsFolder() override;
 
 private:
     QPointer<frmGuide> guide_;

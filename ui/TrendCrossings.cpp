@@ -4,6 +4,8 @@
 #include "modGlobal.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -40,6 +42,8 @@ TrendCrossings::TrendCrossings(const ModGlobal& g, QWidget* parent) : QDockWidge
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->installEventFilter(this);
     layout->addWidget(list_);
     setWidget(body);
     connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
@@ -66,6 +70,7 @@ void TrendCrossings::check(const std::vector<TrendFile>& files, Payload payload,
             checked.push_back(c);
     std::sort(checked.begin(), checked.end());
     request.channels = checked;
+    request_ = request;
     crossings_.clear();
     std::vector<std::string> errors;
     if (!request.paths.empty() && !checked.empty()) {
@@ -76,21 +81,7 @@ void TrendCrossings::check(const std::vector<TrendFile>& files, Payload payload,
         errors = std::move(report.errors);
     }
     interval_ = interval;
-
-    list_->clear();
-    QList<QTreeWidgetItem*> items;
-    for (std::size_t i = 0; i < crossings_.size(); ++i) {
-        auto* item = new QTreeWidgetItem(QStringList{});
-        items.append(item);
-        QStringList texts;
-        for (const std::string& field : CrossingFields(g_, payload, crossings_[i]))
-            texts << QString::fromStdString(field);
-        for (int col = 0; col < texts.size(); ++col)
-            item->setText(col, texts[col]);
-        item->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    list_->addTopLevelItems(items);
+    showRows();
 
     QString text;
     if (checked.empty())
@@ -111,4 +102,74 @@ QStringList TrendCrossings::rowTexts(int row) const {
         for (int col = 0; col < list_->columnCount(); ++col)
             texts << item->text(col);
     return texts;
+}
+
+void TrendCrossings::showRows() {
+    list_->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const Crossing& crossing : crossings_) {
+        auto* item = new QTreeWidgetItem(QStringList{});
+        items.append(item);
+        int col = 0;
+        for (const std::string& field : CrossingFields(g_, request_.payload, crossing, zone_))
+            item->setText(col++, QString::fromStdString(field));
+        item->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    list_->addTopLevelItems(items);
+}
+
+void TrendCrossings::setZone(TimeZoneChoice zone) {
+    if (zone == zone_)
+        return;
+    zone_ = zone;
+    // The same rows with their times in the new zone; the selection stays.
+    QList<int> selected;
+    for (QTreeWidgetItem* item : list_->selectedItems())
+        selected << list_->indexOfTopLevelItem(item);
+    showRows();
+    for (int row : selected)
+        list_->topLevelItem(row)->setSelected(true);
+}
+
+QString TrendCrossings::selectedRowsText() const {
+    QList<int> rows;
+    for (QTreeWidgetItem* item : list_->selectedItems())
+        rows << list_->indexOfTopLevelItem(item);
+    if (rows.isEmpty())
+        return {};
+    std::sort(rows.begin(), rows.end());
+    QStringList headings;
+    for (int col = 0; col < list_->columnCount(); ++col)
+        headings << list_->headerItem()->text(col);
+    QString text = headings.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (int row : rows)
+        text += rowTexts(row).join(QLatin1Char('\t')) + QLatin1Char('\n');
+    return text;
+}
+
+void TrendCrossings::copySelectedRows() const {
+    const QString text = selectedRowsText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+CheckRequest TrendCrossings::request(std::int64_t from, std::int64_t to) const {
+    CheckRequest request = request_;
+    request.from = from;
+    request.to = to;
+    return request;
+}
+
+bool TrendCrossings::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+C in the list copies its rows, not the window's picture: the
+    // list takes the key before the window's shortcut does.
+    if (watched == list_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            copySelectedRows();
+        return true;
+    }
+    return QDockWidget::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include "Channels.h"
 #include "Texts.h"
 #include "TrendFileList.h"
+#include "TrendStatistics.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,6 +62,8 @@ SavedView frmTrend::currentView() const {
         if (a.manual)
             view.valueAxes.push_back({a.units.toStdString(), a.axis->range().lower, a.axis->range().upper});
     view.showLimits = showLimits_;
+    view.statistics = statistics_ && !statistics_->isHidden();
+    view.followNewFiles = following();
     view.windowSize = std::make_pair(width(), height());
     return view;
 }
@@ -149,7 +152,16 @@ void frmTrend::applyView(const SavedView& view, const QString& path) {
             if (valueAxisUnits(i).toStdString() == r.units)
                 setValueAxisRange(i, r.lower, r.upper);
     refresh();
+    applyViewChoices(view);
     if (!missing.empty())
         showError(QString::fromStdString(MissingViewPathsText(path.toStdString(), missing)), QStringLiteral("Open View"));
     showProblems(problems);
+}
+
+void frmTrend::applyViewChoices(const SavedView& view) {
+    // A view written before these were kept leaves them as they are.
+    if (view.statistics)
+        setStatisticsShown(*view.statistics);
+    if (view.followNewFiles)
+        setFollowing(*view.followNewFiles);
 }

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -96,4 +97,10 @@ void frmGuide::showPage(const QString& path) {
     if (browser_->source() != url)
         browser_->setSource(url);
     browser_->verticalScrollBar()->setValue(0);
+}
+
+void frmGuide::showSection(const QString& section) {
+    browser_->scrollToAnchor(section);
+    // Again once a window shown just now has its size.
+    QTimer::singleShot(0, browser_, [browser = browser_, section] { browser->scrollToAnchor(section); });
 }

@@ -15,6 +15,8 @@ public:
 
     // Shows the page at `path` from its top (the guide again, for Help).
     void showPage(const QString& path);
+    // Scrolls the page shown to the heading whose id is `section`.
+    void showSection(const QString& section);
     QTextBrowser* browser() const { return browser_; }
 
 private:

@@ -92,22 +92,31 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     resize(1100, 650);
 
     auto* splitter = new QSplitter(this);
-    auto* side = new QWidget(splitter);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(4, 4, 4, 4);
-    sideLayout->addWidget(new QLabel(QStringLiteral("Files"), side));
-    files_ = new TrendFileList(side);
+    mainSplit_ = splitter;
+    // The file list over the channel list, each with its heading; the
+    // border between them can be dragged, and either collapsed.
+    sides_ = new QSplitter(Qt::Vertical, splitter);
+    sides_->setObjectName(QStringLiteral("splitLists"));
+    auto* side = sides_;
+    auto* filesPane = new QWidget(sides_);
+    auto* sideLayout = new QVBoxLayout(filesPane);
+    sideLayout->setContentsMargins(4, 4, 4, 0);
+    sideLayout->addWidget(new QLabel(QStringLiteral("Files"), filesPane));
+    files_ = new TrendFileList(filesPane);
     sideLayout->addWidget(files_, 1);
     sideLayout->addWidget(disagreements_ = NewDisagreementsLabel(side));
     connect(files_, &TrendFileList::removeRequested, this, &frmTrend::removeFiles);
-    sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), side));
-    channels_ = new QTreeWidget(side);
+    auto* channelsPane = new QWidget(sides_);
+    sideLayout = new QVBoxLayout(channelsPane);
+    sideLayout->setContentsMargins(4, 0, 4, 4);
+    sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), channelsPane));
+    channels_ = new QTreeWidget(channelsPane);
     channels_->setObjectName(QStringLiteral("lstChannels"));
     channels_->setAccessibleName(QStringLiteral("Channels"));
     channels_->setHeaderLabels({QStringLiteral("Chan"), QStringLiteral("Description"), QStringLiteral("Units")});
     channels_->setRootIsDecorated(false);
     channels_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    sideLayout->addWidget(channels_, 3);
+    sideLayout->addWidget(channels_, 1);
     connect(channels_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (!fillingList_)
             setChannelTicked(item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
@@ -115,6 +124,7 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
 
     // The plot, and under it the statistics table while it is shown.
     auto* plotAndTable = new QSplitter(Qt::Vertical, splitter);
+    plotAndTable_ = plotAndTable;
     plot_ = new QCustomPlot(plotAndTable);
     plot_->setObjectName(QStringLiteral("plotTrend"));
     plot_->setFocusPolicy(Qt::StrongFocus);
@@ -197,6 +207,7 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
         connect(crossings_, &TrendCrossings::showRange, this, &frmTrend::setTimeRange);
     }
     buildMenus();
+    layOutPanels();
     resetView();
 }
 
@@ -205,7 +216,8 @@ frmTrend* frmTrend::showWindow(Session& session, Platform& platform, QPointer<fr
     if (!slot) {
         slot = new frmTrend(session, platform, nullptr);
         slot->setAttribute(Qt::WA_DeleteOnClose);
-        if (g.dataLoaded && !g.inputFileName.empty())
+        // The window closed last, as it was; else the loaded file.
+        if (!slot->restoreLast() && g.dataLoaded && !g.inputFileName.empty())
             slot->addFiles({QString::fromStdString(g.inputFileName)});
     }
     slot->show();
@@ -281,6 +293,7 @@ void frmTrend::buildMenus() {
         view->addAction(list);
     }
     file->insertAction(file->actions().at(4), files_->removeSelectedAction());
+    buildMoreItems(file);
 }
 
 // ---- files ----
@@ -748,6 +761,7 @@ void frmTrend::showCrossHair(double seconds) {
     }
     const QString text = TrendReadoutText(trend_, readout, zone_);
     crossHairLabel_->setText(text);
+    placeReadout(readout.seconds ? static_cast<double>(*readout.seconds) : seconds);
     crossHairLabel_->setVisible(true);
     status_->setText(QString(text).replace(QLatin1Char('\n'), QStringLiteral("   ")));
     plot_->replot(QCustomPlot::rpQueuedReplot);
@@ -772,6 +786,8 @@ void frmTrend::setTimeZone(TimeZoneChoice zone) {
     if (zone == zone_)
         return;
     zone_ = zone;
+    if (crossings_)
+        crossings_->setZone(zone);
     hideCrossHair();
     refresh();
 }

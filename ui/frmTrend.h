@@ -22,6 +22,8 @@
 #include <vector>
 
 class QActionGroup;
+class QMenu;
+class QSplitter;
 class QLabel;
 class TrendCrossings;
 class TrendFileList;
@@ -132,6 +134,26 @@ public:
     void setLimitsShown(bool shown);
     TrendCrossings* crossings() const { return crossings_; }
 
+    // The crossings as a file (TrendCrossingsExport.cpp): the CSV that
+    // pellwin-cli check writes for the files, the ticked channels with
+    // limits and the visible time range, its times in the window's zone.
+    bool exportCrossings(const QString& path);
+    void exportCrossingsFromDialog();
+
+    // Help (TrendKeys.cpp): the guide's section of the part of the window
+    // that has the keyboard focus, and the guide opened there (F1).
+    QString helpSection() const;
+    void showHelp();
+
+    // The last Trend window (TrendKeep.cpp). A window closed while it shows
+    // files is kept, as a view and its panels' layout, in the platform's
+    // settings folder; the next Trend window opened by showWindow() shows it
+    // again. Without a settings folder nothing is kept.
+    static QString lastViewPath(Platform& platform);
+    // Shows the kept window; false when there is none.
+    bool restoreLast();
+    void keepLast();
+
     QCustomPlot* plot() const { return plot_; }
     // What the plot shows now, and the same at another size (the saved and
     // copied pictures).
@@ -141,6 +163,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,6 +184,14 @@ private:
     };
 
     void buildMenus();
+    // The items of the crossings export, Help and the keys that work
+    // wherever the focus is (TrendKeys.cpp).
+    void buildMoreItems(QMenu* file);
+    // The panels' sizes at the default size, and as they were kept
+    // (TrendKeep.cpp).
+    void layOutPanels();
+    void saveLayout() const;
+    void restoreLayout();
     void fillChannelList();
     void showTicks(); // the ticks of the list as the chosen channels
     // The value axes and graphs for the ticked channels; then the scene and
@@ -177,6 +208,11 @@ private:
     void showProblems(const std::vector<pellwin::TrendProblem>& problems);
     void showError(const QString& text, const QString& title);
     void applyView(const pellwin::SavedView& view, const QString& path);
+    void applyViewChoices(const pellwin::SavedView& view); // Statistics, Follow New Files
+    // The cross-hair's readout box beside its line at `seconds`, on the
+    // side with room, so that the values read stay in sight
+    // (frmTrendReadout.cpp).
+    void placeReadout(double seconds);
     void readFiles(const QStringList& paths, std::vector<pellwin::TrendProblem>& problems);
     QString channelUnits(int channel) const;
     QStringList lineNames() const;
@@ -209,4 +245,7 @@ private:
     TrendStatisticsTable* statistics_ = nullptr;
     TrendFollower* follower_ = nullptr;
     QActionGroup* zoneActions_ = nullptr;
+    QSplitter* sides_ = nullptr;        // the file list over the channel list
+    QSplitter* mainSplit_ = nullptr;    // the side lists beside the plot
+    QSplitter* plotAndTable_ = nullptr; // the plot over the statistics
 };

@@ -1,12 +1,15 @@
 // Limits: the state of a value at and around each limit, the limits file and
 // its errors, and the crossings found over many files.
 #include "CoreFixtures.h"
+#include "FixedZone.h"
 #include "FileIo.h"
 #include "Limits.h"
+#include "SafeSave.h"
 #include "TimeZone.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -476,6 +479,36 @@ TEST(Crossings, CsvRowsInTheTablesForms) {
               "1,\"TEMP, \"\"BATT\"\"\",DEG C,red-high,2001-06-12T09:14:00Z,2001-06-12T09:31:00Z,18,52.125\r\n");
     EXPECT_EQ(CrossingRow(c.g, Payload::A, Span(S::YellowLow, 0, 0, 1, -0.1f, 3)),
               "3,MILLI,V,yellow-low,1970-01-01T00:00:00Z,1970-01-01T00:00:00Z,1,-0.1\r\n");
+    // In local time, as the Trend window's list and export show it, the
+    // times carry their offset; in UTC they are check's.
+    FixedZone zone("XYZ-2");
+    const Crossing run = Span(S::RedHigh, 992337240, 992338260, 18, 52.125f);
+    EXPECT_EQ(CrossingRow(c.g, Payload::A, run, TimeZoneChoice::Local),
+              "1,\"TEMP, \"\"BATT\"\"\",DEG C,red-high,2001-06-12T11:14:00+02:00,2001-06-12T11:31:00+02:00,18,52.125\r\n");
+    EXPECT_EQ(CrossingRow(c.g, Payload::A, run, TimeZoneChoice::Utc), CrossingRow(c.g, Payload::A, run));
+}
+
+// The Trend window's Export Crossings: check's CSV, saved whole or not at
+// all; a failed save keeps the earlier file and says why.
+TEST(Crossings, SavedFileIsCheckCsvOrTheEarlierFile) {
+    Check c;
+    c.add("a.wod", kT0, 60, {0, 41, 45, 55, 51, 41, -21, -25, -31, -40, 40, -20});
+    std::string expected = CrossingsHeaderRow();
+    for (const Crossing& crossing : c.run())
+        expected += CrossingRow(c.g, Payload::A, crossing);
+    const std::string path = c.dir.file("crossings.csv");
+    std::string error;
+    const CheckReport report = SaveCrossingsFile(c.g, c.limits, c.request, TimeZoneChoice::Utc, path, error);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(ReadFile(path), expected);
+
+    SetSaveFaultHook([](SaveStep step) { return step == SaveStep::Rename ? EIO : 0; });
+    c.request.to = kT0 + 120;
+    SaveCrossingsFile(c.g, c.limits, c.request, TimeZoneChoice::Utc, path, error);
+    SetSaveFaultHook({});
+    EXPECT_NE(error.find("Unable to write the file " + path), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(path), expected);
 }
 
 } // namespace

@@ -25,6 +25,8 @@ SavedView FullView(const TempDir& dir) {
     v.timeRange = std::make_pair(992325600.25, 992412000.0);
     v.valueAxes = {{"DEG C", -10.5, 40.0}, {"", 0.0, 1e-3}};
     v.showLimits = false;
+    v.statistics = true;
+    v.followNewFiles = false;
     v.windowSize = std::make_pair(1280, 720);
     return v;
 }
@@ -54,6 +56,8 @@ TEST(ViewFile, RoundTripKeepsEveryPartAndWritesPathsAndTimesAsTheUserReadsThem) 
     // Times in the chosen zone, with the offset that says which.
     EXPECT_NE(text.find("\"from\": \"2001-06-12T08:00:00.250+02:00\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"channels\": [\"17\", \"2F\", \"0\"]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"statistics\": true"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"followNewFiles\": false"), std::string::npos) << text;
 
     const ViewReading read = ReadViewFile(viewPath);
     ASSERT_TRUE(read.view) << read.error;
@@ -84,6 +88,10 @@ TEST(ViewFile, LeftOutMembersTakeTheirDefaultsAndUnknownOnesArePassedOver) {
     SavedView expected;
     expected.channels = {10};
     EXPECT_EQ(*r.view, expected);
+    // A view written before Statistics and Follow New Files were kept says
+    // nothing of them: the window's choices stay.
+    EXPECT_FALSE(r.view->statistics);
+    EXPECT_FALSE(r.view->followNewFiles);
 }
 
 TEST(ViewFile, RefusesWhatIsNoViewOrNewerNamingTheFile) {
@@ -115,6 +123,8 @@ TEST(ViewFile, RefusesWhatIsNoViewOrNewerNamingTheFile) {
         {"{\"version\": 1, \"valueAxes\": [{\"units\": \"V\", \"from\": 2, \"to\": 1}]}",
          "each of \"valueAxes\" must hold \"units\" and a \"from\" below its \"to\""},
         {"{\"version\": 1, \"showLimits\": 1}", "\"showLimits\" must be true or false"},
+        {"{\"version\": 1, \"statistics\": \"on\"}", "\"statistics\" must be true or false"},
+        {"{\"version\": 1, \"followNewFiles\": 0}", "\"followNewFiles\" must be true or false"},
         {"{\"version\": 1, \"window\": {\"width\": 0, \"height\": 600}}", "\"window\" must hold a \"width\""},
         {"{\"version\": 1, \"window\": {\"width\": 800.5, \"height\": 600}}", "\"window\" must hold a \"width\""},
     };

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
@@ -107,6 +108,9 @@ private slots:
     void exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels();
     void payloadChangeRelabelsTheChannels();
     void graphWindowPictureMenu();
+    void keysWorkWhereverTheFocusIs();
+    void readoutStandsBesideTheCrossHair();
+    void timeLabelsAtThePicturesEdgesAreDrawnWhole();
     void strokesOnImagesArePaintedPixelByPixelAsThePainterWould_data();
     void strokesOnImagesArePaintedPixelByPixelAsThePainterWould();
 };
@@ -872,6 +876,109 @@ void TestTrend::strokesOnImagesArePaintedPixelByPixelAsThePainterWould() {
             }
             QVERIFY2(nearest <= 1.5, qPrintable(QStringLiteral("stray pixel %1,%2").arg(x).arg(y)));
         }
+}
+
+// Home shows the whole range from the lists as from the plot (a menu item
+// with its shortcut); Space ticks a channel from any column of its row; F1
+// opens the guide at the Trend window's section.
+void TestTrend::keysWorkWhereverTheFocusIs() {
+    Archive a;
+    auto trend = OpenTrend(a, {5});
+    frmTrend& w = *trend;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QCPRange whole = w.timeRange();
+    QAction* item = w.findChild<QAction*>(QStringLiteral("mnuResetView"));
+    QVERIFY(item);
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_Home));
+    for (QWidget* focus : {static_cast<QWidget*>(w.channelList()), static_cast<QWidget*>(w.fileList())}) {
+        w.zoomBy(0.5);
+        QVERIFY(w.timeRange().size() < whole.size());
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Home);
+        QCOMPARE(w.timeRange().lower, whole.lower);
+        QCOMPARE(w.timeRange().upper, whole.upper);
+    }
+
+    // Space in the Description column ticks the row's channel, and again
+    // unticks it.
+    QTreeWidget* list = w.channelList();
+    list->setFocus();
+    QTreeWidgetItem* six = ChannelItem(&w, QStringLiteral("6"));
+    list->setCurrentItem(six, 1);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.tickedChannels(), (std::vector<int>{5, 6}));
+    QTest::keyClick(list, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.tickedChannels(), (std::vector<int>{5}));
+    list->setCurrentItem(six, 0);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.tickedChannels(), (std::vector<int>{5, 6}));
+
+    // F1: the guide beside the program, at the Trend window's section.
+    QTest::keyClick(list, Qt::Key_F1);
+    const QString guide = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PellwinGuide.html"));
+    QVERIFY(!a.s.platform.guidesTried.isEmpty());
+    QCOMPARE(a.s.platform.guidesTried.last(), guide + QStringLiteral("#trend"));
+    // Not found: said so.
+    QCOMPARE(a.s.platform.texts().last(), QStringLiteral("The user guide %1 could not be opened.").arg(QDir::toNativeSeparators(guide)));
+}
+
+// The cross-hair's readout stands beside its line, so that the values it
+// reads stay in sight: right of the line, or left of it near the right edge.
+void TestTrend::readoutStandsBesideTheCrossHair() {
+    Archive a;
+    auto trend = OpenTrend(a, {5, 6});
+    frmTrend& w = *trend;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCPItemText* readout = nullptr;
+    for (int i = 0; i < w.plot()->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(w.plot()->item(i)))
+            readout = text;
+    QVERIFY(readout);
+    const QCPRange whole = w.timeRange();
+    for (double at : {whole.lower + whole.size() * 0.05, whole.lower + whole.size() * 0.5, whole.upper - whole.size() * 0.02}) {
+        w.showCrossHair(at);
+        w.plot()->replot();
+        const double x = w.plot()->xAxis->coordToPixel(std::round(at / 60.0) * 60.0);
+        const QRectF box(readout->topLeft->pixelPosition(), readout->bottomRight->pixelPosition());
+        QVERIFY2(box.width() > 20, qPrintable(QString::number(box.width())));
+        QVERIFY2(x < box.left() - 2 || x > box.right() + 2,
+                 qPrintable(QStringLiteral("line at %1, box %2..%3").arg(x).arg(box.left()).arg(box.right())));
+        QVERIFY(w.plot()->axisRect()->rect().contains(box.toRect()));
+    }
+}
+
+// A time tick at the plot's left edge, with no value axis beside it: its
+// label is moved in from the picture's edge, not cut by it.
+void TestTrend::timeLabelsAtThePicturesEdgesAreDrawnWhole() {
+    Archive a;
+    auto w = OpenTrend(a, {});
+    const TrendScene scene = w->sceneAt(QSize(700, 300));
+    QVERIFY(!scene.timeTicks.empty());
+    const TrendSceneTick& first = scene.timeTicks.front();
+    QCOMPARE(first.at, static_cast<double>(kMay24_2001));
+    const QFontMetricsF fm(scene.font);
+    const double dateWidth = fm.horizontalAdvance(QStringLiteral("2001-05-24"));
+    QVERIFY(scene.timeToX(first.at) < dateWidth / 2); // centred, it would stick out
+    // The ink of the date row, from the picture's left edge: one run as
+    // wide as the text.
+    const QImage image = RenderTrendScene(scene);
+    const int top = static_cast<int>(scene.plot.bottom() + 5 + fm.height());
+    int left = -1, right = -1;
+    for (int x = 0; x < static_cast<int>(dateWidth) + 20; ++x)
+        for (int y = top; y < top + static_cast<int>(fm.height()); ++y)
+            if (qGray(image.pixel(x, y)) < 160) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+    QVERIFY(left >= 0);
+    QVERIFY2(right - left + 1 >= dateWidth - 3, qPrintable(QStringLiteral("%1..%2 of %3").arg(left).arg(right).arg(dateWidth)));
 }
 
 QTEST_MAIN(TestTrend)

@@ -1,8 +1,10 @@
 // The Trend window with a limits file: the limit lines on the value axes
 // (View > Show Limits), in the window and in the saved pictures, the "Limit
-// crossings" list against pellwin-cli check, and a double-click on a crossing
-// zooming to it. Without a limits file neither the menu item nor the list
-// exists.
+// crossings" list against pellwin-cli check, a double-click on a crossing
+// zooming to it, the list's rows copied as text and exported as check's
+// CSV, and the limit labels in their own margin. Without a limits file
+// neither the menu item nor the list exists.
+#include "FixedZone.h"
 #include "LimitLook.h"
 #include "TrendCrossings.h"
 #include "TrendPainter.h"
@@ -10,6 +12,9 @@
 #include "frmTrend.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QDateTime>
 #include <QDockWidget>
 #include <QImage>
@@ -67,19 +72,29 @@ QAction* Action(const QObject* window, const char* name) {
     return window->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-// The rows of pellwin-cli check (without its header) for these files.
-QStringList CheckRows(const Archive& a, const QStringList& arguments) {
+// The whole standard output of pellwin-cli check, and its exit status.
+std::pair<QByteArray, int> CheckOutput(const Archive& a, const QStringList& arguments) {
     QProcess cli;
     cli.start(QString::fromUtf8(PELLWIN_CLI_EXE),
               QStringList{QStringLiteral("--coefficients"), a.s.path(QStringLiteral("rudcoefx")), QStringLiteral("--limits"),
                           a.s.path(QStringLiteral("rudlimits")), QStringLiteral("check")} +
                   arguments + a.paths);
     if (!cli.waitForFinished(60000))
-        return {QStringLiteral("pellwin-cli did not finish")};
-    QStringList rows = QString::fromUtf8(cli.readAllStandardOutput()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return {"pellwin-cli did not finish", -1};
+    return {cli.readAllStandardOutput(), cli.exitCode()};
+}
+
+// The rows of pellwin-cli check (without its header) for these files.
+QStringList CheckRows(const Archive& a, const QStringList& arguments) {
+    QStringList rows = QString::fromUtf8(CheckOutput(a, arguments).first).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     if (!rows.isEmpty())
         rows.removeFirst();
     return rows;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
 }
 
 QStringList ListRows(const frmTrend& w) {
@@ -121,6 +136,11 @@ private slots:
     void limitLinesAreDrawnWhenShownAndSavedAsShown();
     void savedPictureWithLimitsIsTheCliPicture();
     void doubleClickZoomsToTheRunWithAMargin();
+    void ctrlCCopiesTheSelectedRowsAsTextInTheWindowsZone();
+    void exportCrossingsWritesTheCsvOfTheCheckCommand();
+    void limitLabelsStandInTheMarginWithoutOverlapping();
+    void aLimitAtTheEndOfAFittedAxisStaysOffTheFrame();
+    void atItsFirstSizeThePlotTakesMostOfTheWindow();
 };
 
 void TestTrendLimits::withoutALimitsFileThereIsNoMenuItemAndNoList() {
@@ -292,6 +312,159 @@ void TestTrendLimits::doubleClickZoomsToTheRunWithAMargin() {
     const auto [from, to] = CrossingViewRange(1000, 21000, 60);
     QCOMPARE(from, -1000.0);
     QCOMPARE(to, 23000.0);
+}
+
+// Ctrl+C in the list gives its selected rows, not the plot's picture; the
+// times are those the list shows, in the zone of the time axis.
+void TestTrendLimits::ctrlCCopiesTheSelectedRowsAsTextInTheWindowsZone() {
+    test::FixedZone zone("XYZ-2"); // two hours east of UTC
+    Archive a;
+    auto w = OpenTrend(a, {5, 6});
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTreeWidget* list = w->crossings()->list();
+    QCOMPARE(list->topLevelItemCount(), 6);
+    list->setFocus();
+    QApplication::clipboard()->clear();
+    list->topLevelItem(0)->setSelected(true);
+    list->topLevelItem(2)->setSelected(true);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QString header = QStringLiteral("Chan\tDescription\tUnits\tState\tStart\tEnd\tRecords\tExtreme\n");
+    const auto row = [&](int r) { return w->crossings()->rowTexts(r).join(QLatin1Char('\t')) + QLatin1Char('\n'); };
+    QVERIFY(QApplication::clipboard()->image().isNull());
+    QCOMPARE(QApplication::clipboard()->text(), header + row(0) + row(2));
+    QCOMPARE(row(0), QStringLiteral("6\tA Chan 6\tV\tred-low\t2001-05-24T00:20:00Z\t2001-05-24T00:24:00Z\t5\t8\n"));
+
+    // In local time the list, and so the copy, show the local clock.
+    w->setTimeZone(TimeZoneChoice::Local);
+    QCOMPARE(row(0),
+             QStringLiteral("6\tA Chan 6\tV\tred-low\t2001-05-24T02:20:00+02:00\t2001-05-24T02:24:00+02:00\t5\t8\n"));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), header + row(0) + row(2));
+
+    // Elsewhere in the window Ctrl+C still copies the picture.
+    w->plot()->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(w->plot(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!QApplication::clipboard()->image().isNull());
+}
+
+// File > Export Crossings writes what pellwin-cli check writes for the same
+// files, channels and range, byte for byte, through a safe save.
+void TestTrendLimits::exportCrossingsWritesTheCsvOfTheCheckCommand() {
+    Archive a;
+    auto w = OpenTrend(a, {5, 6, 0x30});
+    QAction* item = Action(w.get(), "mnuExportCrossings");
+    QVERIFY(item);
+    const QString csv = a.s.path(QStringLiteral("crossings.csv"));
+    a.s.platform.nextSavePath = csv;
+    item->trigger();
+    const auto [whole, status] = CheckOutput(a, {QStringLiteral("--channels"), QStringLiteral("5,6")});
+    QCOMPARE(status, 3);
+    QVERIFY(whole.count("\r\n") == 7);
+    QCOMPARE(FileBytes(csv), whole);
+
+    // The visible range only, as check's --from and --to.
+    w->setTimeRange(static_cast<double>(kMay24_2001 + 40 * 60), static_cast<double>(kMay24_2001 + 4 * 3600) + 0.5);
+    QVERIFY(w->exportCrossings(csv));
+    const auto [part, partStatus] =
+        CheckOutput(a, {QStringLiteral("--channels"), QStringLiteral("5,6"), QStringLiteral("--from"),
+                        QStringLiteral("2001-05-24T00:40:00Z"), QStringLiteral("--to"), QStringLiteral("2001-05-24T04:00:00Z")});
+    QCOMPARE(FileBytes(csv), part);
+    QVERIFY(part != whole);
+
+    // A folder of that name is not written over, and says so.
+    const int boxes = static_cast<int>(a.s.platform.shown.size());
+    QVERIFY(!w->exportCrossings(a.s.path(QString())));
+    QCOMPARE(static_cast<int>(a.s.platform.shown.size()), boxes + 1);
+    // Nothing ticked with limits: said before any file is asked for.
+    w->setChannelTicked(5, false);
+    w->setChannelTicked(6, false);
+    QCoreApplication::processEvents();
+    a.s.platform.nextSavePath = a.s.path(QStringLiteral("other.csv"));
+    item->trigger();
+    QVERIFY(!QFile::exists(a.s.path(QStringLiteral("other.csv"))));
+    QCOMPARE(a.s.platform.texts().last(), QStringLiteral("No ticked channel has limits."));
+}
+
+// Limits close together on one axis and on another: their labels stand
+// right of the plot, one under another, none over another or over the
+// plot where the data are drawn; the picture has their text there.
+void TestTrendLimits::limitLabelsStandInTheMarginWithoutOverlapping() {
+    Program s{true, "A 5 -  -   40 40.5\nA 6 -  -   40.2 40.7\nA 30 -  -  100 101\n"};
+    WodContent c;
+    c.channels = {5, 6, 0x30};
+    c.records = 60;
+    c.sample = [](int k, int j) { return static_cast<std::int16_t>(j == 3 ? 40 + k : 70 + k % 10); };
+    auto w = std::make_unique<frmTrend>(s.session(), s.platform);
+    w->resize(900, 600);
+    w->addFiles({s.wod(QStringLiteral("f.wod"), c)});
+    for (int ch : {5, 6, 0x30})
+        w->setChannelTicked(ch, true);
+    QCoreApplication::processEvents();
+    const TrendScene scene = w->sceneAt(QSize(900, 500));
+    std::vector<QRectF> boxes;
+    for (const TrendSceneAxis& axis : scene.axes)
+        for (const TrendSceneGuide& guide : axis.guides)
+            if (!guide.labelBox.isEmpty())
+                boxes.push_back(guide.labelBox);
+    QCOMPARE(boxes.size(), 6u);
+    const QImage image = RenderTrendScene(scene);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        QVERIFY2(!boxes[i].intersects(scene.plot), qPrintable(QStringLiteral("label %1 over the plot").arg(i)));
+        for (const TrendSceneAxis& axis : scene.axes)
+            QVERIFY(!boxes[i].intersects(axis.band(scene.plot)));
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            QVERIFY2(!boxes[i].intersects(boxes[j]), qPrintable(QStringLiteral("labels %1 and %2").arg(i).arg(j)));
+        QVERIFY(QRectF(QPointF(0, 0), QSizeF(scene.size)).contains(boxes[i]));
+        // Its text is drawn there.
+        int ink = 0;
+        const QRect r = boxes[i].toAlignedRect() & image.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += image.pixelColor(x, y) != QColor(Qt::white);
+        QVERIFY2(ink > 5, qPrintable(QStringLiteral("label %1 has %2 pixels").arg(i).arg(ink)));
+    }
+}
+
+// A limit at the very end of an axis fitted to the values would lie on the
+// frame's line: the axis makes room for it.
+void TestTrendLimits::aLimitAtTheEndOfAFittedAxisStaysOffTheFrame() {
+    // Channel 5 holds 7.5 V throughout: fitted to 6.5 .. 8.5 V, with
+    // limits at both ends.
+    Program s{true, "A 5 6.5 - - 8.5\n"};
+    WodContent c;
+    c.channels = {5};
+    c.records = 30;
+    c.sample = [](int, int) { return static_cast<std::int16_t>(5); };
+    frmTrend w(s.session(), s.platform);
+    w.addFiles({s.wod(QStringLiteral("f.wod"), c)});
+    w.setChannelTicked(5, true);
+    QCoreApplication::processEvents();
+    const TrendScene scene = w.sceneAt(QSize(800, 400));
+    QCOMPARE(scene.axes.size(), 1u);
+    QCOMPARE(scene.axes[0].guides.size(), 2u);
+    for (const TrendSceneGuide& guide : scene.axes[0].guides) {
+        const double y = scene.valueToY(0, guide.value);
+        QVERIFY2(y > scene.plot.top() + 3 && y < scene.plot.bottom() - 3, qPrintable(QString::number(guide.value)));
+    }
+}
+
+// A new window at its own size: the crossings list under the plot takes a
+// small part of the height, the plot most of it.
+void TestTrendLimits::atItsFirstSizeThePlotTakesMostOfTheWindow() {
+    Archive a;
+    frmTrend w(a.s.session(), a.s.platform);
+    w.addFiles(a.paths);
+    w.setChannelTicked(5, true);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    QVERIFY2(w.crossings()->height() < w.height() / 4,
+             qPrintable(QStringLiteral("%1 of %2").arg(w.crossings()->height()).arg(w.height())));
+    QVERIFY2(w.plot()->height() > w.height() / 2, qPrintable(QStringLiteral("%1 of %2").arg(w.plot()->height()).arg(w.height())));
+    QVERIFY(w.plot()->width() > w.width() * 2 / 3);
 }
 
 QTEST_MAIN(TestTrendLimits)

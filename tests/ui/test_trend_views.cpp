@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -110,6 +111,7 @@ private slots:
     void followingReadsAFileWrittenInPiecesUpToItsLastWholeRecord();
     void aViewAtTheEndOfTheDataMovesOnWithItOthersStay_data();
     void aViewAtTheEndOfTheDataMovesOnWithItOthersStay();
+    void aClosedTrendWindowComesBackAsItWas();
 };
 
 void TestTrendViews::aSavedViewReopensTheSameWindow() {
@@ -123,6 +125,8 @@ void TestTrendViews::aSavedViewReopensTheSameWindow() {
     w.setTimeRange(kMay24_2001 + 1800.0, kMay24_2001 + 9000.0);
     w.setValueAxisRange(1, -20.0, 400.0); // the "V" axis, after "mA"
     QCOMPARE(w.valueAxisUnits(1), QStringLiteral("V"));
+    w.setStatisticsShown(true);
+    w.setFollowing(true);
     p.s.platform.nextSavePath = p.s.path(QStringLiteral("my view"));
     w.saveViewFromDialog();
     const QString viewPath = p.s.path(QStringLiteral("my view.pellwin-view"));
@@ -150,6 +154,9 @@ void TestTrendViews::aSavedViewReopensTheSameWindow() {
     QCOMPARE(fresh.valueAxis(1)->range().upper, 400.0);
     QCOMPARE(fresh.folders(), QStringList{QFileInfo(p.folder).absoluteFilePath()});
     QCOMPARE(fresh.scene().lines.size(), 2);
+    // Statistics and Follow New Files come back on.
+    QVERIFY(!fresh.statisticsPane()->isHidden());
+    QVERIFY(fresh.following());
 
     // The whole range is saved as no range: the view shows all of its
     // files' time, however they have grown.
@@ -557,6 +564,61 @@ void TestTrendViews::aViewAtTheEndOfTheDataMovesOnWithItOthersStay() {
     QVERIFY(w.valueAxisManual(0));
     QCOMPARE(w.valueAxis(0)->range(), QCPRange(0.0, 1000.0));
     QTRY_COMPARE(w.scene().from, kMay24_2001 + newFrom);
+}
+
+// Closed with files and channels, the Trend window is not lost: the next
+// one shows the same files, channels, range, zone, panels, Statistics and
+// Follow New Files; a file gone since is left out with a note.
+void TestTrendViews::aClosedTrendWindowComesBackAsItWas() {
+    Passes p;
+    QTemporaryDir settings;
+    p.s.platform.settingsDir = settings.path();
+    Trigger(p.s.main.get(), "mnuTrend");
+    QPointer<frmTrend> w = p.s.main->windows().trend;
+    QVERIFY(w);
+    w->addFolder(p.folder);
+    w->addFiles({p.single});
+    w->setChannelTicked(6, true);
+    w->setChannelTicked(0x30, true);
+    QCoreApplication::processEvents();
+    w->setTimeZone(TimeZoneChoice::Local);
+    w->setTimeRange(kMay24_2001 + 600.0, kMay24_2001 + 8000.0);
+    w->setStatisticsShown(true);
+    w->setFollowing(true);
+    auto* lists = Child<QSplitter>(w, "splitLists");
+    lists->setSizes({40, 400});
+    const QList<int> listSizes = lists->sizes();
+    const SavedView before = Shown(*w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+
+    QFile::remove(p.single);
+    Trigger(p.s.main.get(), "mnuTrend");
+    w = p.s.main->windows().trend;
+    QVERIFY(w);
+    QCOMPARE(w->trend().files().size(), 2u);
+    QCOMPARE(w->tickedChannels(), (std::vector<int>{6, 0x30}));
+    QCOMPARE(w->timeZone(), TimeZoneChoice::Local);
+    QCOMPARE(w->timeRange().lower, kMay24_2001 + 600.0);
+    QCOMPARE(w->timeRange().upper, kMay24_2001 + 8000.0);
+    QVERIFY(!w->statisticsPane()->isHidden());
+    QVERIFY(w->following());
+    QCOMPARE(Child<QSplitter>(w, "splitLists")->sizes(), listSizes);
+    QCOMPARE(w->folders(), QStringList{QFileInfo(p.folder).absoluteFilePath()});
+    QCOMPARE(Shown(*w).channels, before.channels);
+    // The file that went is named, once.
+    QCOMPARE(p.s.platform.shown.size(), 1u);
+    QVERIFY2(p.s.platform.texts().last().contains(QFileInfo(p.single).fileName()), qPrintable(p.s.platform.texts().last()));
+
+    // Emptied and closed, the next window starts as a first one does.
+    w->removeAllFiles();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Trigger(p.s.main.get(), "mnuTrend");
+    QVERIFY(p.s.main->windows().trend->trend().files().empty());
+    p.s.main->windows().trend->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_MAIN(TestTrendViews)

@@ -159,6 +159,9 @@ void DisplayTest::initTestCase() {
     // reached through a short link, so that no temporary folder shows.
     const QString data = root_.filePath(u"home/orbits"_s);
     QVERIFY(QDir().mkpath(data));
+    // Settings kept between runs (the last Trend window) go to a folder of
+    // this run, so that each run starts as a first one does.
+    qputenv("XDG_CONFIG_HOME", root_.filePath(u"home/config"_s).toUtf8());
     folder_ = data;
     if (!qEnvironmentVariableIsEmpty("PELLWIN_SCREENSHOT_DIR")) {
         link_ = u"/tmp/pellwin-samples"_s;

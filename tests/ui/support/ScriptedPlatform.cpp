@@ -72,6 +72,11 @@ bool ScriptedPlatform::showGuide(const QString& path, QWidget*) {
     return openable.contains(path);
 }
 
+bool ScriptedPlatform::showGuideSection(const QString& path, const QString& section, QWidget*) {
+    guidesTried << path + QLatin1Char('#') + section;
+    return openable.contains(path);
+}
+
 QStringList ScriptedPlatform::texts() const {
     QStringList list;
     for (const Shown& s : shown)

@@ -83,6 +83,11 @@ public:
                   QWidget* parent) override;
     bool askDateTime(const QString& title, const QString& prompt, QDateTime& value, QWidget* parent) override;
     bool showGuide(const QString& path, QWidget* parent) override;
+    // Recorded as "PATH#SECTION".
+    bool showGuideSection(const QString& path, const QString& section, QWidget* parent) override;
+    // The folder settingsFolder() gives; empty (the default): nothing kept.
+    QString settingsDir;
+    QString settingsFolder() override { return settingsDir; }
 
     // Texts of the boxes shown so far.
     QStringList texts() const;
