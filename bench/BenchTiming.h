@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Host.h"
+#include "WarmBaseline.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -58,13 +59,23 @@ double BestTime(benchmark::State& state, F&& run) {
     return BestTime(state, run, [] {});
 }
 
-// Times `baseline` as often as the subject ran (three times at least) and
-// reports its fastest run beside the subject's.
+// Runs `baseline` once untimed, then times it as often as the subject ran
+// (three times at least) and reports its fastest run beside the subject's.
+// A run that read from the disk is left out (counted in
+// baseline_from_disk); when every run did, the pair has no ratio and is
+// not met.
 template <class F>
 void ReportPair(benchmark::State& state, double subjectBest, F&& baseline, double target) {
-    double best = std::numeric_limits<double>::infinity();
+    baseline();
+    warm::Side runs;
     for (std::int64_t i = 0; i < std::max<std::int64_t>(state.iterations(), 3); ++i)
-        best = std::min(best, Seconds(baseline));
+        runs.add(warm::TimeHere(baseline));
+    state.counters["baseline_from_disk"] = runs.invalid;
+    if (!runs.ok()) {
+        state.SkipWithError("invalid: every run of the baseline read from the disk");
+        return;
+    }
+    const double best = runs.best() / 1e3;
     const double ratio = subjectBest / best;
     state.counters["subject_ms"] = subjectBest * 1e3;
     state.counters["baseline_ms"] = best * 1e3;

@@ -13,20 +13,25 @@
 //      the process's peak memory against the raw samples of the ticked
 //      channels;
 //   2. loading: the core reading the five channels of every file, against
-//      reading the same bytes with fread, alternately, best of three each,
-//      from the page cache;
+//      reading the same bytes with fread, from the page cache;
 //   3. with --cli: pellwin-cli trend --stats with the five channels against
-//      cat reading the same files (best of three each, page cache warm);
+//      cat reading the same files, page cache warm;
 //   4. loading from the disk, once each (the archive's pages dropped from
 //      the cache before each).
 // With --every-channel (a process of its own, so that its peak memory is its
 // own): a file added, every channel it holds ticked and the rest of the
 // archive added, in the window, then pellwin-cli trend with every channel,
-// each against cat reading the same files in the same run (best of three,
-// the window a new one each time), and the peak memory of each against the
-// samples held (the window's: the first one's).
+// each against cat reading the same files in the same run (the window a new
+// one each time), and the peak memory of each against the samples held (the
+// window's: the first one's).
+// Every baseline is warm (WarmBaseline.h): each side runs once untimed, then
+// the baseline and the subject alternately, five times each, and the best
+// run of each counts; a run that read from the disk is left out, and a
+// baseline with no run from the page cache is reported as invalid, not as a
+// figure.
 // Prints "MISSED" and exits with 1 when a target is missed.
 #include "BenchData.h"
+#include "WarmBaseline.h"
 #include "Coefficients.h"
 #include "Platform.h"
 #include "Channels.h"
@@ -196,7 +201,11 @@ struct ChildRun {
     double ms = 0.0;
     double peakMB = 0.0;
     bool ok = false;
+    long inBlocks = 0; // blocks read from the disk
+    warm::Run run() const { return {ms, inBlocks}; }
 };
+
+constexpr int kRounds = 5; // alternate timed runs of a baseline and its subject
 
 // Runs `args` with its standard output thrown away, and waits for it.
 ChildRun RunChild(const std::vector<std::string>& args) {
@@ -216,7 +225,40 @@ ChildRun RunChild(const std::vector<std::string>& args) {
     rusage u{};
     if (pid < 0 || ::wait4(pid, &status, 0, &u) != pid)
         return {};
-    return {MsSince(t), static_cast<double>(u.ru_maxrss) * 1024.0 / 1e6, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    return {MsSince(t), static_cast<double>(u.ru_maxrss) * 1024.0 / 1e6, WIFEXITED(status) && WEXITSTATUS(status) == 0,
+            u.ru_inblock};
+}
+
+// `args` against cat reading `paths`, page cache warm: each once untimed,
+// then alternately, kRounds times each. Prints both sides and the ratio of
+// their best runs against `target`; `peakMB` gets the subject's largest
+// peak memory. True when the ratio is a figure and meets the target.
+bool CommandAgainstCat(const char* name, const std::vector<std::string>& args, const std::vector<std::string>& paths,
+                       double target, double& peakMB) {
+    std::vector<std::string> cat{"/bin/cat"};
+    cat.insert(cat.end(), paths.begin(), paths.end());
+    const auto run = [&](const std::vector<std::string>& command) {
+        const ChildRun r = RunChild(command);
+        if (!r.ok) {
+            std::fprintf(stderr, "%s failed\n", command[0].c_str());
+            std::exit(2);
+        }
+        if (&command == &args)
+            peakMB = std::max(peakMB, r.peakMB);
+        return r.run();
+    };
+    const warm::Pair p = warm::TimeAlternately(kRounds, [&] { return run(cat); }, [&] { return run(args); });
+    std::printf("(page cache warm, %d alternate runs each after one untimed)\n", kRounds);
+    warm::PrintSide("cat", p.baseline);
+    std::printf("\n");
+    warm::PrintSide(name, p.subject);
+    std::printf("\n");
+    if (!p.ok()) {
+        std::printf("%s: no ratio, a side has no run from the page cache", name);
+        return Verdict(false);
+    }
+    std::printf("%s: %.2f x cat, best runs (target at most %.1f x)", name, p.bestRatio(), target);
+    return Verdict(p.bestRatio() <= target);
 }
 
 // Samples the trend holds: the records of each file for each line whose
@@ -232,21 +274,22 @@ double SamplesHeld(const TrendArchive& trend) {
 
 // Every channel of the archive ticked, in the window (this process) and in
 // pellwin-cli trend (a process of its own each time), against cat reading
-// the same files, best of three, in the same run.
+// the same files in the same run, warm: cat runs before each window and
+// alternately with pellwin-cli, and its best warm run is the baseline.
 int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, ModGlobal& g,
                  const std::string& coefficients, char* argv0) {
     std::vector<std::string> cat{"/bin/cat"};
     cat.insert(cat.end(), paths.begin(), paths.end());
-    RunChild(cat); // the page cache holds the files for all
-    double catMs = 1e300;
-    for (int round = 0; round < 3; ++round) {
+    warm::Side catRuns;
+    const auto runCat = [&] {
         const ChildRun r = RunChild(cat);
         if (!r.ok) {
             std::fprintf(stderr, "cat failed\n");
-            return 2;
+            std::exit(2);
         }
-        catMs = std::min(catMs, r.ms);
-    }
+        return r.run();
+    };
+    runCat(); // the page cache holds the files for all
     bool ok = true;
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -273,6 +316,7 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
             QStringList rest;
             for (std::size_t i = 1; i < paths.size(); ++i)
                 rest << QString::fromStdString(paths[i]);
+            catRuns.add(runCat()); // timed just before the window
             Round r;
             const auto t = Clock::now();
             w.addFiles({QString::fromStdString(paths[0])});
@@ -300,8 +344,14 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
         const double memoryTarget = 2.0 * samples / 1e6 + kMemoryMarginMB;
         std::printf("== Every channel ticked (%zu channels, %zu files, %.0f million samples)\n", channels.size(),
                     paths.size(), samples / 1e6);
-        std::printf("cat of the files (best of 3): %.0f ms\n", catMs);
-        std::printf("window (best of 3; %.0f, %.0f and %.0f ms): %.0f ms (a file added and every channel ticked "
+        if (!catRuns.ok()) {
+            warm::PrintSide("cat of the files", catRuns);
+            std::printf("\nno ratio for the window");
+            return Verdict(false) ? 0 : 1;
+        }
+        const double catMs = catRuns.best();
+        warm::PrintSide("cat of the files (before each window)", catRuns);
+        std::printf("\nwindow (best of 3; %.0f, %.0f and %.0f ms): %.0f ms (a file added and every channel ticked "
                     "%.0f ms, the other files added %.0f ms), %.2f x cat (target at most %.0f x)",
                     rounds[0].ms, rounds[1].ms, rounds[2].ms, fastest.ms, fastest.ticked, fastest.ms - fastest.ticked,
                     fastest.ms / catMs, kEveryChannelTarget);
@@ -319,56 +369,28 @@ int EveryChannel(const std::string& cli, const std::vector<std::string>& paths, 
             args.push_back(ChannelText(channel));
         }
         args.insert(args.end(), paths.begin(), paths.end());
-        ChildRun best;
-        best.ms = 1e300;
-        for (int round = 0; round < 3; ++round) {
-            const ChildRun r = RunChild(args);
-            if (!r.ok) {
-                std::fprintf(stderr, "pellwin-cli trend failed\n");
-                return 2;
-            }
-            if (r.ms < best.ms)
-                best = r;
-        }
-        std::printf("pellwin-cli trend (best of 3): %.0f ms, %.2f x cat (target at most %.0f x)", best.ms,
-                    best.ms / catMs, kEveryChannelTarget);
-        ok &= Verdict(best.ms <= kEveryChannelTarget * catMs);
-        std::printf("pellwin-cli trend peak memory: %.1f MB; target at most %.1f MB", best.peakMB, memoryTarget);
-        ok &= Verdict(best.peakMB <= memoryTarget);
+        double cliPeakMB = 0.0;
+        ok &= CommandAgainstCat("pellwin-cli trend", args, paths, kEveryChannelTarget, cliPeakMB);
+        std::printf("pellwin-cli trend peak memory: %.1f MB; target at most %.1f MB", cliPeakMB, memoryTarget);
+        ok &= Verdict(cliPeakMB <= memoryTarget);
     }
     return ok ? 0 : 1;
 }
 
 // pellwin-cli trend --stats with the five channels against cat reading the
-// same files, best of three each, in the same run.
+// same files, warm, alternately, in the same run.
 bool CliStats(const std::string& cli, const std::vector<std::string>& paths, const std::string& coefficients) {
-    std::vector<std::string> cat{"/bin/cat"};
-    cat.insert(cat.end(), paths.begin(), paths.end());
     std::vector<std::string> args{cli, "--coefficients", coefficients, "trend", "--stats"};
     for (int channel : kChannels) {
         args.push_back("--channel");
         args.push_back(ChannelText(channel));
     }
     args.insert(args.end(), paths.begin(), paths.end());
-    RunChild(cat); // the page cache holds the files for both
-    double catMs = 1e300;
-    ChildRun best;
-    best.ms = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        const ChildRun c = RunChild(cat);
-        const ChildRun r = RunChild(args);
-        if (!c.ok || !r.ok) {
-            std::fprintf(stderr, "%s failed\n", c.ok ? "pellwin-cli trend --stats" : "cat");
-            std::exit(2);
-        }
-        catMs = std::min(catMs, c.ms);
-        if (r.ms < best.ms)
-            best = r;
-    }
-    std::printf("\n== pellwin-cli trend --stats, 5 channels, %zu files (best of 3, page cache warm)\ncat %.0f ms, "
-                "pellwin-cli trend --stats %.0f ms (peak memory %.1f MB); ratio %.2f (target at most %.1f)",
-                paths.size(), catMs, best.ms, best.peakMB, best.ms / catMs, kCliStatsTarget);
-    return Verdict(best.ms <= kCliStatsTarget * catMs);
+    double peakMB = 0.0;
+    std::printf("\n== pellwin-cli trend --stats, 5 channels, %zu files\n", paths.size());
+    const bool met = CommandAgainstCat("pellwin-cli trend --stats", args, paths, kCliStatsTarget, peakMB);
+    std::printf("pellwin-cli trend --stats peak memory: %.1f MB\n", peakMB);
+    return met;
 }
 
 } // namespace
@@ -439,16 +461,22 @@ int main(int argc, char** argv) {
     }
 
     std::size_t bytes = 0;
-    RawRead(paths, bytes); // the page cache holds the files for both
-    double raw = 1e300, load = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        raw = std::min(raw, RawRead(paths, bytes));
-        load = std::min(load, Load(g, paths));
+    const warm::Pair loading = warm::TimeAlternately(
+        kRounds, [&] { return warm::TimeHere([&] { RawRead(paths, bytes); }); },
+        [&] { return warm::TimeHere([&] { Load(g, paths); }); });
+    std::printf("\n== Loading %zu bytes, 5 channels, from the page cache (%d alternate runs)\n", bytes, kRounds);
+    warm::PrintSide("fread", loading.baseline);
+    std::printf("\n");
+    warm::PrintSide("trend load", loading.subject);
+    std::printf("\n");
+    if (loading.ok()) {
+        std::printf("fread %.0f MB/s; ratio of the best runs %.2f (target at most %.1f)",
+                    static_cast<double>(bytes) / 1e3 / loading.baseline.best(), loading.bestRatio(), kLoadTarget);
+        ok &= Verdict(loading.bestRatio() <= kLoadTarget);
+    } else {
+        std::printf("no ratio: a side has no run from the page cache");
+        ok &= Verdict(false);
     }
-    std::printf("\n== Loading %zu bytes, 5 channels\nfrom the page cache (best of 3): fread %.0f ms (%.0f MB/s), "
-                "trend load %.0f ms; ratio %.2f (target at most %.1f)",
-                bytes, raw, static_cast<double>(bytes) / 1e3 / raw, load, load / raw, kLoadTarget);
-    ok &= Verdict(load / raw <= kLoadTarget);
     if (withCli)
         ok &= CliStats(argv[2], paths, (folder / "rudcoefx").string());
     std::printf("\n");

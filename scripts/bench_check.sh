@@ -4,7 +4,8 @@
 # about 730 MB, written into a temporary folder and deleted afterwards), with
 # a limits file for every channel of the files; and its peak memory.
 # Exits non-zero when the build fails or a target is missed.
-# PELLWIN_CHECK_FILES sets another number of files.
+# PELLWIN_CHECK_FILES sets another number of files; PELLWIN_CHECK_WORST=0 leaves
+# out the worst case (every channel crossing on every peak, a minute or more).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${PELLWIN_BENCH_BUILD:-build-bench}"
