@@ -376,6 +376,7 @@ std::optional<FileIdentity> SystemIdentity(const std::string& path) {
 // device, which `kind` then names.
 bool ReadOnlyOnce(const std::string& name, std::string& kind) {
 #ifdef _WIN32
+    (void)kind;
     if (name == "-")
         return true;
     std::error_code ec;
