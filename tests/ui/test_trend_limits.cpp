@@ -6,6 +6,7 @@
 #include "LimitLook.h"
 #include "TrendCrossings.h"
 #include "TrendPainter.h"
+#include "TrendStatistics.h"
 #include "UiFixtures.h"
 #include "frmTrend.h"
 
@@ -13,10 +14,12 @@
 #include <QDateTime>
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace pellwin;
@@ -121,6 +124,7 @@ private slots:
     void limitLinesAreDrawnWhenShownAndSavedAsShown();
     void savedPictureWithLimitsIsTheCliPicture();
     void doubleClickZoomsToTheRunWithAMargin();
+    void withoutFilesTheListLegendAndStatisticsAreEmpty();
 };
 
 void TestTrendLimits::withoutALimitsFileThereIsNoMenuItemAndNoList() {
@@ -292,6 +296,31 @@ void TestTrendLimits::doubleClickZoomsToTheRunWithAMargin() {
     const auto [from, to] = CrossingViewRange(1000, 21000, 60);
     QCOMPARE(from, -1000.0);
     QCOMPARE(to, 23000.0);
+}
+
+void TestTrendLimits::withoutFilesTheListLegendAndStatisticsAreEmpty() {
+    Archive a;
+    const std::pair<const char*, std::function<void(frmTrend&)>> removals[] = {
+        {"Remove All Files", [](frmTrend& w) { w.removeAllFiles(); }},
+        {"each file removed", [](frmTrend& w) {
+             w.removeFiles({0});
+             w.removeFiles({0});
+         }},
+    };
+    for (const auto& [how, remove] : removals) {
+        auto w = OpenTrend(a, {5});
+        w->setStatisticsShown(true);
+        auto* summary = Child<QLabel>(w->crossings(), "lblCrossings");
+        QVERIFY2(!summary->text().isEmpty(), how);
+        QVERIFY2(!w->scene().legend.empty(), how);
+        QCOMPARE(w->statisticsPane()->rowCount(), 1);
+        remove(*w);
+        QVERIFY2(w->trend().files().empty(), how);
+        QCOMPARE(w->crossings()->list()->topLevelItemCount(), 0);
+        QVERIFY2(summary->text().isEmpty(), qPrintable(summary->text()));
+        QVERIFY2(w->scene().legend.empty(), how);
+        QCOMPARE(w->statisticsPane()->rowCount(), 0);
+    }
 }
 
 QTEST_MAIN(TestTrendLimits)
