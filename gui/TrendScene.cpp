@@ -240,7 +240,8 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
 
     // The layout: the legend above, two rows of time labels and the title
     // below, each value axis as wide as its widest label needs.
-    const double top = std::ceil(kMargin + LayOutLegend(scene, fm));
+    // Without data, no legend.
+    const double top = std::ceil(kMargin + (trend.files().empty() ? 0.0 : LayOutLegend(scene, fm)));
     const double bottom = std::ceil(kTickLength + kGap + 3 * fm.height() + kGap);
     const double height = std::max(10.0, scene.size.height() - top - bottom);
     double leftWidth = 0.0, rightWidth = 0.0;

@@ -30,10 +30,7 @@ QString Qs(const std::string& s) { return QString::fromStdString(s); }
 
 ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const Session& session, QWidget* parent)
     : QMainWindow(parent), kind_(kind), g_(session.data()) {
-    connect(&session, &Session::channelRecordDue, this, [this](ChannelView view) {
-        if (view == kind_.view)
-            showData();
-    });
+    follow(session);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QString::fromLatin1(kind.windowName));
     setWindowTitle(QString::fromLatin1(kind.caption));
@@ -72,7 +69,7 @@ ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const Session& sessi
         valueWidth += fontMetrics().horizontalAdvance(QStringLiteral(" \u25B2")) + 4;
     const int n = rows();
     data_.resize(static_cast<std::size_t>(n));
-    marked_.assign(static_cast<std::size_t>(n), false);
+    rows_.assign(static_cast<std::size_t>(n), Row{});
     for (int r = 0; r < n; ++r) {
         const pellwin::CoeffRec& rec = table[static_cast<std::size_t>(kind.lo + r)];
         const int row = r < kind.firstColumnRows ? r : r - kind.firstColumnRows;
@@ -104,6 +101,20 @@ ChannelWindow::ChannelWindow(const ChannelWindowKind& kind, const Session& sessi
     setFixedSize(std::max(hint.width(), captionWidth), hint.height());
 }
 
+void ChannelWindow::follow(const Session& session) {
+    connect(&session, &Session::channelRecordDue, this, [this](ChannelView view) {
+        if (view == kind_.view)
+            showData();
+    });
+    // After every refresh and every read: what the refresh did not write
+    // is no reading of the current record.
+    connect(&session, &Session::currentRecordChanged, this, &ChannelWindow::markStaleRows);
+    connect(&session, &Session::fileLoaded, this, [this] {
+        ++reads_;
+        markStaleRows();
+    });
+}
+
 void ChannelWindow::showData() {
     const pellwin::ModGlobal& g = g_;
     if (!g.dataLoaded)
@@ -125,11 +136,18 @@ void ChannelWindow::showData() {
         showValue(c - kind_.lo, ChannelValueText(v, decimalPoint),
                   LookOfChannel(g, kind_.payload, c, v, decimalPoint));
     }
+    markStaleRows();
 }
 
 void ChannelWindow::showValue(int row, const QString& text, const std::optional<LimitLook>& look) {
     QLabel* label = data_[static_cast<std::size_t>(row)];
-    const auto marked = marked_.begin() + row;
+    Row& shown = rows_[static_cast<std::size_t>(row)];
+    if (shown.state == RowState::Stale)
+        showPlain(label);
+    shown.state = RowState::Current;
+    shown.text = text;
+    shown.read = reads_;
+    shown.record = g_.currentRecord;
     if (look) {
         label->setText(WithSymbol(text, *look));
         QPalette palette = label->palette();
@@ -138,16 +156,46 @@ void ChannelWindow::showValue(int row, const QString& text, const std::optional<
         label->setPalette(palette);
         label->setAutoFillBackground(true);
         label->setToolTip(look->toolTip);
-        *marked = true;
+        shown.marked = true;
         return;
     }
     label->setText(text);
-    if (*marked) { // back to the look of every other value
-        label->setAutoFillBackground(false);
-        label->setPalette(QPalette());
-        label->setToolTip(QString());
-        *marked = false;
+    if (shown.marked) { // back to the look of every other value
+        showPlain(label);
+        shown.marked = false;
     }
+}
+
+void ChannelWindow::showPlain(QLabel* label) {
+    label->setEnabled(true);
+    label->setAutoFillBackground(false);
+    label->setPalette(QPalette());
+    label->setToolTip(QString());
+    label->setAccessibleName(QString());
+}
+
+void ChannelWindow::markStaleRows() {
+    for (int r = 0; r < rows(); ++r) {
+        const Row& row = rows_[static_cast<std::size_t>(r)];
+        if (row.state == RowState::Current && (row.read != reads_ || row.record != g_.currentRecord))
+            showStale(r);
+    }
+}
+
+void ChannelWindow::showStale(int row) {
+    QLabel* label = data_[static_cast<std::size_t>(row)];
+    Row& shown = rows_[static_cast<std::size_t>(row)];
+    showPlain(label);
+    shown.state = RowState::Stale;
+    shown.marked = false;
+    label->setText(shown.text);
+    // Disabled: drawn in the palette's disabled text colour, whatever the
+    // palette, and read as unavailable.
+    label->setEnabled(false);
+    const QString what = tr("Not from the current record: %1 is the value of an earlier record or file")
+                             .arg(shown.text);
+    label->setToolTip(what);
+    label->setAccessibleName(tr("%1, not from the current record").arg(shown.text));
 }
 
 QString ChannelValueText(float value, const std::string& decimalPoint) {

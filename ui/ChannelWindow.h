@@ -75,13 +75,33 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    enum class RowState { Empty, Current, Stale };
+    struct Row {
+        RowState state = RowState::Empty;
+        bool marked = false; // drawn outside its limits
+        QString text;        // the value text, without a limit symbol
+        int read = 0;        // the read and the record the value came from
+        int record = -1;
+    };
+
+    // Shows the current record when the session names this window's view,
+    // and marks what a refresh or a read left as old.
+    void follow(const Session& session);
     // Writes a row's value text, drawn with `look` when it lies outside the
     // channel's limits.
     void showValue(int row, const QString& text, const std::optional<LimitLook>& look);
+    // Every row whose value is not of the current record of the current
+    // file: its text kept, in the disabled text colour, without the limit
+    // look, and said to be old in its tool tip and accessible name.
+    void markStaleRows();
+    void showStale(int row);
+    // The look of every other value.
+    void showPlain(QLabel* label);
 
 private:
     const ChannelWindowKind& kind_;
     const pellwin::ModGlobal& g_;
     std::vector<QLabel*> data_;
-    std::vector<bool> marked_;   // rows drawn outside their limits
+    std::vector<Row> rows_;
+    int reads_ = 0; // files read since the window was created
 };

@@ -10,8 +10,8 @@ QWidget* DesktopHost::messageParent() const {
 
 void DesktopHost::notify(const pellwin::Message& message) { platform_.message(message, messageParent()); }
 
-bool DesktopHost::acceptChannelMismatch(const pellwin::ChannelMismatch&) {
-    return platform_.askChannelMismatch(messageParent());
+bool DesktopHost::acceptChannelMismatch(const pellwin::ChannelMismatch& question) {
+    return platform_.askChannelMismatch(question, messageParent());
 }
 
 bool DesktopHost::acceptRecordCount(const pellwin::RecordCountMismatch& question) {

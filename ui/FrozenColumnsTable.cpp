@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // A header of one-line headings: its height is that of any one of them.
@@ -42,7 +44,11 @@ FrozenColumnsTable::FrozenColumnsTable(int frozenColumns, QWidget* parent)
     frozen_->setFrameShape(QFrame::NoFrame);
     frozen_->setWordWrap(false);
     viewport()->stackUnder(frozen_);
+    // Above the table's header, made after it: the frozen headings stay
+    // over the frozen columns.
+    frozen_->raise();
     frozen_->show();
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &FrozenColumnsTable::stopSideways);
 
     // Widths and heights follow each other, whichever header the user drags.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
@@ -121,7 +127,46 @@ void FrozenColumnsTable::resizeEvent(QResizeEvent* event) {
 
 void FrozenColumnsTable::updateGeometries() {
     QTableView::updateGeometries();
+    // The last stop lies where the last column is in view, or further.
+    QScrollBar* across = horizontalScrollBar();
+    if (across->maximum() > 0) {
+        const int last = sidewaysStop(across->maximum(), Way::Forward);
+        if (last > across->maximum())
+            across->setMaximum(last);
+    }
     placeFrozenView();
+}
+
+int FrozenColumnsTable::sidewaysStop(int value, Way way) const {
+    const QHeaderView* header = horizontalHeader();
+    const int edge = frozenWidth();
+    int before = 0;
+    int after = -1;
+    for (int c = 0; c < header->count(); ++c) {
+        if (c < frozenColumns_ || header->isSectionHidden(c))
+            continue;
+        const int stop = header->sectionPosition(c) - edge;
+        if (stop == value)
+            return value;
+        if (stop < value)
+            before = std::max(before, stop);
+        else if (after < 0 || stop < after)
+            after = stop;
+    }
+    if (after < 0 || way == Way::Back)
+        return before;
+    if (way == Way::Forward || after - value < value - before)
+        return after;
+    return before;
+}
+
+void FrozenColumnsTable::stopSideways(int value) {
+    QScrollBar* across = horizontalScrollBar();
+    const Way way = across->isSliderDown() ? Way::Nearest : value > across_ ? Way::Forward : Way::Back;
+    const int stop = std::min(sidewaysStop(value, way), across->maximum());
+    across_ = stop;
+    if (stop != value)
+        across->setValue(stop);
 }
 
 void FrozenColumnsTable::scrollTo(const QModelIndex& index, ScrollHint hint) {

@@ -3,8 +3,12 @@
 //
 // A second view over the same model and the same selection lies on top of
 // the table's left part and shows only those columns; it scrolls up and
-// down with the table and keeps their widths and hidden state. Keys,
-// focus and the horizontal scroll bar stay with the table.
+// down with the table and keeps their widths and hidden state, and lies
+// above the table's own header, so that the frozen columns keep their
+// headings however far the table is scrolled. Keys, focus and the
+// horizontal scroll bar stay with the table. Sideways the table stops only
+// where a column starts right beside the frozen ones, so that no column is
+// partly hidden beneath them.
 #pragma once
 
 #include <QTableView>
@@ -33,7 +37,14 @@ private:
     // The frozen view shows the first columns only, as wide as here.
     void matchColumns();
     void placeFrozenView();
+    // The sideways position nearest `value` where a column starts at the
+    // frozen columns' edge: the next one further on when `forward`, the
+    // one before when `back`, else the nearer one.
+    enum class Way { Nearest, Forward, Back };
+    int sidewaysStop(int value, Way way) const;
+    void stopSideways(int value);
 
     int frozenColumns_;
     QTableView* frozen_;
+    int across_ = 0; // the last sideways stop
 };

@@ -12,6 +12,10 @@
 class QDateTime;
 class QWidget;
 
+// The details of the channel question: "Channel position 20 holds
+// channel 2F, which Rudak B does not have (its channels are 0 to 29)."
+QString ChannelMismatchDetails(const pellwin::ChannelMismatch& question);
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -27,8 +31,9 @@ public:
     }
 
     // The core's two questions as message boxes; true when the user lets
-    // the operation go on (Yes, OK).
-    bool askChannelMismatch(QWidget* parent);
+    // the operation go on (Yes, OK). The channel question names the
+    // position and the channel in its details.
+    bool askChannelMismatch(const pellwin::ChannelMismatch& question, QWidget* parent);
     bool askRecordCount(const pellwin::RecordCountMismatch& question, QWidget* parent);
 
     // The file-open dialog with the program's dialog settings (filter in the

@@ -1,8 +1,8 @@
 #include "QtPlatform.h"
 
+#include "DateTimeField.h"
 #include "frmGuide.h"
 
-#include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -167,10 +167,10 @@ bool QtPlatform::askDateTime(const QString& title, const QString& prompt, QDateT
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
     auto* caption = new QLabel(prompt, &dialog);
-    auto* edit = new QDateTimeEdit(&dialog);
+    // The time as typed, whole, in the forms the export's time fields take.
+    auto* edit = new DateTimeField(&dialog);
     edit->setObjectName(QStringLiteral("dtValue"));
-    edit->setTimeSpec(Qt::UTC);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    edit->setAccessibleName(QString(prompt).remove(QLatin1Char(':')));
     edit->setDateTime(value);
     caption->setBuddy(edit);
     layout->addWidget(caption);
@@ -178,8 +178,12 @@ bool QtPlatform::askDateTime(const QString& title, const QString& prompt, QDateT
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // No answer while the text is no time.
+    QObject::connect(edit, &QLineEdit::textChanged, &dialog, [edit, buttons] {
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(edit->dateTime().isValid());
+    });
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || !edit->dateTime().isValid())
         return false;
     value = edit->dateTime();
     return true;

@@ -153,6 +153,10 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QString RecordsModel::copyHeading(int section) const {
+    return section == kTimeColumn ? QStringLiteral("Time") : headerData(section, Qt::Horizontal).toString();
+}
+
 QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
         return {};
@@ -161,7 +165,7 @@ QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int 
     if (section == kRecordColumn)
         return QStringLiteral("Record");
     if (section == kTimeColumn)
-        return QStringLiteral("Time");
+        return role == Qt::ToolTipRole ? tr("The record's time, in UTC") : tr("Time (UTC)");
     const int j = positionOf(section);
     if (j < 1 || j > static_cast<int>(columns_.size()))
         return {};

@@ -37,7 +37,10 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The time column's heading says its zone: "Time (UTC)".
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The heading of a column in copied text: the time column's is "Time".
+    QString copyHeading(int section) const;
 
     // The channel position (from 1) that a column shows; 0 for the number
     // and time columns.

@@ -84,7 +84,9 @@ void TrendCrossings::check(const std::vector<TrendFile>& files, Payload payload,
     showRows();
 
     QString text;
-    if (checked.empty())
+    if (request.paths.empty())
+        text.clear(); // no data: nothing to say
+    else if (checked.empty())
         text = QStringLiteral("No ticked channel has limits.");
     else if (crossings_.empty())
         text = QStringLiteral("The ticked channels stayed within their limits.");

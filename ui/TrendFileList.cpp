@@ -50,6 +50,27 @@ void TrendFileList::showFiles(const std::vector<TrendFile>& files) {
         item->setToolTip(0, path);
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     }
+    drawn_ = topLevelItemCount();
+    addRefusedRows();
+}
+
+void TrendFileList::setRefused(std::vector<Refused> refused) {
+    refused_ = std::move(refused);
+    while (topLevelItemCount() > drawn_)
+        delete takeTopLevelItem(drawn_);
+    addRefusedRows();
+}
+
+void TrendFileList::addRefusedRows() {
+    for (const Refused& r : refused_) {
+        // The reason in the second column, across the rest of the row.
+        auto* item = new QTreeWidgetItem(this, {QFileInfo(r.path).fileName(), tr("Refused: %1").arg(r.reason)});
+        const QString tip = r.path + QLatin1Char('\n') + r.reason;
+        for (int c = 0; c < columnCount(); ++c) {
+            item->setToolTip(c, tip);
+            item->setForeground(c, palette().brush(QPalette::Disabled, QPalette::Text));
+        }
+    }
 }
 
 void TrendFileList::keyPressEvent(QKeyEvent* event) {

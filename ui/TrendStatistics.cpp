@@ -42,7 +42,8 @@ TrendStatisticsTable::TrendStatisticsTable(QWidget* parent) : QTableWidget(paren
 
 void TrendStatisticsTable::showRange(const TrendArchive& trend, const QStringList& names, double from, double to,
                                 TimeZoneChoice zone) {
-    const int lines = static_cast<int>(trend.channels().size());
+    // No rows without data.
+    const int lines = trend.files().empty() ? 0 : static_cast<int>(trend.channels().size());
     setRowCount(lines);
     for (int i = 0; i < lines; ++i) {
         const pellwin::TrendStatistics s = trend.statistics(static_cast<std::size_t>(i), from, to);

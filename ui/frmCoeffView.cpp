@@ -3,6 +3,7 @@
 #include "CaptionColour.h"
 #include "CoeffReport.h"
 #include "MenuItems.h"
+#include "ScrollBarNames.h"
 #include "SystemLocale.h"
 
 #include <QAction>
@@ -92,6 +93,8 @@ frmCoeffView::frmCoeffView(const Session& session, QWidget* parent) : QMainWindo
     txtCoeff_->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtCoeff_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtCoeff_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Always shown, so a screen reader finds them: each says what it moves.
+    NameScrollBars(txtCoeff_, txtCoeff_->accessibleName());
     txtCoeff_->setFont(ReportFont());
     QPalette face = txtCoeff_->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));

@@ -1,5 +1,7 @@
 #include "frmGuide.h"
 
+#include "ScrollBarNames.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -47,6 +49,7 @@ frmGuide::frmGuide(const QString& path, QWidget* parent) : QMainWindow(parent) {
     browser_ = new GuideBrowser(this);
     browser_->setObjectName(QStringLiteral("txtGuide"));
     browser_->setAccessibleName(QStringLiteral("User guide"));
+    NameScrollBars(browser_, browser_->accessibleName());
     browser_->setOpenExternalLinks(true);
     // The guide sets its own dark text colours, so it is shown on white
     // paper whatever the desktop's palette; the window around it follows the

@@ -24,7 +24,9 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -128,6 +130,9 @@ void frmPellwin::buildWindow() {
     outer->addLayout(buttons);
 
     setCentralWidget(central);
+    // Where Write File put its file.
+    statusBar()->setObjectName(QStringLiteral("stsMain"));
+    statusBar()->setSizeGripEnabled(false);
     setFixedSize(sizeHint());
 }
 
@@ -227,15 +232,27 @@ void frmPellwin::writeFile() {
         return;
     const bool rudakA = optRudak_[0]->isChecked();
     const bool rudakB = optRudak_[1]->isChecked();
+    QPointer<frmPellwin> self(this);
+    pellwin::ExportReport report;
     if (frmWODFile* wod = windows_.wod) {
-        wod->writeFile(rudakA, rudakB, this);
-        return;
+        report = wod->writeFile(rudakA, rudakB, this);
+    } else {
+        // No WOD data file window to show the count: the messages open over
+        // this window.
+        DesktopHost host(platform_);
+        host.begin(this);
+        report = pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, host, SystemSeparators());
     }
-    // No WOD data file window to show the count: the messages open over
-    // this window.
-    DesktopHost host(platform_);
-    host.begin(this);
-    pellwin::WriteCommaDelimitedFile(g_, rudakA, rudakB, host, SystemSeparators());
+    if (self)
+        showWritten(report);
+}
+
+void frmPellwin::showWritten(const pellwin::ExportReport& report) {
+    if (report.outcome == pellwin::ExportOutcome::Written)
+        statusBar()->showMessage(
+            tr("Written to %1").arg(QDir::toNativeSeparators(QString::fromStdString(report.outputPath))));
+    else
+        statusBar()->clearMessage();
 }
 
 void frmPellwin::exportTable() {

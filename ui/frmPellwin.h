@@ -66,6 +66,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Says in the status bar where Write File put its file.
+    void showWritten(const pellwin::ExportReport& report);
     void buildWindow();
     void buildMenus();
     QGroupBox* buildPayloadFrame(QWidget* central);

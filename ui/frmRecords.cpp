@@ -366,7 +366,7 @@ QString frmRecords::selectionText() const {
     QString text;
     const auto endLine = [&text] { text.back() = QLatin1Char('\n'); };
     for (int c : columns)
-        text += Field(records_->headerData(c, Qt::Horizontal).toString()) + QLatin1Char('\t');
+        text += Field(records_->copyHeading(c)) + QLatin1Char('\t');
     endLine();
     const QItemSelectionModel* chosen = table_->selectionModel();
     for (int r : rows) {
@@ -393,7 +393,7 @@ void frmRecords::goToTime() {
     const QModelIndex current = table_->currentIndex();
     QDateTime when = QDateTime::fromSecsSinceEpoch(records_->recordSeconds(current.isValid() ? current.row() : 0),
                                                    QTimeZone::utc());
-    if (!platform_.askDateTime(QStringLiteral("Go to Time"), QStringLiteral("Go to the record at or just after:"),
+    if (!platform_.askDateTime(QStringLiteral("Go to Time"), tr("Go to the record at or just after (UTC):"),
                                when, this))
         return;
     const std::int64_t wanted = when.toSecsSinceEpoch();

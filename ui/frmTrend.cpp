@@ -86,7 +86,7 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform),
       trend_(g_, session.payload()) {
     connect(&session_, &Session::payloadChanged, this, &frmTrend::syncPayload);
-    setWindowTitle(QStringLiteral("Rudak WOD Trend"));
+    showPayloadInTitle();
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     resize(1100, 650);
@@ -342,6 +342,7 @@ void frmTrend::addFolderFromDialog() {
 
 void frmTrend::removeAllFiles() {
     trend_.clear();
+    files_->setRefused({});
     folders_.clear();
     removed_.clear();
     refused_.clear();
@@ -352,6 +353,7 @@ void frmTrend::removeAllFiles() {
 }
 
 void frmTrend::removeFiles(const QList<int>& rows) {
+    forgetRefused(rows);
     std::vector<std::string> kept;
     for (std::size_t i = 0; i < trend_.files().size(); ++i) {
         const std::string& path = trend_.files()[i].path;
@@ -522,16 +524,56 @@ void frmTrend::syncPayload() {
     const Payload payload = session_.payload();
     if (payload == trend_.payload())
         return;
-    trend_.setPayload(payload);
+    recheckFiles(payload);
+    // The ticks of channels the new payload has stay, also while no drawn
+    // file holds them, so that going back to the payload before brings its
+    // lines back.
     std::vector<int> kept;
-    const std::vector<int> available = trend_.availableChannels();
     for (int c : trend_.channels())
-        if (std::find(available.begin(), available.end(), c) != available.end())
+        if (g_.coefficient(payload, c))
             kept.push_back(c);
     trend_.setChannels(kept);
     fillChannelList();
     rebuildLines();
     hideCrossHair();
+    showPayloadInTitle();
+}
+
+void frmTrend::recheckFiles(Payload payload) {
+    // Every listed file, drawn or refused before, is read again for the new
+    // payload as an added file is: those it refuses stay in the list as
+    // refused, with their reason, and none of their data is drawn.
+    std::vector<std::string> paths;
+    for (const TrendFile& f : trend_.files())
+        paths.push_back(f.path);
+    for (const TrendFileList::Refused& r : files_->refused())
+        paths.push_back(r.path.toStdString());
+    trend_.clear();
+    trend_.setPayload(payload);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<TrendProblem> problems = trend_.addFiles(paths);
+    QApplication::restoreOverrideCursor();
+    std::vector<TrendFileList::Refused> refused;
+    for (const TrendProblem& p : problems)
+        refused.push_back({QString::fromStdString(p.path), QString::fromStdString(p.reason)});
+    files_->showFiles(trend_.files());
+    files_->setRefused(std::move(refused));
+    resetView();
+}
+
+void frmTrend::forgetRefused(const QList<int>& rows) {
+    const int drawn = static_cast<int>(trend_.files().size());
+    const std::vector<TrendFileList::Refused>& refused = files_->refused();
+    std::vector<TrendFileList::Refused> kept;
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        if (!rows.contains(drawn + static_cast<int>(i)))
+            kept.push_back(refused[i]);
+    if (kept.size() != refused.size())
+        files_->setRefused(std::move(kept));
+}
+
+void frmTrend::showPayloadInTitle() {
+    setWindowTitle(tr("Rudak WOD Trend - Rudak %1").arg(QLatin1String(PayloadText(trend_.payload()).data())));
 }
 
 // ---- lines and axes ----

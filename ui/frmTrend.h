@@ -203,6 +203,13 @@ private:
     void refresh();     // the scene for the visible range, then a replot
     void updateScene(); // the scene at the plot's size, handed to the plot's axes and lines
     void syncPayload();
+    // The listed files checked again for `payload`; the refused ones listed
+    // as refused.
+    void recheckFiles(pellwin::Payload payload);
+    // The window's title names the payload the Trend draws.
+    void showPayloadInTitle();
+    // Refused files at these rows of the list (after the drawn ones) leave it.
+    void forgetRefused(const QList<int>& rows);
     void checkLimits(); // the crossings list for the files and ticked channels
     void showDisagreements(); // where overlapping files hold different values
     void showProblems(const std::vector<pellwin::TrendProblem>& problems);

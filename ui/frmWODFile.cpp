@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QFrame>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -56,6 +57,18 @@ QLabel* ValueLabel(QWidget* parent, const char* name, Qt::Alignment align = Qt::
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(1);
     return label;
+}
+
+// The record time's zone, UTC: said to a screen reader, and by a small label
+// at the right end of the time's row (the time's own texts stay).
+void SayTimeZone(QGridLayout* grid, QLabel* time) {
+    time->setAccessibleDescription(QCoreApplication::translate("frmWODFile", "The time of the current record, in UTC"));
+    auto* zone = MakeLabel(time->parentWidget(), "lblTimeZone", QCoreApplication::translate("frmWODFile", "UTC"));
+    zone->setToolTip(QCoreApplication::translate("frmWODFile", "Record times are in UTC"));
+    QFont small = zone->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    zone->setFont(small);
+    grid->addWidget(zone, 0, 6, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 // The file-name label: a path longer than its place is shown with its
@@ -229,6 +242,7 @@ QWidget* frmWODFile::buildNavigation(QWidget* central) {
     lblTime_->setText(kNoRecordTime);
     lblTime_->setToolTip(QStringLiteral("WOD Time of Current Record"));
     navGrid->addWidget(lblTime_, 0, 0, 1, 7);
+    SayTimeZone(navGrid, lblTime_);
 
     auto* rev = new QHBoxLayout;
     rev->addWidget(Line(nav), 1);

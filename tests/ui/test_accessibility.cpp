@@ -30,20 +30,14 @@ bool IsControl(QAccessible::Role role) {
     return kControls.count(role) > 0;
 }
 
-// A scroll bar of a text box or list: read as part of the box it scrolls.
-bool ScrollsItsArea(const QAccessibleInterface* node) {
-    const QObject* o = node->object();
-    return node->role() == QAccessible::ScrollBar && o && o->parent() &&
-           o->parent()->objectName().startsWith(QLatin1String("qt_scrollarea_"));
-}
-
 // Every control under `node` without a name, as "window / object (role)".
 void Unnamed(QAccessibleInterface* node, const QString& window, QStringList& found, int depth = 0) {
     if (!node || depth > 40)
         return;
     if (node->state().invisible)
         return;
-    if (IsControl(node->role()) && !ScrollsItsArea(node) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+    // Scroll bars too: a screen reader offers them as controls of their own.
+    if (IsControl(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty()) {
         QString what = node->object() ? node->object()->objectName() : QString();
         if (what.isEmpty() && node->object())
             what = QString::fromLatin1(node->object()->metaObject()->className());

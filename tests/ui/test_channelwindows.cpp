@@ -71,6 +71,7 @@ private slots:
     void clearingTheBoxHidesAndKeepsTheTexts();
     void valuesOutsideTheirLimitsShowColourSymbolAndToolTip();
     void badLimitLinesAreNamedInOneMessageAtStart();
+    void valuesNotOfTheCurrentRecordShowAsOld();
 };
 
 void ChannelWindowsTest::longValuesShowWhole_data() {
@@ -371,6 +372,58 @@ void ChannelWindowsTest::badLimitLinesAreNamedInOneMessageAtStart() {
     Click(s.wodWindow(), "cmdFwd10");
     Click(s.wodWindow(), "cmdRev");
     QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("103.5 \u25B2"));
+}
+
+namespace {
+
+// Whether a row shows a value of the current record, or one left from an
+// earlier record or file: drawn in the disabled text colour without the
+// limit colours and symbol, and said to be old.
+void CheckOld(const ChannelWindow* c, int row, const QString& text, bool old) {
+    const QLabel* label = c->valueLabel(row);
+    QCOMPARE(label->text(), text);
+    const QPalette::ColorGroup drawnWith = label->isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QColor disabledText = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    if (!old) {
+        QVERIFY(drawnWith == QPalette::Active);
+        QVERIFY(!label->accessibleName().contains(QStringLiteral("not from the current record")));
+        return;
+    }
+    QCOMPARE(label->palette().color(drawnWith, QPalette::WindowText), disabledText);
+    QVERIFY(!label->autoFillBackground());
+    QVERIFY2(label->toolTip().startsWith(QStringLiteral("Not from the current record")), qPrintable(label->toolTip()));
+    QCOMPARE(label->accessibleName(), text + QStringLiteral(", not from the current record"));
+}
+
+} // namespace
+
+void ChannelWindowsTest::valuesNotOfTheCurrentRecordShowAsOld() {
+    Program s(true, "A 3 - - 50 100\n");
+    frmWODFile* w = s.readNew(4, {3, 5});
+    ChannelWindow* a = Tick(w, ChannelView::RudakA);
+    Click(w, "cmdFwd10");
+    Click(w, "cmdRev"); // record 2: 103.5 above red
+    QCOMPARE(a->valueLabel(3)->text(), QStringLiteral("103.5 \u25B2"));
+
+    // Another file without channel 3: its row keeps the old text, as old.
+    s.readNew(WodContent{.channels = {5}, .records = 3});
+    CheckOld(a, 3, QStringLiteral("103.5"), true);
+    Click(w, "cmdFwd"); // record 0 of the new file
+    CheckOld(a, 3, QStringLiteral("103.5"), true);
+    CheckOld(a, 5, QStringLiteral("5.5"), false); // 0.5 * 1 + 5
+    QCOMPARE(a->valueLabel(4)->text(), QStringLiteral("--"));
+    QVERIFY(a->valueLabel(4)->isEnabled());
+
+    // A window of the payload not selected: old after the next move, current
+    // again once refreshed.
+    ChoosePayloadB(s);
+    CheckOld(a, 5, QStringLiteral("5.5"), false); // still the current record
+    Click(w, "cmdFwd");
+    CheckOld(a, 5, QStringLiteral("5.5"), true);
+    QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_0"), Qt::LeftButton);
+    Click(w, "cmdFwd");
+    CheckOld(a, 5, QStringLiteral("105.5"), false); // 0.5 * 201 + 5
+    CheckOld(a, 3, QStringLiteral("103.5"), true);
 }
 
 QTEST_MAIN(ChannelWindowsTest)

@@ -4,6 +4,7 @@
 #include "Coefficients.h"
 #include "Export.h"
 #include "QtPlatform.h"
+#include "Texts.h"
 #include "UiFixtures.h"
 
 #include <QAccessible>
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QMessageBox>
 #include <QTimer>
 #include <QFile>
@@ -45,6 +48,9 @@ private slots:
     void qtMessageBoxes_data();
     void qtMessageBoxes();
     void qtOpenDialog();
+    void channelQuestionNamesThePositionInItsDetails();
+    void qtGoToTimeTakesTheTextAsTyped_data();
+    void qtGoToTimeTakesTheTextAsTyped();
 };
 
 void MainWindowTest::startsReadyWithCoefficients() {
@@ -252,6 +258,11 @@ void MainWindowTest::writeFileFromButtonAndMenu() {
 
     QFile out(s.path(QStringLiteral("pass1_ss.txt")));
     QCOMPARE(out.exists(), answerOk);
+    // The status bar says where the file went.
+    auto* status = s.main->findChild<QStatusBar*>();
+    QVERIFY(status && status->isVisible());
+    QCOMPARE(status->currentMessage(),
+             answerOk ? QStringLiteral("Written to ") + QDir::toNativeSeparators(out.fileName()) : QString());
     if (!answerOk) {
         QCOMPARE(LabelText(s.wodWindow(), "lblWriteCount"), QString());
         return;
@@ -433,6 +444,50 @@ void MainWindowTest::qtOpenDialog() {
     QCOMPARE(QString::fromStdString(settings.fileName), dir.filePath(QStringLiteral("pass.wod")));
 
     QVERIFY(!platform.openDocument(dir.filePath(QStringLiteral("missing.hlp"))));
+}
+
+void MainWindowTest::channelQuestionNamesThePositionInItsDetails() {
+    Program s;
+    QTest::mouseClick(Child<QRadioButton>(s.main.get(), "optRudak_1"), Qt::LeftButton);
+    s.platform.answers = {pellwin::Answer::No};
+    s.readNew(2, {3, 0x2F});
+    QCOMPARE(s.platform.shown.size(), std::size_t(1));
+    QCOMPARE(s.platform.shown[0].message, pellwin::ChannelMismatchMessage()); // its text as before
+    QCOMPARE(s.platform.shown[0].details,
+             QStringLiteral("Channel position 2 holds channel 2F, which Rudak B does not have (its channels are 0 to 29)."));
+}
+
+void MainWindowTest::qtGoToTimeTakesTheTextAsTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("got"); // ISO 8601 in UTC
+    QTest::newRow("as shown") << QStringLiteral("2001-06-12 07:03:00") << QStringLiteral("2001-06-12T07:03:00Z");
+    QTest::newRow("with its zone") << QStringLiteral("2001-06-12 07:03:00 UTC") << QStringLiteral("2001-06-12T07:03:00Z");
+    QTest::newRow("ISO 8601") << QStringLiteral("2001-06-12T07:03Z") << QStringLiteral("2001-06-12T07:03:00Z");
+    QTest::newRow("an offset") << QStringLiteral("2001-06-12T09:03:00+02:00") << QStringLiteral("2001-06-12T07:03:00Z");
+    QTest::newRow("a date") << QStringLiteral("2001-06-13") << QStringLiteral("2001-06-13T00:00:00Z");
+}
+
+void MainWindowTest::qtGoToTimeTakesTheTextAsTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, got);
+    QtPlatform platform;
+    QDateTime value = QDateTime::fromString(QStringLiteral("2001-06-12T07:00:00Z"), Qt::ISODate);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* field = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dtValue")) : nullptr;
+        if (!field)
+            return;
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            shown = edit->text();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    QVERIFY(platform.askDateTime(QStringLiteral("Go to Time"), QStringLiteral("Go to:"), value, nullptr));
+    QCOMPARE(shown, QStringLiteral("2001-06-12 07:00:00 UTC")); // the field says its zone
+    QCOMPARE(value.toUTC().toString(Qt::ISODate), got);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -121,6 +121,7 @@ private slots:
     void goToTime();
     void hiddenColumnsStayHiddenForTheRun();
     void frozenColumnsStayWhileScrollingSideways();
+    void frozenHeadingsAndTheNextColumnAfterASidewaysScroll();
     void aNewFileRefillsTheOpenWindow();
     void aPayloadChangeConvertsAgain();
     void screenReaderNames();
@@ -175,7 +176,7 @@ void RecordsTest::headingsComeFromTheSelectedPayloadsTable() {
     QStringList headings;
     for (int c = 0; c < m->columnCount(); ++c)
         headings << m->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headings, (QStringList{u"Record"_s, u"Time"_s, u"3 A Chan 3 [V]"_s, u"2F A Chan 47 [mA]"_s,
+    QCOMPARE(headings, (QStringList{u"Record"_s, u"Time (UTC)"_s, u"3 A Chan 3 [V]"_s, u"2F A Chan 47 [mA]"_s,
                                     u"63 Error []"_s, u"1F A Chan 31 [V]"_s}));
     QCOMPARE(m->rowCount(), 3);
 }
@@ -376,8 +377,9 @@ void RecordsTest::goToTime() {
 
     s.platform.nextDateTime = QDateTime::fromSecsSinceEpoch(kTenOClock + asked, QTimeZone::utc());
     QTest::keyClick(r->table(), Qt::Key_G, Qt::ControlModifier);
-    // The question starts at the current row's time.
+    // The question starts at the current row's time, and says its zone.
     QCOMPARE(s.platform.dateTimesOffered.value(0), QDateTime::fromSecsSinceEpoch(kTenOClock + 300, QTimeZone::utc()));
+    QVERIFY2(s.platform.dateTimePrompts.value(0).contains(u"(UTC)"_s), qPrintable(s.platform.dateTimePrompts.value(0)));
     if (row < 0) {
         QCOMPARE(s.platform.texts(),
                  QStringList{u"No record of this file is at or after 24 May 2001 10:09:01.  Its last record is at "
@@ -459,6 +461,46 @@ void RecordsTest::frozenColumnsStayWhileScrollingSideways() {
     QTest::keyClick(t, Qt::Key_End);
     QCOMPARE(frozen->verticalScrollBar()->value(), t->verticalScrollBar()->value());
     QVERIFY(frozen->visualRect(r->records()->index(49, 0)).intersects(frozen->viewport()->rect()));
+}
+
+void RecordsTest::frozenHeadingsAndTheNextColumnAfterASidewaysScroll() {
+    Program s;
+    std::vector<std::uint8_t> channels;
+    for (int c = 0; c < 60; ++c)
+        channels.push_back(static_cast<std::uint8_t>(c));
+    s.readNew(20, channels);
+    frmRecords* r = OpenRecords(s);
+    QVERIFY(QTest::qWaitForWindowExposed(r));
+    FrozenColumnsTable* t = r->table();
+    QScrollBar* across = t->horizontalScrollBar();
+    // What shows over the frozen columns, heading and cells, and where the
+    // first column beside them starts.
+    const auto check = [&](const char* how) {
+        QVERIFY2(across->value() > 0, how);
+        const QPoint heading(t->viewport()->x() + 4, t->horizontalHeader()->geometry().center().y());
+        QWidget* top = t->childAt(heading);
+        QVERIFY2(top && (top == t->frozenView() || t->frozenView()->isAncestorOf(top)), how);
+        const int edge = t->frozenWidth();
+        const int next = t->columnAt(edge);
+        QVERIFY2(next >= RecordsModel::kFirstChannelColumn, how);
+        QCOMPARE(t->columnViewportPosition(next), edge);
+    };
+    ClickCell(r, 3, RecordsModel::kFirstChannelColumn);
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(t, Qt::Key_Right);
+    check("Right");
+    across->setValue(0);
+    across->setSliderDown(true); // dragged
+    across->setSliderPosition(across->maximum() / 3 + 7);
+    across->setSliderDown(false);
+    check("dragged");
+    across->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    check("arrow");
+    const int atArrow = across->value();
+    across->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QVERIFY(across->value() < atArrow);
+    across->triggerAction(QAbstractSlider::SliderToMaximum);
+    check("to the end");
 }
 
 void RecordsTest::aNewFileRefillsTheOpenWindow() {

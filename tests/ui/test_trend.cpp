@@ -107,6 +107,7 @@ private slots:
     void cliPictureOfAViewFollowsItsTimeZone();
     void exportVisibleDataWritesTheVisibleRangeOfTheTickedChannels();
     void payloadChangeRelabelsTheChannels();
+    void payloadChangeChecksEveryFileAgain();
     void graphWindowPictureMenu();
     void keysWorkWhereverTheFocusIs();
     void readoutStandsBesideTheCrossHair();
@@ -781,9 +782,53 @@ void TestTrend::payloadChangeRelabelsTheChannels() {
     QCOMPARE(w.channelList()->topLevelItemCount(), 2);
     QCOMPARE(ChannelItem(&w, QStringLiteral("5"))->text(2), QStringLiteral("W"));
     QCOMPARE(w.tickedChannels(), std::vector<int>{5});
+    // The second file, the one B takes: record 3, position 2.
     float v = 0;
-    ConvertChannel(*a.s.g, Payload::B, "5", 10 * 3 + 1, 0, v); // record 3 of the first file, position 1
-    QVERIFY(w.crossHairText(kMay24_2001 + 180).endsWith(QStringLiteral(": ") + QString::number(static_cast<double>(v))));
+    ConvertChannel(*a.s.g, Payload::B, "5", (1000 + 10 * 3 + 2) & 0xff, (1000 + 10 * 3 + 2) >> 8, v);
+    QVERIFY(w.crossHairText(kMay24_2001 + 4200 + 180)
+                .endsWith(QStringLiteral(": ") + QString::number(static_cast<double>(v))));
+}
+
+void TestTrend::payloadChangeChecksEveryFileAgain() {
+    Archive a;
+    auto trend = OpenTrend(a, {5});
+    frmTrend& w = *trend;
+    TrendFileList* list = w.fileList();
+    QVERIFY2(w.windowTitle().contains(QStringLiteral("Rudak A")), qPrintable(w.windowTitle()));
+
+    // Under B the first and third files are refused, as adding them is
+    // (channel 30 hex): listed as refused with the reason, none of their
+    // data drawn.
+    Child<QRadioButton>(a.s.main.get(), "optRudak_1")->click();
+    QVERIFY2(w.windowTitle().contains(QStringLiteral("Rudak B")), qPrintable(w.windowTitle()));
+    QCOMPARE(w.trend().files().size(), 1u);
+    QCOMPARE(QString::fromStdString(w.trend().files()[0].path), a.paths[1]);
+    QCOMPARE(list->topLevelItemCount(), 3);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("f1.wod"));
+    for (int row : {1, 2}) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        QVERIFY2(item->text(1).startsWith(QStringLiteral("Refused: ")), qPrintable(item->text(1)));
+        QVERIFY2(item->text(1).contains(QStringLiteral("channel 30")), qPrintable(item->text(1)));
+    }
+    QCOMPARE(w.trend().timeSpan()->first, kMay24_2001 + 4200);
+    for (const QPointF& p : w.scene().lines.at(0).points)
+        QVERIFY(std::isnan(p.x()) || std::isnan(p.y()) || p.x() >= kMay24_2001 + 4200);
+    QVERIFY(a.s.platform.shown.empty());
+
+    // Back to A: every file drawn again.
+    Child<QRadioButton>(a.s.main.get(), "optRudak_0")->click();
+    QVERIFY2(w.windowTitle().contains(QStringLiteral("Rudak A")), qPrintable(w.windowTitle()));
+    QCOMPARE(w.trend().files().size(), 3u);
+    QCOMPARE(list->topLevelItemCount(), 3);
+    QCOMPARE(w.trend().timeSpan()->first, kMay24_2001);
+
+    // A refused file removed from the list is gone for good.
+    Child<QRadioButton>(a.s.main.get(), "optRudak_1")->click();
+    list->topLevelItem(2)->setSelected(true);
+    list->removeSelectedAction()->trigger();
+    QCOMPARE(list->topLevelItemCount(), 2);
+    Child<QRadioButton>(a.s.main.get(), "optRudak_0")->click();
+    QCOMPARE(w.trend().files().size(), 2u);
 }
 
 void TestTrend::graphWindowPictureMenu() {

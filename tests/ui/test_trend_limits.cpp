@@ -8,6 +8,7 @@
 #include "LimitLook.h"
 #include "TrendCrossings.h"
 #include "TrendPainter.h"
+#include "TrendStatistics.h"
 #include "UiFixtures.h"
 #include "frmTrend.h"
 
@@ -18,10 +19,12 @@
 #include <QDateTime>
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace pellwin;
@@ -141,6 +144,7 @@ private slots:
     void limitLabelsStandInTheMarginWithoutOverlapping();
     void aLimitAtTheEndOfAFittedAxisStaysOffTheFrame();
     void atItsFirstSizeThePlotTakesMostOfTheWindow();
+    void withoutFilesTheListLegendAndStatisticsAreEmpty();
 };
 
 void TestTrendLimits::withoutALimitsFileThereIsNoMenuItemAndNoList() {
@@ -465,6 +469,31 @@ void TestTrendLimits::atItsFirstSizeThePlotTakesMostOfTheWindow() {
              qPrintable(QStringLiteral("%1 of %2").arg(w.crossings()->height()).arg(w.height())));
     QVERIFY2(w.plot()->height() > w.height() / 2, qPrintable(QStringLiteral("%1 of %2").arg(w.plot()->height()).arg(w.height())));
     QVERIFY(w.plot()->width() > w.width() * 2 / 3);
+}
+
+void TestTrendLimits::withoutFilesTheListLegendAndStatisticsAreEmpty() {
+    Archive a;
+    const std::pair<const char*, std::function<void(frmTrend&)>> removals[] = {
+        {"Remove All Files", [](frmTrend& w) { w.removeAllFiles(); }},
+        {"each file removed", [](frmTrend& w) {
+             w.removeFiles({0});
+             w.removeFiles({0});
+         }},
+    };
+    for (const auto& [how, remove] : removals) {
+        auto w = OpenTrend(a, {5});
+        w->setStatisticsShown(true);
+        auto* summary = Child<QLabel>(w->crossings(), "lblCrossings");
+        QVERIFY2(!summary->text().isEmpty(), how);
+        QVERIFY2(!w->scene().legend.empty(), how);
+        QCOMPARE(w->statisticsPane()->rowCount(), 1);
+        remove(*w);
+        QVERIFY2(w->trend().files().empty(), how);
+        QCOMPARE(w->crossings()->list()->topLevelItemCount(), 0);
+        QVERIFY2(summary->text().isEmpty(), qPrintable(summary->text()));
+        QVERIFY2(w->scene().legend.empty(), how);
+        QCOMPARE(w->statisticsPane()->rowCount(), 0);
+    }
 }
 
 QTEST_MAIN(TestTrendLimits)

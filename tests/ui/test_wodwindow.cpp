@@ -266,6 +266,16 @@ void WodWindowTest::timeLabelOfARecord() {
     QCOMPARE(LabelText(w, "lblPos"), QStringLiteral("4"));
     // The C locale's short date and its time with seconds.
     QCOMPARE(LabelText(w, "lblTime"), QStringLiteral("24 May 2001 10:03:00"));
+    // Its zone is said beside it and to a screen reader; its own texts stay.
+    auto* time = Child<QLabel>(w, "lblTime");
+    QCOMPARE(time->toolTip(), QStringLiteral("WOD Time of Current Record"));
+    QVERIFY2(time->accessibleDescription().contains(QStringLiteral("UTC")), qPrintable(time->accessibleDescription()));
+    auto* zone = Child<QLabel>(w, "lblTimeZone");
+    QCOMPARE(zone->text(), QStringLiteral("UTC"));
+    QVERIFY(zone->isVisible());
+    // Clear of the time's text, which is centred in its label.
+    const int textWidth = time->fontMetrics().horizontalAdvance(time->text());
+    QVERIFY(zone->geometry().left() > time->geometry().center().x() + textWidth / 2);
 }
 
 // The record time and the export's count belong to the file they were

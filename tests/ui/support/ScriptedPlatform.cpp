@@ -58,8 +58,9 @@ bool ScriptedPlatform::saveFile(const QString& title, const QString&, QString& p
     return true;
 }
 
-bool ScriptedPlatform::askDateTime(const QString& title, const QString&, QDateTime& value, QWidget*) {
+bool ScriptedPlatform::askDateTime(const QString& title, const QString& prompt, QDateTime& value, QWidget*) {
     dialogTitles << title;
+    dateTimePrompts << prompt;
     dateTimesOffered << value;
     if (!nextDateTime)
         return false;

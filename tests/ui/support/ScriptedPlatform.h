@@ -72,6 +72,7 @@ public:
     // cancels. The value each question started at is recorded.
     std::optional<QDateTime> nextDateTime;
     QList<QDateTime> dateTimesOffered;
+    QStringList dateTimePrompts;
 
     pellwin::Answer message(const pellwin::Message& message, QWidget* parent) override;
     pellwin::Answer detailedMessage(const pellwin::Message& message, const QString& details, QWidget* parent) override;
