@@ -80,7 +80,8 @@ std::string RepeatedChannelsText(const WodHeader& h, const std::string& path) {
     if (named.empty())
         return {};
     return "The file " + path + " holds a channel at more than one position of its channel table: " + named +
-           ". Wherever Pellwin goes by channel, only the first of its positions counts.";
+           ". The table, check and the trend use only the first of its positions; the channel windows show the "
+           "last.";
 }
 
 } // namespace pellwin

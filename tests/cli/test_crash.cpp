@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -25,8 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 60;
 
-// Starts pellwin-cli with `args`, its output thrown away.
-pid_t Start(const std::vector<std::string>& args) {
+// Starts pellwin-cli with `args`, its standard output thrown away and its
+// standard error written to `errFile` (thrown away too when empty).
+pid_t Start(const std::vector<std::string>& args, const std::string& errFile = {}) {
     std::vector<std::string> all = {PELLWIN_CLI_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -36,8 +39,9 @@ pid_t Start(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
+        const int err = errFile.empty() ? null : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(null, 1);
-        ::dup2(null, 2);
+        ::dup2(err, 2);
         ::setenv("LC_ALL", "C", 1);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -45,17 +49,47 @@ pid_t Start(const std::vector<std::string>& args) {
     return pid;
 }
 
-// Waits for `pid`; true when it ended by SIGKILL.
-bool Reap(pid_t pid) {
+// Waits until `pid` has ended, whatever interrupts the wait; its wait
+// status, or -1 when there was no such child to wait for.
+int WaitFor(pid_t pid) {
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    pid_t got = -1;
+    do
+        got = ::waitpid(pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    return got == pid ? status : -1;
 }
 
-int RunToEnd(const std::vector<std::string>& args) {
-    int status = 0;
-    ::waitpid(Start(args), &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Waits for `pid`; true when it ended by SIGKILL.
+bool Reap(pid_t pid) {
+    const int status = WaitFor(pid);
+    return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// A whole run: its exit status (-1 when it did not exit) and what it said on
+// standard error, kept in a folder of its own so that the folder under test
+// holds only what pellwin-cli writes.
+struct Ended {
+    int status = -1;
+    std::string err;
+};
+
+Ended RunToEnd(const std::vector<std::string>& args) {
+    TempDir errDir;
+    const std::string errFile = errDir / "stderr";
+    const pid_t pid = Start(args, errFile);
+    if (pid < 0)
+        return {-1, std::string("could not start pellwin-cli: ") + std::strerror(errno)};
+    const int status = WaitFor(pid);
+    return {status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errFile)};
+}
+
+// How much room the folder's file system has left: a run that another
+// program's files left without room fails as it should, and says so.
+std::string FreeSpace(const fs::path& folder) {
+    std::error_code ec;
+    const fs::space_info space = fs::space(folder, ec);
+    return ec ? std::string() : "(" + std::to_string(space.available >> 20) + " MB free where it writes)";
 }
 
 std::set<std::string> Names(const fs::path& folder) {
@@ -84,7 +118,8 @@ void KillAtRandomMoments(const TempDir& dir, const Writer& w, unsigned seed) {
     double longest = 0;
     for (int v = 0; v < 2; ++v) {
         const auto start = Clock::now();
-        ASSERT_EQ(RunToEnd(w.variant[v]), 0);
+        const Ended ended = RunToEnd(w.variant[v]);
+        ASSERT_EQ(ended.status, 0) << ended.err << FreeSpace(dir.path());
         longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
         complete[v] = ReadFile(w.output);
         ASSERT_FALSE(complete[v].empty());
@@ -114,7 +149,8 @@ void KillAtRandomMoments(const TempDir& dir, const Writer& w, unsigned seed) {
         ASSERT_EQ(names, inputs) << "run " << run << " left files other than one " << temp;
     }
     // A run to the end clears what the killed ones left.
-    ASSERT_EQ(RunToEnd(w.variant[0]), 0);
+    const Ended last = RunToEnd(w.variant[0]);
+    ASSERT_EQ(last.status, 0) << last.err << FreeSpace(dir.path());
     EXPECT_EQ(ReadFile(w.output), complete[0]);
     std::set<std::string> names = Names(dir.path());
     names.erase(fs::path(w.output).filename().string());

@@ -166,8 +166,8 @@ TEST_F(HostileMeaning, AChannelAtSeveralPositionsCountsAtItsFirstAndIsNamed) {
     const std::string lim = limits("limits.txt", "A 5 - - 10 20\n");
     const std::string named = "pellwin-cli: warning: The file " + twice +
                               " holds a channel at more than one position of its channel table: channel 5 at "
-                              "positions 1 and 3. Wherever Pellwin goes by channel, only the first of its positions "
-                              "counts.";
+                              "positions 1 and 3. The table, check and the trend use only the first of its positions; "
+                              "the channel windows show the last.";
     auto g = CoreTables(coef);
     const std::vector<Case> cases = {
         {"table", "table", {}, {twice}, {}, 0,
