@@ -1,4 +1,5 @@
 #include "FileIo.h"
+#include "NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +39,30 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
     return path.string();
 #endif
 }
+
+#ifdef _WIN32
+std::filesystem::path NativeFullPath(const std::string& path) {
+    const std::wstring given = PathFromUtf8(path).wstring();
+    if (given.empty() || given.rfind(L"\\\\?\\", 0) == 0)
+        return given; // already as the system takes it
+    DWORD size = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return given;
+    std::wstring full(size, L'\0');
+    size = ::GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size())
+        return given;
+    full.resize(size);
+    // Below MAX_PATH less the room Windows keeps for a name in a folder.
+    if (full.size() < MAX_PATH - 12)
+        return full;
+    if (full.rfind(L"\\\\.\\", 0) == 0) // a device path takes no prefix
+        return full;
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+#endif
 
 void SetBinaryMode(std::FILE* stream) {
 #ifdef _WIN32
@@ -94,7 +119,7 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     }
 #ifdef _WIN32
     std::wstring wmode(mode, mode + std::strlen(mode));
-    return _wfopen(p.c_str(), wmode.c_str());
+    return _wfopen((spooled ? p : NativeFullPath(path)).c_str(), wmode.c_str());
 #else
     return std::fopen(p.c_str(), mode);
 #endif

@@ -1,6 +1,7 @@
 #include "SafeSave.h"
 
 #include "FileIo.h"
+#include "NativePath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -61,7 +62,10 @@ bool NotReplaceableInOneStep(int error) {
 }
 
 #ifdef _WIN32
-std::filesystem::path Native(const std::string& path) { return PathFromUtf8(path); }
+// What the system calls are given: the path made whole, so that a path rooted
+// at the drive, a drive-relative one, forward slashes and long paths reach
+// the calls in the one form each of them takes.
+std::filesystem::path Native(const std::string& path) { return NativeFullPath(path); }
 std::string Utf8(const std::filesystem::path& path) { return Utf8FromPath(path); }
 #endif
 
@@ -445,10 +449,10 @@ void SafeSave::applyTargetMode() {
 // note: ReplaceFileW carries them over.
 bool SafeSave::resolveTarget() {
     namespace fs = std::filesystem;
-    fs::path path = Native(target_);
+    fs::path path = PathFromUtf8(target_); // as given, for the messages
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
-        const fs::file_status st = fs::symlink_status(path, ec);
+        const fs::file_status st = fs::symlink_status(Native(Utf8(path)), ec);
         if (st.type() == fs::file_type::not_found || (ec && ec != std::errc::no_such_file_or_directory)) {
             if (ec && ec != std::errc::no_such_file_or_directory)
                 return fail(SaveStep::Create, ec.category() == std::generic_category() ? ec.value() : EIO);
@@ -457,7 +461,7 @@ bool SafeSave::resolveTarget() {
             return true;
         }
         if (fs::is_symlink(st)) {
-            const fs::path link = fs::read_symlink(path, ec);
+            const fs::path link = fs::read_symlink(Native(Utf8(path)), ec);
             if (ec)
                 return fail(SaveStep::Create, EACCES);
             path = link.is_absolute() ? link : path.parent_path() / link;

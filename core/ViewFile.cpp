@@ -3,6 +3,7 @@
 #include "ByteOrderMark.h"
 #include "Channels.h"
 #include "FileIo.h"
+#include "NativePath.h"
 #include "Json.h"
 
 #include <algorithm>
@@ -23,16 +24,27 @@ namespace {
 constexpr std::size_t kMaxViewBytes = std::size_t{16} << 20;
 constexpr int kMaxWindowSide = 100000;
 
+// The path made whole against the current folder (on Windows also against
+// the current drive, a share's name included).
+fs::path Absolute(const std::string& path, std::error_code& ec) {
+#ifdef _WIN32
+    ec.clear();
+    return NativeFullPath(path);
+#else
+    return fs::absolute(PathFromUtf8(path), ec);
+#endif
+}
+
 fs::path ViewFolder(const std::string& viewPath) {
     std::error_code ec;
-    fs::path p = fs::absolute(PathFromUtf8(viewPath), ec);
+    fs::path p = Absolute(viewPath, ec);
     return (ec ? PathFromUtf8(viewPath) : p).lexically_normal().parent_path();
 }
 
 // `path` relative to `folder` when it lies under it, otherwise absolute.
 std::string StoredPath(const std::string& path, const fs::path& folder) {
     std::error_code ec;
-    fs::path p = fs::absolute(PathFromUtf8(path), ec);
+    fs::path p = Absolute(path, ec);
     p = (ec ? PathFromUtf8(path) : p).lexically_normal();
     const fs::path rel = p.lexically_relative(folder);
     if (rel.empty() || *rel.begin() == "..")

@@ -83,8 +83,15 @@ step "pellwin-cli tests" win ./cli_tests.exe --gtest_brief=1
 
 # pellwin-cli.exe against the Linux tool. The export's second line is the
 # input's path, which differs between the systems; everything else must not.
+# The Windows side names its files as FORM gives them: winpath_drive, the
+# whole path with its drive (Z:\...), or winpath_rooted, rooted at the
+# current drive without a drive letter and with forward slashes (/tmp/...),
+# as scripts written for both systems pass them (the tests run on Z:, where
+# the Linux paths lie). The second run writes over the first run's files.
+winpath_drive() { winepath -w "$1"; }
+winpath_rooted() { echo "$1"; }
 cli_compare() {
-  local dir="$work/cli/Données ÆØÅ ŁĄ" ok=0 sample base
+  local form="$1" dir="$work/cli/Données ÆØÅ ŁĄ" ok=0 sample base
   mkdir -p "$dir/linux" "$dir/windows"
   for sample in "$src"/samples/*.wod; do
     base="$(basename "$sample" .wod)"
@@ -94,7 +101,7 @@ cli_compare() {
     local payload=A
     [[ "$base" == rudak-b-* ]] && payload=B
     LC_ALL=C "$linux_cli" --coefficients "$src/samples/rudcoefx" export --payload "$payload" "$dir/linux/$base.wod" >/dev/null
-    win ./pellwin-cli.exe export --payload "$payload" "$(winepath -w "$dir/windows/$base.wod")" >/dev/null
+    win ./pellwin-cli.exe export --payload "$payload" "$($form "$dir/windows/$base.wod")" >/dev/null
     if ! cmp <(sed 2d "$dir/linux/${base}_ss.txt") <(sed 2d "$dir/windows/${base}_ss.txt"); then
       echo "export of $base differs"
       ok=1
@@ -104,8 +111,8 @@ cli_compare() {
     local linux_status=0 windows_status=0 stdin_status=0
     LC_ALL=C "$linux_cli" --coefficients "$src/samples/rudcoefx" table --payload "$payload" "$dir/linux/$base.wod" \
       >"$dir/linux/$base.csv" || linux_status=$?
-    win ./pellwin-cli.exe table --payload "$payload" -o "$(winepath -w "$dir/windows/$base.csv")" \
-      "$(winepath -w "$dir/windows/$base.wod")" || windows_status=$?
+    win ./pellwin-cli.exe table --payload "$payload" -o "$($form "$dir/windows/$base.csv")" \
+      "$($form "$dir/windows/$base.wod")" || windows_status=$?
     # Standard input: a pipe, read in binary mode.
     cat "$sample" | win ./pellwin-cli.exe table --payload "$payload" - >"$dir/windows/$base-stdin.csv" || stdin_status=$?
     if [ "$linux_status" != "$windows_status" ] || [ "$linux_status" != "$stdin_status" ]; then
@@ -127,10 +134,21 @@ cli_compare() {
       ok=1
     fi
   done
+  # check: the same crossings, written with -o through the safe save.
+  local check_linux=0 check_windows=0
+  cp "$src/samples/rudlimits" "$dir/windows/rudlimits"
+  LC_ALL=C "$linux_cli" --coefficients "$src/samples/rudcoefx" --limits "$src/samples/rudlimits" check \
+    -o "$dir/linux/check.csv" "$dir/linux/rudak-a-sample.wod" || check_linux=$?
+  win ./pellwin-cli.exe --limits "$($form "$dir/windows/rudlimits")" check -o "$($form "$dir/windows/check.csv")" \
+    "$($form "$dir/windows/rudak-a-sample.wod")" || check_windows=$?
+  if [ "$check_linux" != "$check_windows" ] || ! cmp "$dir/linux/check.csv" "$dir/windows/check.csv"; then
+    echo "check differs (exit status $check_linux on Linux, $check_windows on Windows)"
+    ok=1
+  fi
   # A picture is drawn by Qt on both sides; text in it would come from
   # different fonts, so only that a PNG is written is checked.
-  win ./pellwin-cli.exe trend --channel 1 --png "$(winepath -w "$dir/windows/trend.png")" \
-    "$(winepath -w "$dir/windows/rudak-a-sample.wod")" >/dev/null
+  win ./pellwin-cli.exe trend --channel 1 --png "$($form "$dir/windows/trend.png")" \
+    "$($form "$dir/windows/rudak-a-sample.wod")" >/dev/null
   if [ "$(head -c 8 "$dir/windows/trend.png" | od -An -tx1 | tr -d ' ')" != 89504e470d0a1a0a ]; then
     echo "trend --png wrote no PNG"
     ok=1
@@ -139,14 +157,15 @@ cli_compare() {
   # (wine itself: win's filter of Wine's own lines may still be writing
   # when the file is read.)
   if timeout 1200 wine ./pellwin-cli.exe trend --channel 1 --svg x.svg \
-    "$(winepath -w "$dir/windows/rudak-a-sample.wod")" 2>"$work/svg.err"; then
+    "$($form "$dir/windows/rudak-a-sample.wod")" 2>"$work/svg.err"; then
     echo "trend --svg did not refuse"
     ok=1
   fi
   grep -q "no SVG" "$work/svg.err" || { echo "trend --svg: $(cat "$work/svg.err")"; ok=1; }
   return $ok
 }
-step "pellwin-cli.exe writes the Linux bytes" cli_compare
+step "pellwin-cli.exe writes the Linux bytes" cli_compare winpath_drive
+step "pellwin-cli.exe writes the Linux bytes, paths rooted at the drive" cli_compare winpath_rooted
 
 # The smoke program in a folder named with non-ASCII letters.
 smoke() {

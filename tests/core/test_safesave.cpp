@@ -16,6 +16,13 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #endif
 
 namespace pellwin::badinput {
@@ -340,6 +347,79 @@ TEST(SafeSave, TakenTemporaryName) {
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(ReadFile(longName), "long");
 }
+
+#ifdef _WIN32
+// The bytes of the file at a whole path as the system takes it.
+std::string ReadWhole(const std::wstring& whole) {
+    std::ifstream in{fs::path(whole), std::ios::binary};
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every form of path that Windows takes names the file that a save writes
+// and then replaces (the replacement is where a path rooted at the drive with
+// forward slashes failed): rooted at the current drive with either slash,
+// drive-relative, longer than MAX_PATH, and this machine's administrative
+// share where the system offers it. The files lie in a folder made in the
+// current one, on the current drive: Wine takes a path that starts with "/"
+// for a path of its host system, which names the same file as on Windows
+// only on the drive that maps the host's root, where the tests run.
+TEST(SafeSave, EveryWindowsPathFormWritesAndReplaces) {
+    const fs::path before = fs::current_path();
+    const fs::path folder = before / ("pellwin-paths-" + std::to_string(::GetCurrentProcessId()));
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::wstring full = fs::absolute(folder).make_preferred().wstring(); // X:\...\pellwin-paths-N
+    ASSERT_TRUE(full.size() > 3 && full[1] == L':' && full[2] == L'\\') << Utf8FromPath(fs::path(full));
+    const std::string drive = Utf8FromPath(fs::path(full.substr(0, 2)));
+    const std::string rooted = Utf8FromPath(fs::path(full.substr(2)));
+    std::string rootedSlashes = rooted;
+    std::replace(rootedSlashes.begin(), rootedSlashes.end(), '\\', '/');
+    std::wstring deep = full; // a folder whose files' paths pass MAX_PATH
+    std::vector<std::wstring> levels;
+    while (deep.size() < MAX_PATH + 20) {
+        deep += L"\\" + std::wstring(40, L'd');
+        levels.push_back(L"\\\\?\\" + deep);
+        ASSERT_TRUE(::CreateDirectoryW(levels.back().c_str(), nullptr)) << ::GetLastError();
+    }
+    const std::string deepRooted = Utf8FromPath(fs::path(deep.substr(2)));
+    struct Form {
+        const char* name;
+        std::string path;
+        std::wstring whole;
+    };
+    std::vector<Form> forms = {
+        {"rooted, backslashes", rooted + "\\a_ss.txt", full + L"\\a_ss.txt"},
+        {"rooted, forward slashes", rootedSlashes + "/b_ss.txt", full + L"\\b_ss.txt"},
+        {"drive-relative", drive + "c_ss.txt", full + L"\\c_ss.txt"},
+        {"long", Utf8FromPath(fs::path(deep)) + "\\d_ss.txt", L"\\\\?\\" + deep + L"\\d_ss.txt"},
+        {"long, rooted, forward slashes", deepRooted + "/e_ss.txt", L"\\\\?\\" + deep + L"\\e_ss.txt"},
+    };
+    const std::wstring share = L"\\\\localhost\\" + full.substr(0, 1) + L"$" + full.substr(2);
+    if (::GetFileAttributesW(share.c_str()) != INVALID_FILE_ATTRIBUTES)
+        forms.push_back({"administrative share", Utf8FromPath(fs::path(share)) + "\\f_ss.txt", full + L"\\f_ss.txt"});
+    else
+        std::printf("(this system offers no administrative share: that form is not tried)\n");
+    fs::current_path(folder); // the drive-relative form names a file here
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        for (const std::string text : {"written", "replaced"}) {
+            const SaveResult result = SaveFile(form.path, text);
+            EXPECT_TRUE(result.ok) << form.path << ": " << result.reason;
+            EXPECT_EQ(ReadWhole(form.whole), text);
+        }
+    }
+    fs::current_path(before);
+    std::vector<std::string> expected{"a_ss.txt", "b_ss.txt", "c_ss.txt", Utf8FromPath(fs::path(std::wstring(40, L'd')))};
+    if (forms.size() > 5)
+        expected.push_back("f_ss.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderContents(folder), expected); // no temporary file left
+    for (const wchar_t* name : {L"\\d_ss.txt", L"\\e_ss.txt"})
+        ::DeleteFileW((levels.back() + name).c_str());
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        ::RemoveDirectoryW(level->c_str());
+    fs::remove_all(folder);
+}
+#endif
 
 } // namespace
 } // namespace pellwin::badinput
