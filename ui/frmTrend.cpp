@@ -1,6 +1,7 @@
 #include "frmTrend.h"
 
 #include "MenuItems.h"
+#include "OpenInputs.h"
 #include "PictureFile.h"
 #include "TableExport.h"
 #include "TextForms.h"
@@ -70,10 +71,21 @@ QVector<QCPGraphData> GraphData(const QVector<QPointF>& points) {
 
 // ---- the window ----
 
+namespace {
+// The paths of the Trend's files: open inputs, which no save writes over.
+std::vector<std::string> PathsOf(const std::vector<TrendFile>& files) {
+    std::vector<std::string> paths;
+    for (const TrendFile& f : files)
+        paths.push_back(f.path);
+    return paths;
+}
+} // namespace
+
 frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform),
       trend_(g_, session.payload()) {
     connect(&session_, &Session::payloadChanged, this, &frmTrend::syncPayload);
+    AddOpenInputs(this, [this] { return PathsOf(trend_.files()); });
     setWindowTitle(QStringLiteral("Rudak WOD Trend"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
