@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,15 +138,28 @@ void TestProgramInstance::aSocketOfAnotherUserIsNotTrusted() {
             ::_exit(3);
         ::_exit(received ? 1 : 0);
     }
-    QTest::qWait(300); // the listener is up
-    QVERIFY(!start.handOver({QStringLiteral("/data/secret pass.wod")}, 1000));
-    QVERIFY(!start.serve([](const QStringList&) {}));
-    ::kill(child, SIGKILL); // still waiting for a start that never comes
+    // The listener ends with the test, whatever its outcome: it may still
+    // be waiting for a start that never came.
     int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
+    bool reaped = false;
+    const auto endListener = qScopeGuard([&] {
+        if (!reaped) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ::close(fd);
+        ::unlink(path.constData());
+    });
+    QTest::qWait(300); // the listener is up
+    const bool handed = start.handOver({QStringLiteral("/data/secret pass.wod")}, 1000);
+    const bool served = start.serve([](const QStringList&) {});
+    QTest::qWait(300);
+    ::kill(child, SIGKILL);
+    reaped = ::waitpid(child, &status, 0) == child;
+    QVERIFY(reaped);
+    QVERIFY(!handed);
+    QVERIFY(!served);
     QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) == 0, "the files reached the other user's listener");
-    ::close(fd);
-    ::unlink(path.constData());
 }
 
 QTEST_MAIN(TestProgramInstance)
