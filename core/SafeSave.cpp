@@ -119,9 +119,13 @@ int SyncFolder(const std::string&) { return 0; } // the file system commits the 
 #else
 int SyncFile(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 // 0 when this user (by the effective ids) may write the file at `path`,
-// else the reason; the superuser may write any file.
+// else the reason; the superuser may write any file. A read-only file
+// system is left to the creation of the temporary file, which says so for
+// the folder as a whole.
 int MayNotWrite(const std::string& path) {
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+        return 0;
+    return errno == EROFS ? 0 : errno;
 }
 int CloseFile(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 int RenameOver(const std::string& from, const std::string& to, bool) {

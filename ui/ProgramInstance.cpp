@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -12,6 +13,9 @@
 #endif
 
 #ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 #endif
 
@@ -45,15 +49,58 @@ QString DisplayPart() {
     return QLatin1Char('-') + display;
 }
 
+#ifdef Q_OS_UNIX
+// True for a folder (not a link to one) of this user that no one else may
+// enter or change.
+bool IsPrivateFolder(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The folder of the socket, which only this user can enter: the desktop's
+// runtime folder where it is such a folder, else "pellwin-UID" in the
+// temporary folder, made here. Empty when that name is taken by something
+// else (another user's folder, a folder open to others, a link): then no
+// socket is trusted and every start is a program of its own.
+QString SocketFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && IsPrivateFolder(runtime))
+        return runtime;
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("pellwin-") + UserId());
+    ::mkdir(QFile::encodeName(own).constData(), 0700); // an existing one is checked as it is
+    return IsPrivateFolder(own) ? own : QString();
+}
+#endif
+
+#ifdef PELLWIN_HAVE_LOCAL_SOCKETS
+// True when the program at the other end of `socket` runs as this user. A
+// socket of someone else is never trusted, whichever end it is.
+bool PeerIsThisUser(const QLocalSocket& socket) {
+#if defined(Q_OS_LINUX)
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
+#elif defined(Q_OS_UNIX)
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return ::getpeereid(static_cast<int>(socket.socketDescriptor()), &uid, &gid) == 0 && uid == ::geteuid();
+#else
+    (void)socket; // a named pipe, which Qt makes for its user alone
+    return true;
+#endif
+}
+#endif
+
 } // namespace
 
 ProgramInstance::ProgramInstance(const QString& name, QObject* parent)
     : QObject(parent), socketName_(name + QLatin1Char('-') + UserId() + DisplayPart()) {
-    // The user's own runtime folder, where the desktop gives one, keeps
-    // other users from the socket; else the system's folder for it.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        socketName_ = QDir(runtime).filePath(socketName_);
+#ifdef Q_OS_UNIX
+    const QString folder = SocketFolder();
+    socketName_ = folder.isEmpty() ? QString() : QDir(folder).filePath(socketName_);
+#endif
 }
 
 ProgramInstance::~ProgramInstance() = default;
@@ -61,9 +108,11 @@ ProgramInstance::~ProgramInstance() = default;
 #ifdef PELLWIN_HAVE_LOCAL_SOCKETS
 
 bool ProgramInstance::handOver(const QStringList& files, int waitMs) const {
+    if (socketName_.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(socketName_);
-    if (!socket.waitForConnected(waitMs))
+    if (!socket.waitForConnected(waitMs) || !PeerIsThisUser(socket))
         return false;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
@@ -80,6 +129,8 @@ bool ProgramInstance::handOver(const QStringList& files, int waitMs) const {
 }
 
 bool ProgramInstance::serve(std::function<void(const QStringList&)> open) {
+    if (socketName_.isEmpty())
+        return false;
     // A name that a program answers on stays its own.
     {
         QLocalSocket probe;
@@ -97,6 +148,11 @@ bool ProgramInstance::serve(std::function<void(const QStringList&)> open) {
     server_ = server;
     connect(server, &QLocalServer::newConnection, this, [this, server, open] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
+            if (!PeerIsThisUser(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [socket, open] {
                 QDataStream in(socket);

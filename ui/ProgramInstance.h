@@ -2,7 +2,9 @@
 // files while the program runs hands the files to the running program,
 // which reads them as if they had been named at its own start, and ends.
 // The programs meet on a local socket whose name carries the user's id and
-// the display.
+// the display, in a folder only the user can enter (the desktop's runtime
+// folder, else one made for it in the temporary folder); each end checks
+// that the other runs as the same user.
 //
 // Where Qt has no local sockets (builds without Qt Network) every start is
 // a program of its own.
@@ -39,8 +41,9 @@ public:
     // never ends here; it serves when no other program does.
     bool handOverOrServe(const QStringList& files, std::function<void(const QStringList&)> open);
 
-    // The socket's name, or its whole path when it lies in the user's
-    // runtime folder.
+    // The socket's name (on Unix its whole path); empty where no folder
+    // only the user can enter could be had, and then every start is a
+    // program of its own.
     QString socketName() const { return socketName_; }
 
 private:

@@ -7,6 +7,7 @@
 #include "Export.h"
 #include "Texts.h"
 #include "MenuItems.h"
+#include "OpenInputs.h"
 #include "SystemLocale.h"
 #include "ViewFile.h"
 #include "WodFileDrop.h"
@@ -44,6 +45,7 @@ frmPellwin::frmPellwin(pellwin::ModGlobal& g, Platform& platform, const QString&
     commandsAvailable_ = pellwin::StartUp(g_, QDir::toNativeSeparators(programFolder_).toStdString(), host);
     if (commandsAvailable_)
         pellwin::LoadLimits(g_, QDir::toNativeSeparators(programFolder_).toStdString(), host);
+    watchOpenInputs();
     if (commandsAvailable_) {
         optRudak_[0]->setChecked(true);
         optMode_[2]->setChecked(true);
@@ -225,6 +227,27 @@ void frmPellwin::readDialogFile() {
     frmWODFile* wod = frmWODFile::ensure(session_, platform_, windows_);
     drop_->watch(wod);
     wod->readFile(g_.cdDataFile.fileName, this);
+}
+
+// The coefficient and limits files read at start and the WOD data file are
+// open inputs, which no save may write over.
+void frmPellwin::watchOpenInputs() {
+    // Each is the first of its two names that is a file, as start-up reads them.
+    std::vector<std::string> started;
+    for (const auto& names : {std::pair{"rudcoefx", "rudcoefx.txt"}, std::pair{"rudlimits", "rudlimits.txt"}})
+        for (const char* name : {names.first, names.second}) {
+            const QString path = QDir(programFolder_).filePath(QString::fromLatin1(name));
+            if (QFileInfo(path).isFile()) {
+                started.push_back(QDir::toNativeSeparators(path).toStdString());
+                break;
+            }
+        }
+    AddOpenInputs(this, [this, started] {
+        std::vector<std::string> inputs = started;
+        if (g_.dataLoaded)
+            inputs.push_back(g_.inputFileName);
+        return inputs;
+    });
 }
 
 void frmPellwin::writeFile() {

@@ -74,6 +74,7 @@ private:
     void payloadChosen();
     void setOpenDialog();
     void readDialogFile();
+    void watchOpenInputs();
 
     Session session_;
     pellwin::ModGlobal& g_;

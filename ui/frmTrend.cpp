@@ -1,6 +1,7 @@
 #include "frmTrend.h"
 
 #include "MenuItems.h"
+#include "OpenInputs.h"
 #include "PictureFile.h"
 #include "TableExport.h"
 #include "TextForms.h"
@@ -82,11 +83,22 @@ static QLabel* NewDisagreementsLabel(QWidget* parent) {
     return label;
 }
 
+namespace {
+// The paths of the Trend's files: open inputs, which no save writes over.
+std::vector<std::string> PathsOf(const std::vector<TrendFile>& files) {
+    std::vector<std::string> paths;
+    for (const TrendFile& f : files)
+        paths.push_back(f.path);
+    return paths;
+}
+} // namespace
+
 frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     : QMainWindow(parent), session_(session), g_(session.data()), platform_(platform),
       trend_(g_, session.payload()) {
     connect(&session_, &Session::payloadChanged, this, &frmTrend::syncPayload);
     showPayloadInTitle();
+    AddOpenInputs(this, [this] { return PathsOf(trend_.files()); });
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     resize(1100, 650);

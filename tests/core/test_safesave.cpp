@@ -15,6 +15,7 @@
 #ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #else
 #include <windows.h>
@@ -158,8 +159,12 @@ TEST(SafeSave, FailedFolderSyncSaysTheNewFileIsInPlace) {
 TEST(SafeSave, ReplacedFileKeepsItsModeAndANewFileGetsTheUmasksDefault) {
     TempDir dir;
     const std::string path = dir.file("picture.png");
+    // A read-only file is replaced only by the superuser, who may write any
+    // file; an ordinary user's save refuses it (below).
     for (const unsigned mode : {0600u, 0640u, 0604u, 0444u, 0751u}) {
         SCOPED_TRACE(mode);
+        if (mode == 0444u && ::geteuid() != 0)
+            continue;
         WriteFile(path, "old");
         SetMode(path, mode);
         ASSERT_TRUE(SaveFile(path, "new bytes").ok);
@@ -254,6 +259,42 @@ int ExportIntoReadOnlyFolder(ExportScene& x) {
 #endif
 
 #ifndef _WIN32
+// A file its user may not write is refused, with the reason, although its
+// folder would let a rename replace it; the file stays, no temporary file
+// is left. The superuser may write any file, so a run as root saves as an
+// ordinary user in a child process.
+TEST(SafeSave, FileTheUserMayNotWriteIsRefused) {
+    TempDir dir;
+    const std::string locked = dir.file("locked.csv"), open = dir.file("open.csv");
+    WriteFile(locked, "old");
+    WriteFile(open, "old");
+    SetMode(locked, 0444);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        SetMode(dir.path().string(), 0777);
+        ASSERT_EQ(::chown(locked.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(open.c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        const SaveResult refused = SaveFile(locked, "new");
+        if (refused.ok || refused.reason != std::strerror(EACCES) || refused.failedStep != SaveStep::Create)
+            ::_exit(11);
+        ::_exit(SaveFile(open, "new").ok ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become an ordinary user, 11: the read-only file was not "
+                                         "refused with its reason, 12: a writable file was not saved";
+    EXPECT_EQ(ReadFile(locked), "old");
+    EXPECT_EQ(ReadFile(open), "new");
+    EXPECT_EQ(FolderContents(dir.path()), (std::vector<std::string>{"locked.csv", "open.csv"}));
+}
+
 TEST(SafeSave, ReadOnlyFolderGivesTheOpenMessageAndKeepsTheEarlierExport) {
     ExportScene x;
     int result = 0;
