@@ -196,8 +196,8 @@ TEST_F(CliCheck, APassAndAPartialCopyOfItGiveWhatThePassAloneGives) {
                 std::vector<std::string> alone = command;
                 alone.push_back(pass);
                 std::vector<std::string> both = command;
-                both.insert(both.end(), copyFirst ? std::vector<std::string>{copy, pass}
-                                                  : std::vector<std::string>{pass, copy});
+                both.push_back(copyFirst ? copy : pass);
+                both.push_back(copyFirst ? pass : copy);
                 const Outcome want = run(alone);
                 const Outcome got = run(both);
                 EXPECT_EQ(got.status, want.status);

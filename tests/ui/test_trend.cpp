@@ -7,6 +7,7 @@
 #include "GraphPainter.h"
 #include "TrendFileList.h"
 #include "TrendPainter.h"
+#include "TrendStatistics.h"
 #include "UiFixtures.h"
 #include "frmGraph.h"
 #include "frmTrend.h"
@@ -397,16 +398,19 @@ void TestTrend::aPassAndAPartialCopyOfItCountOnceAndTheirOtherValuesAreNamed() {
     WodContent copy = pass;
     copy.start = pass.start + 5 * 60;
     copy.records = 8;
-    copy.sample = [&](int k, int j) { return static_cast<std::int16_t>(pass.sample(k + 5, j) + (k == 2 && j == 1 ? 1 : 0)); };
+    // Channel 5 of the copy's third record (the pass's 00:07) one more.
+    copy.sample = [&](int k, int j) {
+        return static_cast<std::int16_t>(pass.sample(k + 5, j) + (k == 2 && j == 1 ? 1 : 0));
+    };
     const QString copyPath = s.wod(QStringLiteral("pass-copy.wod"), copy);
     frmTrend w(s.session(), s.platform);
     w.addFiles({passPath});
     w.setChannelTicked(5, true);
     w.setChannelTicked(6, true);
-    w.setStatisticsShown(true);
-    QCoreApplication::processEvents();
-    QTableWidget* table = w.statisticsPane();
-    const auto samples = [&](int row) { return table->item(row, table->columnCount() - 1)->text(); };
+    TrendStatisticsTable* table = w.statisticsPane();
+    Trigger(&w, "mnuStatistics");
+    QVERIFY(!table->isHidden());
+    const auto samples = [&](int row) { return table->item(row, 7)->text(); }; // the Samples column
     QCOMPARE(samples(0), QStringLiteral("19"));
     auto* label = w.findChild<QLabel*>(QStringLiteral("lblDisagreements"));
     QVERIFY(label);
