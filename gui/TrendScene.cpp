@@ -162,6 +162,32 @@ void PlaceGuideLabels(TrendScene& scene, double x, double width, double rowHeigh
     }
 }
 
+// The layout: the legend above, two rows of time labels and the title
+// below, each value axis as wide as its widest label needs, and the column
+// of limit labels at the right. Without data, no legend.
+void LayOutPlot(TrendScene& scene, const QFontMetricsF& fm, bool withLegend) {
+    const double top = std::ceil(kMargin + (withLegend ? LayOutLegend(scene, fm) : 0.0));
+    const double bottom = std::ceil(kTickLength + kGap + 3 * fm.height() + kGap);
+    const double height = std::max(10.0, scene.size.height() - top - bottom);
+    double leftWidth = 0.0, rightWidth = 0.0;
+    for (TrendSceneAxis& axis : scene.axes) {
+        axis.ticks = ValueTicks(axis.lower, axis.upper, height);
+        axis.width = AxisWidth(fm, axis.ticks);
+        (axis.left ? leftWidth : rightWidth) += axis.width;
+    }
+    const double left = std::max(leftWidth, 2 * kMargin);
+    const double labels = GuideLabelWidth(scene, fm);
+    const double right = std::max(rightWidth + labels, 2 * kMargin);
+    scene.plot = QRectF(left, top, std::max(10.0, scene.size.width() - left - right), height);
+    double leftX = scene.plot.left(), rightX = scene.plot.right();
+    for (TrendSceneAxis& axis : scene.axes) {
+        axis.x = axis.left ? leftX : rightX;
+        (axis.left ? leftX : rightX) += axis.left ? -axis.width : axis.width;
+    }
+    if (labels > 0)
+        PlaceGuideLabels(scene, rightX, labels, std::ceil(fm.height()));
+}
+
 } // namespace
 
 QFont TrendSceneFont() {
@@ -238,29 +264,7 @@ TrendScene BuildTrendScene(const TrendArchive& trend, const ModGlobal& g, const 
         scene.axes[a].upper = r.second;
     }
 
-    // The layout: the legend above, two rows of time labels and the title
-    // below, each value axis as wide as its widest label needs.
-    // Without data, no legend.
-    const double top = std::ceil(kMargin + (trend.files().empty() ? 0.0 : LayOutLegend(scene, fm)));
-    const double bottom = std::ceil(kTickLength + kGap + 3 * fm.height() + kGap);
-    const double height = std::max(10.0, scene.size.height() - top - bottom);
-    double leftWidth = 0.0, rightWidth = 0.0;
-    for (TrendSceneAxis& axis : scene.axes) {
-        axis.ticks = ValueTicks(axis.lower, axis.upper, height);
-        axis.width = AxisWidth(fm, axis.ticks);
-        (axis.left ? leftWidth : rightWidth) += axis.width;
-    }
-    const double left = std::max(leftWidth, 2 * kMargin);
-    const double labels = GuideLabelWidth(scene, fm);
-    const double right = std::max(rightWidth + labels, 2 * kMargin);
-    scene.plot = QRectF(left, top, std::max(10.0, scene.size.width() - left - right), height);
-    double leftX = scene.plot.left(), rightX = scene.plot.right();
-    for (TrendSceneAxis& axis : scene.axes) {
-        axis.x = axis.left ? leftX : rightX;
-        (axis.left ? leftX : rightX) += axis.left ? -axis.width : axis.width;
-    }
-    if (labels > 0)
-        PlaceGuideLabels(scene, rightX, labels, std::ceil(fm.height()));
+    LayOutPlot(scene, fm, !trend.files().empty());
 
     // Time ticks, where there are records to put in time.
     if (trend.timeSpan()) {

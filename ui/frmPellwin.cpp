@@ -202,7 +202,7 @@ void frmPellwin::openFilesNamed(const QStringList& paths) {
     QStringList wods;
     for (const QString& path : paths) {
         if (path.endsWith(QLatin1String(pellwin::kViewFileExtension.data()), Qt::CaseInsensitive))
-            frmTrend::showWindow(session_, platform_, windows_.trend)->openView(QFileInfo(path).absoluteFilePath());
+            frmTrend::showWindow(session_, platform_, windows_.trend, true)->openView(QFileInfo(path).absoluteFilePath());
         else
             wods << path;
     }
@@ -214,7 +214,7 @@ void frmPellwin::openFilesNamed(const QStringList& paths) {
     QStringList absolute;
     for (const QString& path : wods)
         absolute << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    frmTrend::showWindow(session_, platform_, windows_.trend)->addFiles(absolute);
+    frmTrend::showWindow(session_, platform_, windows_.trend, true)->addFiles(absolute);
 }
 
 void frmPellwin::setOpenDialog() {

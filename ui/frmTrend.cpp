@@ -105,34 +105,8 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
 
     auto* splitter = new QSplitter(this);
     mainSplit_ = splitter;
-    // The file list over the channel list, each with its heading; the
-    // border between them can be dragged, and either collapsed.
-    sides_ = new QSplitter(Qt::Vertical, splitter);
-    sides_->setObjectName(QStringLiteral("splitLists"));
+    buildLists(splitter);
     auto* side = sides_;
-    auto* filesPane = new QWidget(sides_);
-    auto* sideLayout = new QVBoxLayout(filesPane);
-    sideLayout->setContentsMargins(4, 4, 4, 0);
-    sideLayout->addWidget(new QLabel(QStringLiteral("Files"), filesPane));
-    files_ = new TrendFileList(filesPane);
-    sideLayout->addWidget(files_, 1);
-    sideLayout->addWidget(disagreements_ = NewDisagreementsLabel(side));
-    connect(files_, &TrendFileList::removeRequested, this, &frmTrend::removeFiles);
-    auto* channelsPane = new QWidget(sides_);
-    sideLayout = new QVBoxLayout(channelsPane);
-    sideLayout->setContentsMargins(4, 0, 4, 4);
-    sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), channelsPane));
-    channels_ = new QTreeWidget(channelsPane);
-    channels_->setObjectName(QStringLiteral("lstChannels"));
-    channels_->setAccessibleName(QStringLiteral("Channels"));
-    channels_->setHeaderLabels({QStringLiteral("Chan"), QStringLiteral("Description"), QStringLiteral("Units")});
-    channels_->setRootIsDecorated(false);
-    channels_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    sideLayout->addWidget(channels_, 1);
-    connect(channels_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-        if (!fillingList_)
-            setChannelTicked(item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
-    });
 
     // The plot, and under it the statistics table while it is shown.
     auto* plotAndTable = new QSplitter(Qt::Vertical, splitter);
@@ -223,13 +197,45 @@ frmTrend::frmTrend(Session& session, Platform& platform, QWidget* parent)
     resetView();
 }
 
-frmTrend* frmTrend::showWindow(Session& session, Platform& platform, QPointer<frmTrend>& slot) {
+// The file list over the channel list, each with its heading; the border
+// between them can be dragged, and either list collapsed.
+void frmTrend::buildLists(QSplitter* parent) {
+    sides_ = new QSplitter(Qt::Vertical, parent);
+    sides_->setObjectName(QStringLiteral("splitLists"));
+    auto* filesPane = new QWidget(sides_);
+    auto* sideLayout = new QVBoxLayout(filesPane);
+    sideLayout->setContentsMargins(4, 4, 4, 0);
+    sideLayout->addWidget(new QLabel(QStringLiteral("Files"), filesPane));
+    files_ = new TrendFileList(filesPane);
+    sideLayout->addWidget(files_, 1);
+    sideLayout->addWidget(disagreements_ = NewDisagreementsLabel(filesPane));
+    connect(files_, &TrendFileList::removeRequested, this, &frmTrend::removeFiles);
+    auto* channelsPane = new QWidget(sides_);
+    sideLayout = new QVBoxLayout(channelsPane);
+    sideLayout->setContentsMargins(4, 0, 4, 4);
+    sideLayout->addWidget(new QLabel(QStringLiteral("Channels"), channelsPane));
+    channels_ = new QTreeWidget(channelsPane);
+    channels_->setObjectName(QStringLiteral("lstChannels"));
+    channels_->setAccessibleName(QStringLiteral("Channels"));
+    channels_->setHeaderLabels({QStringLiteral("Chan"), QStringLiteral("Description"), QStringLiteral("Units")});
+    channels_->setRootIsDecorated(false);
+    channels_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    sideLayout->addWidget(channels_, 1);
+    connect(channels_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (!fillingList_)
+            setChannelTicked(item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
+    });
+}
+
+frmTrend* frmTrend::showWindow(Session& session, Platform& platform, QPointer<frmTrend>& slot, bool fresh) {
     const ModGlobal& g = session.data();
     if (!slot) {
         slot = new frmTrend(session, platform, nullptr);
         slot->setAttribute(Qt::WA_DeleteOnClose);
         // The window closed last, as it was; else the loaded file.
-        if (!slot->restoreLast() && g.dataLoaded && !g.inputFileName.empty())
+        if (fresh)
+            slot->restoreLayout();
+        else if (!slot->restoreLast() && g.dataLoaded && !g.inputFileName.empty())
             slot->addFiles({QString::fromStdString(g.inputFileName)});
     }
     slot->show();

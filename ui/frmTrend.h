@@ -40,9 +40,11 @@ public:
     // payload for the program.
     frmTrend(Session& session, Platform& platform, QWidget* parent = nullptr);
 
-    // Shows the one Trend window of `slot`, creating it (with the file
-    // loaded in the WOD window) when there is none; destroyed on close.
-    static frmTrend* showWindow(Session& session, Platform& platform, QPointer<frmTrend>& slot);
+    // Shows the one Trend window of `slot`, creating it (as the last one
+    // was closed, else with the file loaded in the WOD window) when there
+    // is none; destroyed on close. `fresh`: a new window starts empty, for
+    // files or a view that take its place.
+    static frmTrend* showWindow(Session& session, Platform& platform, QPointer<frmTrend>& slot, bool fresh = false);
 
     // Files: each one read, the refused ones named in one message.
     void addFiles(const QStringList& paths);
@@ -184,6 +186,7 @@ private:
     };
 
     void buildMenus();
+    void buildLists(QSplitter* parent);
     // The items of the crossings export, Help and the keys that work
     // wherever the focus is (TrendKeys.cpp).
     void buildMoreItems(QMenu* file);

@@ -611,12 +611,25 @@ void TestTrendViews::aClosedTrendWindowComesBackAsItWas() {
     QCOMPARE(p.s.platform.shown.size(), 1u);
     QVERIFY2(p.s.platform.texts().last().contains(QFileInfo(p.single).fileName()), qPrintable(p.s.platform.texts().last()));
 
+    // Files named at start open in a window of their own, without the kept
+    // one.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p.s.main->openFilesNamed({p.inFolder[1], p.inFolder[0]});
+    w = p.s.main->windows().trend;
+    QVERIFY(w);
+    QCOMPARE(w->trend().files().size(), 2u);
+    QVERIFY(w->folders().isEmpty());
+    QVERIFY(w->tickedChannels().empty());
+
     // Emptied and closed, the next window starts as a first one does.
     w->removeAllFiles();
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Trigger(p.s.main.get(), "mnuTrend");
-    QVERIFY(p.s.main->windows().trend->trend().files().empty());
+    // (the file loaded in the WOD window, nothing ticked)
+    QCOMPARE(p.s.main->windows().trend->trend().files().size(), 1u);
+    QVERIFY(p.s.main->windows().trend->tickedChannels().empty());
     p.s.main->windows().trend->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
