@@ -364,7 +364,8 @@ void TestTrend::overlappingFilesCountEachMomentOnceAndStayTwoTraces() {
     const QString second = ValueText(*a.s.g, "5", 1000 + 400 + 2);
     const QString text = w.crossHairText(kMay24_2001 + 6600 + 10);
     QVERIFY2(text.startsWith(QStringLiteral("2001-05-24 01:50:00 UTC")), qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral(": %1 (f1.wod)").arg(second)), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(": %1").arg(second)), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("f2.wod")), qPrintable(text));
     // The line of the first two files, and the third file's own trace, of
     // its records after the second file's end, in the lighter shade.
     const TrendScene& scene = w.scene();
