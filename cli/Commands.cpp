@@ -58,6 +58,8 @@ std::optional<WodFileInfo> ReadWod(Context& c, CliHost& host, const std::string&
     c.g.selectedPayload = PayloadText(payload);
     host.beginFile(path);
     ReadReport report = ReadWodFile(c.g, path, host);
+    if (!report.repeatedChannels.empty())
+        PrintMessage("warning", report.repeatedChannels);
     if (report.outcome != ReadOutcome::Completed)
         return std::nullopt;
     return std::move(report.info);

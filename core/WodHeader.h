@@ -53,7 +53,7 @@ std::string CheckChannelTable(const WodHeader& header, Payload payload, const st
 // first of its positions counts wherever the program goes by channel over
 // many records (the table's columns, check, the trend); what goes by
 // position (the export, the graph, the Records window) keeps every position;
-// the channel windows show the last, as the original program's did.
+// the channel windows show the last, as they always have.
 // Empty when each channel has one position (the invalid channel marker,
 // which stands for no channel, may stand at many); otherwise the warning that
 // names, for `path`, each such channel with its positions counted from 1.

@@ -168,8 +168,7 @@ ReadReport ReadWodFile(ModGlobal& g, const std::string& path, Host& host, ReadPr
         host.notify({"The file " + path + " holds more than 10001 records.  The first 10001 records were read; "
                      "the rest of the file was not.",
                      kReadErrorTitle, Buttons::Ok, Icon::Warning});
-    if (std::string repeated = RepeatedChannelsText(h, path); !repeated.empty())
-        host.notify({std::move(repeated), kReadErrorTitle, Buttons::Ok, Icon::Warning});
+    report.repeatedChannels = RepeatedChannelsText(h, path);
     return report;
 }
 

@@ -71,6 +71,10 @@ struct ReadReport {
     int invalidChannels = 0;     // positions accepted as the marker "63"
     bool truncated = false;      // more complete records than the store holds
     std::string error;           // the message text when Failed
+    // A channel at more than one position of the channel table
+    // (RepeatedChannelsText), else empty: a note that stops nothing, which
+    // the caller shows where it does not hold the user up.
+    std::string repeatedChannels;
     WodFileInfo info;            // what was read, as far as the read came
 };
 

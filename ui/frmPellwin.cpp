@@ -226,7 +226,11 @@ void frmPellwin::setOpenDialog() {
 void frmPellwin::readDialogFile() {
     frmWODFile* wod = frmWODFile::ensure(session_, platform_, windows_);
     drop_->watch(wod);
-    wod->readFile(g_.cdDataFile.fileName, this);
+    const pellwin::ReadReport report = wod->readFile(g_.cdDataFile.fileName, this);
+    // A note, not a question: the status bar names a channel held at more
+    // than one position, without holding up the read.
+    if (!report.repeatedChannels.empty())
+        statusBar()->showMessage(QString::fromStdString(report.repeatedChannels));
 }
 
 // The coefficient and limits files read at start and the WOD data file are

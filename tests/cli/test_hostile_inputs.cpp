@@ -41,10 +41,13 @@ protected:
     }
 
     // A WOD file of channels 1 and 2 with `records` records.
-    std::string wod(const std::string& name, int records) {
+    // A file of `records` records a minute apart, starting `later` hours
+    // after the others (files of the same times count once).
+    std::string wod(const std::string& name, int records, int later = 0) {
         Wod w;
         w.channels = {1, 2};
         w.records = Records(2, records);
+        w.start += later * 3600;
         w.stop = w.start + records * 60;
         const std::string path = dir / name;
         WriteFile(path, WodBytes(w));
@@ -213,7 +216,7 @@ TEST_F(HostileInput, HugeInputsAreRefusedAndMemoryRunningOutIsAnErrorNotACrash) 
 TEST_F(HostileInput, TrendReadsEveryFileUnderALowOpenFileLimit) {
     std::vector<std::string> files;
     for (int i = 0; i < 300; ++i)
-        files.push_back(wod("f" + std::to_string(i) + ".wod", 1));
+        files.push_back(wod("f" + std::to_string(i) + ".wod", 1, i));
     std::vector<std::string> args = {"trend", "--channel", "1"};
     args.insert(args.end(), files.begin(), files.end());
     for (const auto& [way, command] :
