@@ -39,6 +39,7 @@ private slots:
     void payloadFollowsEveryWayOfSelecting();
     void readMessagesOpenOverTheMainWindow();
     void openFileUsesTheSharedDialog();
+    void repeatedChannelIsNamedWithoutHoldingUpTheRead();
     void writeFileBeforeAnyReadOnlyReports();
     void writeFileFromButtonAndMenu_data();
     void writeFileFromButtonAndMenu();
@@ -204,6 +205,19 @@ void MainWindowTest::openFileUsesTheSharedDialog() {
     QCOMPARE(s.g->recordCount, std::int16_t(4));
     QCOMPARE(s.g->inputFileName, file.toStdString());
     QCOMPARE(s.g->cdDataFile.fileName, file.toStdString());
+}
+
+// A channel at two positions is named in the status bar; no message box
+// stops the read on its way.
+void MainWindowTest::repeatedChannelIsNamedWithoutHoldingUpTheRead() {
+    Program s;
+    s.readNew(3, {3, 5, 3});
+    QVERIFY(s.g->dataLoaded);
+    QVERIFY(s.platform.shown.empty());
+    auto* status = s.main->findChild<QStatusBar*>();
+    QVERIFY(status);
+    QVERIFY2(status->currentMessage().contains(QStringLiteral("channel 3 at positions 1 and 3")),
+             qPrintable(status->currentMessage()));
 }
 
 void MainWindowTest::writeFileBeforeAnyReadOnlyReports() {
