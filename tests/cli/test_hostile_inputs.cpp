@@ -204,6 +204,11 @@ TEST_F(HostileInput, HugeInputsAreRefusedAndMemoryRunningOutIsAnErrorNotACrash) 
 
     // A WOD file of one channel with a thousand million records (a file
     // with a hole: it takes no room on the disk), read with little memory.
+    // AddressSanitizer reserves its shadow memory at start, which a limit
+    // on the address space forbids: this part runs only without it.
+#if defined(__SANITIZE_ADDRESS__)
+    return;
+#endif
     const std::string huge = wod("huge.wod", 1);
     fs::resize_file(huge, std::uintmax_t{2} << 30);
     const std::string oom = "pellwin-cli: error: Out of memory while running \"trend\"";
