@@ -133,25 +133,25 @@ std::string FarFile(const TempDir& dir) {
 }
 
 TEST_F(HostileMeaning, TimesPastTheYear9999RunForwardsInExpandedYears) {
-    const std::string far = FarFile(dir);
+    const std::string lateFile = FarFile(dir);
     const std::string lim = limits("limits.txt", "A 5 - - 1 2\n");
     const std::int64_t from = kYear10000 - 50000; // 9999-12-31T10:06:40Z
     const std::string rows = "9999-12-31T10:10:54Z,5\r\n"
                              "9999-12-31T19:17:01Z,5\r\n"
                              "+10000-01-01T04:23:08Z,5\r\n";
     const std::vector<Case> cases = {
-        {"table", "table", {}, {far}, std::make_pair(from, kYear10000 + 18000), 0,
+        {"table", "table", {}, {lateFile}, std::make_pair(from, kYear10000 + 18000), 0,
          core::TableHeaderRow(*CoreTables(coef), core::Payload::A, {{5, 0}}) + rows, {}, ""},
-        {"check", "check", {"--limits", lim}, {far}, std::make_pair(from, kYear10000 + 86400), 3,
+        {"check", "check", {"--limits", lim}, {lateFile}, std::make_pair(from, kYear10000 + 86400), 3,
          "channel,description,units,state,start,end,records,extreme\r\n"
          "5,A main 5,V,red-high,9999-12-31T10:10:54Z,+10000-01-01T13:29:15Z,4,5\r\n",
          {}, ""},
-        {"trend", "trend", {"--channel", "5"}, {far}, std::make_pair(from, kYear10000 + 18000), 0,
+        {"trend", "trend", {"--channel", "5"}, {lateFile}, std::make_pair(from, kYear10000 + 18000), 0,
          "5\tA main 5\tV\t5\t5\t3\n", {}, ""},
     };
     run(cases);
     // An expanded year is read where a time is given.
-    const Outcome r = cli({"table", "--from", "+10000-01-01T05:00:00Z", far});
+    const Outcome r = cli({"table", "--from", "+10000-01-01T05:00:00Z", lateFile});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.ends_with("\r\n+10000-01-01T13:29:15Z,5\r\n")) << r.out;
 }
