@@ -237,12 +237,12 @@ TEST_F(HostileMeaning, CoefficientFieldsThatAreNotNumbersAreNamedAndStrictRefuse
     const Outcome warned = cli({"table", "-o", csv, a});
     EXPECT_EQ(warned.status, 0) << warned.err;
     // The file is named as the tool found it (on Windows with its own
-    // separators).
+    // separators, and standard error ends its lines with CR LF there).
     EXPECT_TRUE(Contains(warned.err, "pellwin-cli: warning: The coefficient file ")) << warned.err;
     EXPECT_TRUE(Contains(warned.err, fs::path(Native(coef)).filename().string() +
-                                         " has fields that are not read as they are written:\nline 6: the comma in "
-                                         "column 36 ends an item"))
+                                         " has fields that are not read as they are written:"))
         << warned.err;
+    EXPECT_TRUE(Contains(warned.err, "\nline 6: the comma in column 36 ends an item")) << warned.err;
     EXPECT_TRUE(Contains(warned.err, "\"NaN\" is not a number; it is read as 0")) << warned.err;
     EXPECT_TRUE(fs::exists(Native(csv)));
 
